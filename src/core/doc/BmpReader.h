@@ -1,0 +1,23 @@
+// Turns the bytes of a BMP file into the program's block form.
+//
+// Files come in many variants: OS/2 headers with 3-byte palette entries, longer info
+// headers (52 to 124 bytes), top-down rows, bit-field masks, RLE compression. The reader
+// converts each into the one form BmpImage holds (40-byte info header, bottom-up rows,
+// uncompressed, same bit depth and palette for indexed pictures), and refuses anything it
+// cannot represent. It never reads outside the given bytes.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+
+#include "Status.h"
+#include "doc/BmpImage.h"
+
+namespace pixmill {
+
+// On success `image` holds the picture. On failure it is left alone and the message
+// names the cause, without the file name (the caller adds it).
+Status ReadBmpImage(std::span<const uint8_t> file, std::unique_ptr<BmpImage>& image);
+
+}  // namespace pixmill

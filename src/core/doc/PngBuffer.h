@@ -1,0 +1,52 @@
+// An 8-bit RGBA pixel buffer that decodes a PNG held in memory and encodes one into
+// memory, on libpng. libpng errors are caught through its error callback and come back as
+// a false result with a message; nothing is thrown through the C library.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace pixmill {
+
+class CPngBuffer {
+public:
+    CPngBuffer() = default;
+    ~CPngBuffer() { Release(); }
+    CPngBuffer(const CPngBuffer&) = delete;
+    CPngBuffer& operator=(const CPngBuffer&) = delete;
+
+    // Decodes a whole PNG file. Every kind of PNG becomes 4 bytes a pixel: red, green, blue
+    // and alpha (or a filler of 0 for kinds without alpha). False with GetError() on a bad
+    // signature, corrupt or truncated data, or a picture beyond the size limits.
+    bool Decode(const uint8_t* data, size_t length);
+
+    // Releases the previous state and allocates a zero-filled buffer of width x height.
+    bool Allocate(uint32_t width, uint32_t height);
+
+    uint32_t GetWidth() const { return m_nWidth; }
+    uint32_t GetHeight() const { return m_nHeight; }
+
+    // Pixel (x, y), y from the top, as floats 0..1 in the order red, green, blue, alpha.
+    // Alpha is taken from the file only for PNGs of 32 bits a pixel in their header
+    // (8-bit RGBA, 16-bit grey with alpha); for all others it is 1.
+    void GetRgba(float rgba[4], uint32_t x, uint32_t y) const;
+    void SetRgba(uint32_t x, uint32_t y, float red, float green, float blue, float alpha);
+
+    // Appends an 8-bit RGBA PNG of the buffer to `out`. False with GetError() on failure.
+    bool Encode(std::vector<uint8_t>& out);
+
+    const std::string& GetError() const { return m_strError; }
+
+private:
+    void Release();
+
+    uint32_t m_nWidth = 0;
+    uint32_t m_nHeight = 0;
+    int m_nHeaderPixelDepth = 0;   // channels x bit depth as the decoded file's header gives it
+    std::vector<uint8_t> m_pixels;  // width x height x 4 bytes, top row first
+    std::string m_strError;
+};
+
+}  // namespace pixmill
