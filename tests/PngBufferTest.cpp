@@ -1,1 +1,535 @@
+// CPngBuffer and the PNG document rules, checked against PngSuite and against a reference
+// decode written here on libpng's low-level API without any transformation.
 #include <gtest/gtest.h>
+#include <png.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <csetjmp>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "BmpFixture.h"
+#include "TestFiles.h"
+#include "doc/DibAccess.h"
+#include "doc/PngBuffer.h"
+#include "doc/PngConvert.h"
+
+namespace pixmill::test {
+
+namespace {
+
+// ---------------------------------------------------------------------------------------
+// Reference decode: the samples exactly as the file stores them, plus the palette.
+
+struct RawPng {
+    uint32_t width = 0;
+    uint32_t height = 0;
+    int bitDepth = 0;
+    int colorType = 0;
+    int channels = 0;
+    std::vector<std::vector<uint8_t>> rows;
+    std::vector<png_color> palette;
+};
+
+// Plain data for the setjmp phase below.
+struct RawReadJob {
+    png_structp png;
+    png_infop info;
+    const uint8_t* next;
+    size_t left;
+    char message[192];
+};
+
+void RawError(png_structp png, png_const_charp message) {
+    auto* job = static_cast<RawReadJob*>(png_get_error_ptr(png));
+    std::strncpy(job->message, message, sizeof job->message - 1);
+    png_longjmp(png, 1);
+}
+
+void RawWarning(png_structp, png_const_charp) {}
+
+void RawRead(png_structp png, png_bytep data, size_t length) {
+    auto* job = static_cast<RawReadJob*>(png_get_io_ptr(png));
+    if (length > job->left) png_error(png, "reference reader ran out of data");
+    std::memcpy(data, job->next, length);
+    job->next += length;
+    job->left -= length;
+}
+
+bool ReadRawPhase(RawReadJob* job) {
+    if (setjmp(png_jmpbuf(job->png)) != 0) return false;
+    png_set_read_fn(job->png, job, RawRead);
+    png_read_png(job->png, job->info, PNG_TRANSFORM_IDENTITY, nullptr);
+    return true;
+}
+
+void CopyRawResult(png_structp png, png_infop info, RawPng& raw) {
+    raw.width = png_get_image_width(png, info);
+    raw.height = png_get_image_height(png, info);
+    raw.bitDepth = png_get_bit_depth(png, info);
+    raw.colorType = png_get_color_type(png, info);
+    raw.channels = png_get_channels(png, info);
+    const size_t rowBytes = png_get_rowbytes(png, info);
+    png_bytepp rows = png_get_rows(png, info);
+    for (uint32_t y = 0; y < raw.height; ++y) raw.rows.emplace_back(rows[y], rows[y] + rowBytes);
+    png_colorp palette = nullptr;
+    int count = 0;
+    if (png_get_PLTE(png, info, &palette, &count) != 0) raw.palette.assign(palette, palette + count);
+}
+
+// True and `raw` filled when libpng reads the file without error.
+bool ReadRawPng(const std::vector<uint8_t>& bytes, RawPng& raw, std::string& error) {
+    RawReadJob job{};
+    job.next = bytes.data();
+    job.left = bytes.size();
+    job.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &job, RawError, RawWarning);
+    if (job.png == nullptr) return false;
+    job.info = png_create_info_struct(job.png);
+    const bool ok = job.info != nullptr && ReadRawPhase(&job);
+    if (ok) CopyRawResult(job.png, job.info, raw);
+    error = job.message;
+    png_destroy_read_struct(&job.png, &job.info, nullptr);
+    return ok;
+}
+
+// Sample `index` of a row at the file's bit depth; 16-bit samples give their high byte.
+unsigned RawSample(const std::vector<uint8_t>& row, size_t index, int bitDepth) {
+    if (bitDepth == 16) return row[2 * index];
+    if (bitDepth == 8) return row[index];
+    const size_t bit = index * static_cast<size_t>(bitDepth);
+    const int shift = 8 - bitDepth - static_cast<int>(bit % 8);
+    return (row[bit / 8] >> shift) & ((1u << bitDepth) - 1);
+}
+
+struct Rgba8 {
+    unsigned r, g, b, a;
+};
+
+// The pixel as the program shows it: palette looked up, low-depth grey scaled to 8 bits,
+// grey copied to all three colours, and alpha only for kinds of 32 bits a pixel.
+Rgba8 ReferencePixel(const RawPng& raw, uint32_t x, uint32_t y) {
+    const std::vector<uint8_t>& row = raw.rows[y];
+    const size_t base = size_t{x} * static_cast<size_t>(raw.channels);
+    auto sample = [&](int channel) { return RawSample(row, base + channel, raw.bitDepth); };
+    Rgba8 p{0, 0, 0, 255};
+    switch (raw.colorType) {
+        case PNG_COLOR_TYPE_PALETTE: {
+            const png_color& c = raw.palette.at(sample(0));
+            p = {c.red, c.green, c.blue, 255};
+            break;
+        }
+        case PNG_COLOR_TYPE_GRAY: {
+            const unsigned maxValue = (1u << std::min(raw.bitDepth, 8)) - 1;
+            const unsigned v = raw.bitDepth < 8 ? sample(0) * 255 / maxValue : sample(0);
+            p = {v, v, v, 255};
+            break;
+        }
+        case PNG_COLOR_TYPE_GRAY_ALPHA:
+            p = {sample(0), sample(0), sample(0), sample(1)};
+            break;
+        case PNG_COLOR_TYPE_RGB:
+            p = {sample(0), sample(1), sample(2), 255};
+            break;
+        case PNG_COLOR_TYPE_RGB_ALPHA:
+            p = {sample(0), sample(1), sample(2), sample(3)};
+            break;
+    }
+    if (raw.channels * raw.bitDepth != 32) p.a = 255;
+    return p;
+}
+
+unsigned Weighted(float alpha, float component) {
+    return static_cast<unsigned>(static_cast<int>((alpha * component) * 255.0f));
+}
+
+// The block colour (0x00RRGGBB) the document rules give for an 8-bit pixel.
+uint32_t ExpectedBlockColor(const Rgba8& p, bool isPicture) {
+    const float r = p.r / 255.0f, g = p.g / 255.0f, b = p.b / 255.0f, a = p.a / 255.0f;
+    if (isPicture && r == 0.0f && g == 0.0f && b == 0.0f && a > 0.0f) return 0x010101;
+    return Weighted(a, r) << 16 | Weighted(a, g) << 8 | Weighted(a, b);
+}
+
+// ---------------------------------------------------------------------------------------
+// PngSuite files and byte-level helpers.
+
+std::filesystem::path SuiteDir() { return ThirdPartyDataDir() / "pngsuite"; }
+
+// Stems of the suite's PNG files, the corrupt ones (x*.png) or the valid ones.
+std::vector<std::string> SuiteFiles(bool corrupt) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(SuiteDir())) {
+        if (entry.path().extension() != ".png") continue;
+        const std::string stem = entry.path().stem().string();
+        if ((stem.front() == 'x') == corrupt) names.push_back(stem);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::vector<uint8_t> SuiteBytes(const std::string& stem) {
+    return ReadFileBytes(SuiteDir() / (stem + ".png"));
+}
+
+uint32_t ReadBe32(const std::vector<uint8_t>& bytes, size_t at) {
+    return static_cast<uint32_t>(bytes[at]) << 24 | static_cast<uint32_t>(bytes[at + 1]) << 16 |
+           static_cast<uint32_t>(bytes[at + 2]) << 8 | bytes[at + 3];
+}
+
+void WriteBe32(std::vector<uint8_t>& bytes, size_t at, uint32_t value) {
+    for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<uint8_t>(value >> (24 - 8 * i));
+}
+
+// Offset of the length field of the first chunk of `type`; 0 when there is none.
+size_t FindChunk(const std::vector<uint8_t>& bytes, const char* type) {
+    for (size_t at = 8; at + 12 <= bytes.size(); at += 12 + ReadBe32(bytes, at)) {
+        if (std::memcmp(bytes.data() + at + 4, type, 4) == 0) return at;
+    }
+    return 0;
+}
+
+// Recomputes the CRC of the chunk whose length field is at `chunk`.
+void FixChunkCrc(std::vector<uint8_t>& bytes, size_t chunk) {
+    const uint32_t length = ReadBe32(bytes, chunk);
+    const uLong crc = crc32(0L, bytes.data() + chunk + 4, static_cast<uInt>(length + 4));
+    WriteBe32(bytes, chunk + 8 + length, static_cast<uint32_t>(crc));
+}
+
+bool DecodeBytes(CPngBuffer& png, const std::vector<uint8_t>& bytes) {
+    return png.Decode(bytes.data(), bytes.size());
+}
+
+// Counts block pixels that differ from the reference and reports the first of them.
+int CountMismatches(const CPngBuffer& png, const RawPng& raw, bool isPicture) {
+    const std::unique_ptr<BmpImage> block = BuildBlockFromPng(png, isPicture);
+    if (block == nullptr) return -1;
+    CDibAccess dib;
+    dib.Attach(block.get());
+    int mismatches = 0;
+    for (uint32_t y = 0; y < raw.height; ++y) {
+        for (uint32_t x = 0; x < raw.width; ++x) {
+            const uint32_t want = ExpectedBlockColor(ReferencePixel(raw, x, y), isPicture);
+            const uint32_t got = dib.GetPixel(static_cast<int>(x), static_cast<int>(y), false);
+            if (got != want && mismatches++ == 0) {
+                ADD_FAILURE() << "pixel " << x << "," << y << " is " << std::hex << got
+                              << ", expected " << want << (isPicture ? " (picture)" : " (mask)");
+            }
+        }
+    }
+    return mismatches;
+}
+
+std::string StemName(const testing::TestParamInfo<std::string>& info) { return info.param; }
+
+// ---------------------------------------------------------------------------------------
+// Conformance.
+
+TEST(PngSuiteContents, HoldsAllValidAndCorruptFiles) {
+    EXPECT_EQ(SuiteFiles(false).size(), 161u);
+    EXPECT_EQ(SuiteFiles(true).size(), 14u);
+}
+
+class ValidPngSuiteFile : public testing::TestWithParam<std::string> {};
+
+TEST_P(ValidPngSuiteFile, DecodesLikeTheReference) {
+    const std::vector<uint8_t> bytes = SuiteBytes(GetParam());
+    RawPng raw;
+    std::string rawError;
+    ASSERT_TRUE(ReadRawPng(bytes, raw, rawError)) << rawError;
+
+    CPngBuffer png;
+    ASSERT_TRUE(DecodeBytes(png, bytes)) << png.GetError();
+    EXPECT_TRUE(png.GetError().empty());
+    ASSERT_EQ(png.GetWidth(), raw.width);
+    ASSERT_EQ(png.GetHeight(), raw.height);
+    EXPECT_EQ(CountMismatches(png, raw, true), 0);
+    EXPECT_EQ(CountMismatches(png, raw, false), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(PngSuite, ValidPngSuiteFile, testing::ValuesIn(SuiteFiles(false)),
+                         StemName);
+
+class CorruptPngSuiteFile : public testing::TestWithParam<std::string> {};
+
+TEST_P(CorruptPngSuiteFile, IsRefusedWithAMessage) {
+    CPngBuffer png;
+    EXPECT_FALSE(DecodeBytes(png, SuiteBytes(GetParam())));
+    EXPECT_FALSE(png.GetError().empty());
+    EXPECT_EQ(png.GetWidth(), 0u);
+    EXPECT_EQ(png.GetHeight(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(PngSuite, CorruptPngSuiteFile, testing::ValuesIn(SuiteFiles(true)),
+                         StemName);
+
+// ---------------------------------------------------------------------------------------
+// Damaged and hostile input.
+
+class TruncatedPng : public testing::TestWithParam<std::string> {};
+
+TEST_P(TruncatedPng, EveryPrefixIsRefused) {
+    const std::vector<uint8_t> bytes = SuiteBytes(GetParam());
+    ASSERT_FALSE(bytes.empty());
+    CPngBuffer png;
+    ASSERT_TRUE(DecodeBytes(png, bytes)) << png.GetError();
+    for (size_t length = 0; length < bytes.size(); ++length) {
+        // An exact-size copy, so a read past the end is caught by the address sanitizer.
+        const std::vector<uint8_t> prefix(bytes.begin(), bytes.begin() + length);
+        EXPECT_FALSE(DecodeBytes(png, prefix)) << "prefix of " << length << " bytes";
+        EXPECT_FALSE(png.GetError().empty()) << "prefix of " << length << " bytes";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(SmallFiles, TruncatedPng,
+                         testing::Values("basn0g02", "basn4a08", "tm3n3p02", "basi3p02"),
+                         StemName);
+
+class FlippedIdatByte : public testing::TestWithParam<std::string> {};
+
+// A flipped byte with the old CRC is always refused. With the CRC made to match, the
+// damage reaches the decompressor: the file may load or be refused, but never crash.
+TEST_P(FlippedIdatByte, IsRefusedOrLoads) {
+    const std::vector<uint8_t> bytes = SuiteBytes(GetParam());
+    const size_t idat = FindChunk(bytes, "IDAT");
+    ASSERT_NE(idat, 0u);
+    const size_t dataStart = idat + 8;
+    const size_t dataEnd = dataStart + ReadBe32(bytes, idat);
+    CPngBuffer png;
+    int loaded = 0;
+    for (size_t at = dataStart; at < dataEnd; ++at) {
+        for (const uint8_t mask : {0x01, 0x80, 0xFF}) {
+            std::vector<uint8_t> damaged = bytes;
+            damaged[at] ^= mask;
+            EXPECT_FALSE(DecodeBytes(png, damaged)) << "byte " << at << " with the old CRC";
+            FixChunkCrc(damaged, idat);
+            if (DecodeBytes(png, damaged)) {
+                ++loaded;
+                EXPECT_NE(BuildBlockFromPng(png, true), nullptr);
+            } else {
+                EXPECT_FALSE(png.GetError().empty()) << "byte " << at;
+            }
+        }
+    }
+    RecordProperty("loaded", loaded);
+}
+
+INSTANTIATE_TEST_SUITE_P(SmallFiles, FlippedIdatByte, testing::Values("basn0g08", "basi3p02"),
+                         StemName);
+
+// A tiny valid PNG whose IHDR then claims `width` x `height`, CRC included.
+std::vector<uint8_t> PngClaimingSize(uint32_t width, uint32_t height) {
+    CPngBuffer source;
+    EXPECT_TRUE(source.Allocate(2, 2));
+    std::vector<uint8_t> bytes;
+    EXPECT_TRUE(source.Encode(bytes)) << source.GetError();
+    const size_t ihdr = FindChunk(bytes, "IHDR");
+    EXPECT_EQ(ihdr, 8u);
+    WriteBe32(bytes, ihdr + 8, width);
+    WriteBe32(bytes, ihdr + 12, height);
+    FixChunkCrc(bytes, ihdr);
+    return bytes;
+}
+
+TEST(PngHeaderLimits, PatchedHeaderOfTheTrueSizeStillLoads) {
+    CPngBuffer png;
+    EXPECT_TRUE(DecodeBytes(png, PngClaimingSize(2, 2))) << png.GetError();
+}
+
+struct ClaimedSize {
+    uint32_t width;
+    uint32_t height;
+};
+
+class OversizedPngHeader : public testing::TestWithParam<ClaimedSize> {};
+
+// Refused on the header alone: the message names the header or the size, not the image
+// data that a reader which allocated first would have failed on.
+TEST_P(OversizedPngHeader, IsRefusedBeforeAllocation) {
+    const ClaimedSize size = GetParam();
+    CPngBuffer png;
+    EXPECT_FALSE(DecodeBytes(png, PngClaimingSize(size.width, size.height)));
+    const std::string& error = png.GetError();
+    EXPECT_TRUE(error.find("invalid IHDR data") != std::string::npos ||
+                error.find("too large") != std::string::npos)
+        << error;
+    EXPECT_EQ(png.GetWidth(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, OversizedPngHeader,
+                         testing::Values(ClaimedSize{100000, 100000}, ClaimedSize{40000, 1},
+                                         ClaimedSize{1, 40000}, ClaimedSize{20000, 20000},
+                                         ClaimedSize{8192, 8193}));
+
+TEST(PngDecode, FailureReleasesThePreviousPicture) {
+    CPngBuffer png;
+    ASSERT_TRUE(DecodeBytes(png, SuiteBytes("basn2c08")));
+    const std::vector<uint8_t> notPng = {'G', 'I', 'F', '8', '9', 'a', 0, 0, 0, 0};
+    EXPECT_FALSE(DecodeBytes(png, notPng));
+    EXPECT_EQ(png.GetError(), "not a PNG file (bad signature)");
+    EXPECT_EQ(png.GetWidth(), 0u);
+    EXPECT_EQ(png.GetHeight(), 0u);
+}
+
+// ---------------------------------------------------------------------------------------
+// The buffer's own pixel access.
+
+struct ByteCase {
+    float value;
+    unsigned byte;
+};
+
+class SetRgbaByte : public testing::TestWithParam<ByteCase> {};
+
+// Scaled by 255, truncated toward zero and cut to 8 bits, on all four channels.
+TEST_P(SetRgbaByte, StoresTheTruncatedLowByte) {
+    const ByteCase c = GetParam();
+    CPngBuffer png;
+    ASSERT_TRUE(png.Allocate(1, 1));
+    png.SetRgba(0, 0, c.value, c.value, c.value, c.value);
+    float rgba[4];
+    png.GetRgba(rgba, 0, 0);
+    for (const float channel : rgba) EXPECT_EQ(channel, c.byte / 255.0f) << c.value;
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, SetRgbaByte,
+                         testing::Values(ByteCase{0.0f, 0}, ByteCase{1.0f, 255},
+                                         ByteCase{0.5f, 127}, ByteCase{0.999f, 254},
+                                         ByteCase{1.5f, 126}, ByteCase{-0.5f, 129}));
+
+TEST(PngAllocate, RefusesSizesBeyondTheLimits) {
+    const ClaimedSize sizes[] = {{0, 1}, {1, 0}, {40000, 1}, {8193, 8193}};
+    for (const ClaimedSize& size : sizes) {
+        CPngBuffer png;
+        EXPECT_FALSE(png.Allocate(size.width, size.height)) << size.width << "x" << size.height;
+        EXPECT_FALSE(png.GetError().empty());
+        EXPECT_EQ(png.GetWidth(), 0u);
+    }
+}
+
+// Allocate gives zeroed pixels whose alpha counts, even after a file without alpha.
+TEST(PngAllocate, GivesZeroedPixelsWithRealAlpha) {
+    CPngBuffer png;
+    ASSERT_TRUE(DecodeBytes(png, SuiteBytes("basn2c08")));
+    float rgba[4];
+    png.GetRgba(rgba, 0, 0);
+    EXPECT_EQ(rgba[3], 1.0f);
+
+    ASSERT_TRUE(png.Allocate(3, 2));
+    EXPECT_EQ(png.GetWidth(), 3u);
+    EXPECT_EQ(png.GetHeight(), 2u);
+    png.GetRgba(rgba, 2, 1);
+    for (const float channel : rgba) EXPECT_EQ(channel, 0.0f);
+    png.SetRgba(2, 1, 0.2f, 0.4f, 0.6f, 0.5f);
+    png.GetRgba(rgba, 2, 1);
+    EXPECT_EQ(rgba[3], 127 / 255.0f);
+}
+
+// ---------------------------------------------------------------------------------------
+// Alpha and black in the document rules, on an 8-bit RGBA PNG made by Encode.
+
+struct AlphaCase {
+    Rgba8 pixel;
+    bool isPicture;
+    uint32_t expected;  // 0x00RRGGBB in the block
+};
+
+uint32_t WeightedColor(unsigned r, unsigned g, unsigned b, unsigned a) {
+    const float alpha = a / 255.0f;
+    return Weighted(alpha, r / 255.0f) << 16 | Weighted(alpha, g / 255.0f) << 8 |
+           Weighted(alpha, b / 255.0f);
+}
+
+TEST(PngDocumentRules, AlphaAndBlackGiveTheDocumentColours) {
+    const AlphaCase cases[] = {
+        {{200, 100, 50, 0}, true, 0x000000},       // fully transparent
+        {{0, 0, 0, 0}, true, 0x000000},            // transparent black
+        {{0, 0, 0, 255}, true, 0x010101},          // opaque black stays apart
+        {{0, 0, 0, 1}, true, 0x010101},            // barely visible black too
+        {{0, 0, 0, 255}, false, 0x000000},         // a mask keeps black
+        {{200, 100, 50, 255}, true, 0xC86432},     // opaque colour unchanged
+        {{255, 255, 255, 255}, false, 0xFFFFFF},   // opaque white
+        {{200, 100, 50, 128}, true, WeightedColor(200, 100, 50, 128)},
+        {{200, 100, 50, 128}, false, WeightedColor(200, 100, 50, 128)},
+    };
+    const uint32_t count = static_cast<uint32_t>(std::size(cases));
+    CPngBuffer source;
+    ASSERT_TRUE(source.Allocate(count, 1));
+    for (uint32_t x = 0; x < count; ++x) {
+        const Rgba8& p = cases[x].pixel;
+        source.SetRgba(x, 0, p.r / 255.0f, p.g / 255.0f, p.b / 255.0f, p.a / 255.0f);
+    }
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(source.Encode(bytes)) << source.GetError();
+
+    CPngBuffer png;
+    ASSERT_TRUE(DecodeBytes(png, bytes)) << png.GetError();
+    for (const bool isPicture : {true, false}) {
+        const std::unique_ptr<BmpImage> block = BuildBlockFromPng(png, isPicture);
+        ASSERT_NE(block, nullptr);
+        CDibAccess dib;
+        dib.Attach(block.get());
+        for (uint32_t x = 0; x < count; ++x) {
+            if (cases[x].isPicture != isPicture) continue;
+            EXPECT_EQ(dib.GetPixel(static_cast<int>(x), 0, false), cases[x].expected)
+                << "case " << x;
+        }
+    }
+}
+
+TEST(PngDocumentRules, BlockKeepsThePictureUpright) {
+    CPngBuffer png;
+    ASSERT_TRUE(png.Allocate(1, 3));
+    png.SetRgba(0, 0, 1.0f, 0.0f, 0.0f, 1.0f);
+    png.SetRgba(0, 2, 0.0f, 0.0f, 1.0f, 1.0f);
+    const std::unique_ptr<BmpImage> block = BuildBlockFromPng(png, true);
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(block->BitCount(), 24);
+    const uint8_t* top = block->Row(0);
+    const uint8_t* bottom = block->Row(2);
+    EXPECT_EQ((std::vector<uint8_t>{top[0], top[1], top[2]}), (std::vector<uint8_t>{0, 0, 255}));
+    EXPECT_EQ((std::vector<uint8_t>{bottom[0], bottom[1], bottom[2]}),
+              (std::vector<uint8_t>{255, 0, 0}));
+}
+
+TEST(PngDocumentRules, EmptyBufferGivesNoBlock) {
+    CPngBuffer png;
+    EXPECT_EQ(BuildBlockFromPng(png, true), nullptr);
+}
+
+// ---------------------------------------------------------------------------------------
+// Saving a block.
+
+TEST(PngEncodeBlock, IndexedPictureRoundTripsWithItsPaletteColours) {
+    std::vector<uint32_t> palette;
+    for (uint32_t i = 0; i < 16; ++i) palette.push_back(i * 0x0F0B07 ^ 0x30A050);
+    constexpr int kWidth = 7;
+    constexpr int kHeight = 5;
+    auto index = [](int x, int y) { return static_cast<uint32_t>((x * 3 + y * 5) % 16); };
+    const std::unique_ptr<BmpImage> image = MakeBmpImage(kWidth, kHeight, 4, palette, index);
+    ASSERT_NE(image, nullptr);
+
+    std::vector<uint8_t> bytes;
+    std::string error;
+    ASSERT_TRUE(EncodeBlockAsPng(*image, bytes, error)) << error;
+
+    RawPng raw;
+    ASSERT_TRUE(ReadRawPng(bytes, raw, error)) << error;
+    EXPECT_EQ(raw.colorType, PNG_COLOR_TYPE_RGB_ALPHA);
+    EXPECT_EQ(raw.bitDepth, 8);
+    ASSERT_EQ(raw.width, static_cast<uint32_t>(kWidth));
+    ASSERT_EQ(raw.height, static_cast<uint32_t>(kHeight));
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            const uint8_t* p = raw.rows[y].data() + 4 * x;
+            const uint32_t rgb = static_cast<uint32_t>(p[0] << 16 | p[1] << 8 | p[2]);
+            EXPECT_EQ(rgb, palette[index(x, y)] & 0xFFFFFF) << x << "," << y;
+            EXPECT_EQ(p[3], 255) << x << "," << y;
+        }
+    }
+}
+
+}  // namespace
+
+}  // namespace pixmill::test

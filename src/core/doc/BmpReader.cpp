@@ -1,10 +1,113 @@
 #include "doc/BmpReader.h"
 
+#include <bit>
+#include <cstring>
+
+#include "doc/BmpHeader.h"
+#include "doc/BmpRle.h"
+#include "doc/ByteOrder.h"
+
 namespace pixmill {
 
-// Placeholder until the reader lands: refuses everything.
-Status ReadBmpImage(std::span<const uint8_t>, std::unique_ptr<BmpImage>&) {
-    return Status::Error("BMP reading is not built yet");
+namespace {
+
+using bmp::BmpLayout;
+using bmp::PixelEncoding;
+
+// Palette entries are B, G, R (then a reserved byte, except in OS/2 1.x files).
+void CopyColorTable(std::span<const uint8_t> file, const BmpLayout& layout, BmpImage& image) {
+    const uint8_t* entry = file.data() + layout.colorTableOffset;
+    for (int i = 0; i < layout.colorCount; ++i, entry += layout.paletteEntrySize) {
+        image.SetPaletteColor(i, entry[0] | (uint32_t{entry[1]} << 8) | (uint32_t{entry[2]} << 16));
+    }
+}
+
+// Picture row (0 = top) that the n-th row stored in the file holds.
+int32_t PictureRow(const BmpLayout& layout, int32_t storedRow) {
+    return layout.topDown ? storedRow : layout.height - 1 - storedRow;
+}
+
+// Rows already in the block's format: copied as they are, turned bottom-up if needed.
+void CopyRows(std::span<const uint8_t> file, const BmpLayout& layout, BmpImage& image) {
+    const size_t stride = image.Stride();
+    const uint8_t* source = file.data() + layout.pixelOffset;
+    for (int32_t n = 0; n < layout.height; ++n, source += stride) {
+        std::memcpy(image.Row(PictureRow(layout, n)), source, stride);
+    }
+}
+
+// One bit-field channel scaled to 8 bits: an n-bit value v becomes round(v * 255 /
+// (2^n - 1)); a missing channel (zero mask) reads 0.
+class ChannelScaler {
+  public:
+    explicit ChannelScaler(uint32_t mask)
+        : m_mask(mask),
+          m_shift(mask != 0 ? std::countr_zero(mask) : 0),
+          m_max(mask != 0 ? (uint64_t{1} << std::bit_width(mask >> m_shift)) - 1 : 0) {}
+
+    uint32_t Scale(uint32_t word) const {
+        if (m_max == 0) return 0;
+        const uint64_t value = (word & m_mask) >> m_shift;
+        return static_cast<uint32_t>((value * 510 + m_max) / (2 * m_max));
+    }
+
+  private:
+    uint32_t m_mask;
+    int m_shift;
+    uint64_t m_max;
+};
+
+// 32-bit pixels with arbitrary masks become the standard word: blue in bits 0-7, green
+// 8-15, red 16-23, alpha 24-31.
+void ConvertBitFieldRows(std::span<const uint8_t> file, const BmpLayout& layout, BmpImage& image) {
+    const ChannelScaler red(layout.masks.red);
+    const ChannelScaler green(layout.masks.green);
+    const ChannelScaler blue(layout.masks.blue);
+    const ChannelScaler alpha(layout.masks.alpha);
+    const size_t stride = image.Stride();
+    const uint8_t* source = file.data() + layout.pixelOffset;
+    for (int32_t n = 0; n < layout.height; ++n, source += stride) {
+        uint8_t* row = image.Row(PictureRow(layout, n));
+        for (size_t x = 0; x < static_cast<size_t>(layout.width); ++x) {
+            const uint32_t word = ReadLe32(source + 4 * x);
+            WriteLe32(row + 4 * x, blue.Scale(word) | green.Scale(word) << 8 |
+                                       red.Scale(word) << 16 | alpha.Scale(word) << 24);
+        }
+    }
+}
+
+void FillPixels(std::span<const uint8_t> file, const BmpLayout& layout, BmpImage& image) {
+    switch (layout.encoding) {
+        case PixelEncoding::Rle8:
+        case PixelEncoding::Rle4:
+            bmp::DecodeBmpRle(file.subspan(layout.pixelOffset, layout.pixelBytes), layout.bitCount,
+                              image);
+            return;
+        case PixelEncoding::BitFields:
+            // 16-bit pixels keep their stored bytes whatever the masks say.
+            if (layout.bitCount == 32) {
+                ConvertBitFieldRows(file, layout, image);
+                return;
+            }
+            break;
+        case PixelEncoding::Raw:
+            break;
+    }
+    CopyRows(file, layout, image);
+}
+
+}  // namespace
+
+Status ReadBmpImage(std::span<const uint8_t> file, std::unique_ptr<BmpImage>& image) {
+    BmpLayout layout;
+    if (Status status = bmp::ParseBmpLayout(file, layout); !status) return status;
+    std::unique_ptr<BmpImage> result =
+        BmpImage::Create(layout.width, layout.height, layout.bitCount, layout.colorCount);
+    if (!result) return Status::Error("picture could not be created");
+    CopyColorTable(file, layout, *result);
+    FillPixels(file, layout, *result);
+    image = std::move(result);
+    return Status::Ok();
 }
 
 }  // namespace pixmill

@@ -1,16 +1,328 @@
 #include "doc/PngBuffer.h"
 
+#include <png.h>
+
+#include <cctype>
+#include <csetjmp>
+#include <cstring>
+#include <new>
+
+#include "doc/BmpImage.h"
+
+// libpng reports errors through a callback that must not return. Ours copies the message
+// into a plain buffer and longjmps back to the setjmp in one of the small "phase" functions
+// below. Those functions hold only plain C locals, and no C++ object with a destructor lives
+// in any frame between a setjmp and the longjmp that lands on it; C++ containers stay in
+// the callers, which a longjmp never skips.
+
 namespace pixmill {
 
-// Placeholder until the codec lands.
-bool CPngBuffer::Decode(const uint8_t*, size_t) {
-    m_strError = "PNG reading is not built yet";
-    return false;
+namespace {
+
+constexpr int kBytesPerPixel = 4;
+constexpr size_t kPngSignatureSize = 8;
+
+// Message of the last libpng error, filled by OnPngError.
+struct ErrorSlot {
+    char message[192];
+};
+
+// Where the read callback takes its bytes from.
+struct MemoryReader {
+    const uint8_t* next;
+    size_t left;
+};
+
+// Everything the read phases share; plain data only.
+struct ReadJob {
+    png_structp png;
+    png_infop info;
+    MemoryReader reader;
+    ErrorSlot error;
+    png_uint_32 width;
+    png_uint_32 height;
+    int headerPixelDepth;
+    size_t rowBytes;
+};
+
+// Where the write callback appends the encoded bytes.
+struct WriteTarget {
+    std::vector<uint8_t>* out;
+};
+
+void OnPngError(png_structp png, png_const_charp message) {
+    auto* slot = static_cast<ErrorSlot*>(png_get_error_ptr(png));
+    if (slot != nullptr) {
+        std::strncpy(slot->message, message != nullptr ? message : "", sizeof slot->message - 1);
+        slot->message[sizeof slot->message - 1] = '\0';
+    }
+    png_longjmp(png, 1);
 }
-bool CPngBuffer::Allocate(uint32_t, uint32_t) { return false; }
-void CPngBuffer::GetRgba(float rgba[4], uint32_t, uint32_t) const { rgba[0] = rgba[1] = rgba[2] = rgba[3] = 0; }
-void CPngBuffer::SetRgba(uint32_t, uint32_t, float, float, float, float) {}
-bool CPngBuffer::Encode(std::vector<uint8_t>&) { return false; }
-void CPngBuffer::Release() {}
+
+// Warnings (unknown chunks, ancillary CRC errors and the like) do not stop a load.
+void OnPngWarning(png_structp, png_const_charp) {}
+
+// Serves bytes from memory and never past the end: a short file is an error, not a
+// read of whatever follows the buffer.
+void ReadFromMemory(png_structp png, png_bytep data, size_t length) {
+    auto* reader = static_cast<MemoryReader*>(png_get_io_ptr(png));
+    if (length > reader->left) png_error(png, "file is truncated");
+    std::memcpy(data, reader->next, length);
+    reader->next += length;
+    reader->left -= length;
+}
+
+// Appends a whole chunk at once. std::bad_alloc must not travel through libpng, so it is
+// caught here and turned into a libpng error once the handler has finished.
+void WriteToVector(png_structp png, png_bytep data, size_t length) {
+    auto* target = static_cast<WriteTarget*>(png_get_io_ptr(png));
+    bool failed = false;
+    try {
+        target->out->insert(target->out->end(), data, data + length);
+    } catch (const std::bad_alloc&) {
+        failed = true;
+    }
+    if (failed) png_error(png, "out of memory");
+}
+
+void FlushNothing(png_structp) {}
+
+// libpng capitalises the first word of most messages ("Invalid IHDR data"); ours are
+// lower case. Acronyms such as "IDAT" or "CRC" keep their capitals.
+std::string LowerFirstWord(const char* message) {
+    std::string text = message;
+    if (text.size() >= 2 && std::isupper(static_cast<unsigned char>(text[0])) &&
+        std::islower(static_cast<unsigned char>(text[1]))) {
+        text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
+    }
+    return text;
+}
+
+std::string CorruptDataMessage(const ErrorSlot& error) {
+    return "corrupt PNG data: " + LowerFirstWord(error.message);
+}
+
+// Asks libpng for 8-bit RGBA rows whatever the file holds. Palette, low-depth grey and tRNS
+// are expanded, 16-bit samples keep their high byte, grey is copied to red, green and blue,
+// and kinds without alpha get a filler byte of 0 after blue.
+void SetRgbaTransforms(png_structp png, png_infop info, int bitDepth, int colorType) {
+    if (png_get_valid(png, info, PNG_INFO_tRNS) != 0) png_set_expand(png);
+    if (colorType == PNG_COLOR_TYPE_PALETTE) png_set_expand(png);
+    if (colorType == PNG_COLOR_TYPE_GRAY && bitDepth < 8) png_set_expand(png);
+    if (bitDepth > 8) png_set_strip_16(png);
+    if (colorType == PNG_COLOR_TYPE_GRAY || colorType == PNG_COLOR_TYPE_GRAY_ALPHA) {
+        png_set_gray_to_rgb(png);
+    }
+    if ((colorType & PNG_COLOR_MASK_ALPHA) == 0) png_set_filler(png, 0, PNG_FILLER_AFTER);
+    png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+}
+
+// First phase: reads the chunks up to the image data and sets up the transformations.
+// The user limits make libpng refuse oversized headers before anything is allocated.
+bool ReadHeader(ReadJob* job) {
+    if (setjmp(png_jmpbuf(job->png)) != 0) return false;
+    png_set_read_fn(job->png, &job->reader, ReadFromMemory);
+    png_set_user_limits(job->png, kMaxDimension, kMaxDimension);
+    png_read_info(job->png, job->info);
+    int bitDepth = 0;
+    int colorType = 0;
+    png_get_IHDR(job->png, job->info, &job->width, &job->height, &bitDepth, &colorType, nullptr,
+                 nullptr, nullptr);
+    job->headerPixelDepth = png_get_channels(job->png, job->info) * bitDepth;
+    SetRgbaTransforms(job->png, job->info, bitDepth, colorType);
+    job->rowBytes = png_get_rowbytes(job->png, job->info);
+    return true;
+}
+
+// Second phase: decodes every row (all interlace passes) and reads the chunks after the
+// image data, so a bad CRC or a missing IEND there refuses the file as well.
+bool ReadPixels(ReadJob* job, png_bytepp rows) {
+    if (setjmp(png_jmpbuf(job->png)) != 0) return false;
+    png_read_image(job->png, rows);
+    png_read_end(job->png, nullptr);
+    return true;
+}
+
+bool WriteRgba(png_structp png, png_infop info, WriteTarget* target, png_uint_32 width,
+               png_uint_32 height, png_bytepp rows) {
+    if (setjmp(png_jmpbuf(png)) != 0) return false;
+    png_set_write_fn(png, target, WriteToVector, FlushNothing);
+    png_set_compression_level(png, 9);
+    png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    png_write_image(png, rows);
+    png_write_end(png, info);
+    return true;
+}
+
+// Destroys the read structs on every way out of Decode.
+class ReadStructGuard {
+  public:
+    explicit ReadStructGuard(ReadJob& job) : m_job(job) {}
+    ~ReadStructGuard() { png_destroy_read_struct(&m_job.png, &m_job.info, nullptr); }
+    ReadStructGuard(const ReadStructGuard&) = delete;
+    ReadStructGuard& operator=(const ReadStructGuard&) = delete;
+
+  private:
+    ReadJob& m_job;
+};
+
+class WriteStructGuard {
+  public:
+    WriteStructGuard(png_structp& png, png_infop& info) : m_png(png), m_info(info) {}
+    ~WriteStructGuard() { png_destroy_write_struct(&m_png, &m_info); }
+    WriteStructGuard(const WriteStructGuard&) = delete;
+    WriteStructGuard& operator=(const WriteStructGuard&) = delete;
+
+  private:
+    png_structp& m_png;
+    png_infop& m_info;
+};
+
+// Float 0..1 to a byte the way the program always has: scaled, truncated toward zero and
+// cut to 8 bits. Values whose product does not fit an int (and NaN) give 0 instead of an
+// undefined conversion.
+uint8_t FloatToByte(float value) {
+    const float scaled = value * 255.0f;
+    if (!(scaled > -2147483648.0f && scaled < 2147483648.0f)) return 0;
+    return static_cast<uint8_t>(static_cast<int>(scaled) & 0xFF);
+}
+
+std::vector<png_bytep> RowPointers(std::vector<uint8_t>& pixels, uint32_t width, uint32_t height) {
+    std::vector<png_bytep> rows(height);
+    const size_t stride = size_t{width} * kBytesPerPixel;
+    for (uint32_t y = 0; y < height; ++y)
+        rows[y] = pixels.data() + stride * y;
+    return rows;
+}
+
+bool HasPngSignature(const uint8_t* data, size_t length) {
+    return data != nullptr && length >= kPngSignatureSize &&
+           png_sig_cmp(data, 0, kPngSignatureSize) == 0;
+}
+
+// Runs both read phases on a job whose structs exist. The header is checked against the
+// program's size limits before the pixels are allocated.
+bool DecodeWithJob(ReadJob& job, std::vector<uint8_t>& pixels, std::string& error) {
+    if (!ReadHeader(&job)) {
+        error = CorruptDataMessage(job.error);
+        return false;
+    }
+    if (const Status size = CheckDimensions(job.width, job.height); !size) {
+        error = size.message;
+        return false;
+    }
+    if (job.rowBytes != size_t{job.width} * kBytesPerPixel) {
+        error = "unsupported PNG pixel layout";
+        return false;
+    }
+    std::vector<png_bytep> rows;
+    try {
+        pixels.assign(size_t{job.width} * job.height * kBytesPerPixel, 0);
+        rows = RowPointers(pixels, job.width, job.height);
+    } catch (const std::bad_alloc&) {
+        error = "out of memory for the picture";
+        return false;
+    }
+    if (!ReadPixels(&job, rows.data())) {
+        error = CorruptDataMessage(job.error);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool CPngBuffer::Decode(const uint8_t* data, size_t length) {
+    Release();
+    m_strError.clear();
+    if (!HasPngSignature(data, length)) {
+        m_strError = "not a PNG file (bad signature)";
+        return false;
+    }
+    ReadJob job{};
+    job.reader = {data, length};
+    job.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &job.error, OnPngError, OnPngWarning);
+    if (job.png != nullptr) job.info = png_create_info_struct(job.png);
+    ReadStructGuard guard(job);
+    if (job.png == nullptr || job.info == nullptr) {
+        m_strError = "out of memory for the PNG reader";
+        return false;
+    }
+    std::vector<uint8_t> pixels;
+    if (!DecodeWithJob(job, pixels, m_strError)) return false;
+    m_pixels = std::move(pixels);
+    m_nWidth = job.width;
+    m_nHeight = job.height;
+    m_nHeaderPixelDepth = job.headerPixelDepth;
+    return true;
+}
+
+bool CPngBuffer::Allocate(uint32_t width, uint32_t height) {
+    Release();
+    m_strError.clear();
+    if (const Status size = CheckDimensions(width, height); !size) {
+        m_strError = size.message;
+        return false;
+    }
+    m_pixels.assign(size_t{width} * height * kBytesPerPixel, 0);
+    m_nWidth = width;
+    m_nHeight = height;
+    // A buffer filled by the program carries real alpha, like an 8-bit RGBA file.
+    m_nHeaderPixelDepth = 32;
+    return true;
+}
+
+void CPngBuffer::GetRgba(float rgba[4], uint32_t x, uint32_t y) const {
+    if (x >= m_nWidth || y >= m_nHeight) {
+        rgba[0] = rgba[1] = rgba[2] = rgba[3] = 0.0f;
+        return;
+    }
+    const uint8_t* p = m_pixels.data() + kBytesPerPixel * (size_t{y} * m_nWidth + x);
+    rgba[0] = p[0] / 255.0f;
+    rgba[1] = p[1] / 255.0f;
+    rgba[2] = p[2] / 255.0f;
+    // Only 32-bit kinds count their alpha; tRNS and the alpha of other depths are ignored,
+    // as the program has always shown such files.
+    rgba[3] = m_nHeaderPixelDepth == 32 ? p[3] / 255.0f : 1.0f;
+}
+
+void CPngBuffer::SetRgba(uint32_t x, uint32_t y, float red, float green, float blue, float alpha) {
+    if (x >= m_nWidth || y >= m_nHeight) return;
+    uint8_t* p = m_pixels.data() + kBytesPerPixel * (size_t{y} * m_nWidth + x);
+    p[0] = FloatToByte(red);
+    p[1] = FloatToByte(green);
+    p[2] = FloatToByte(blue);
+    p[3] = FloatToByte(alpha);
+}
+
+bool CPngBuffer::Encode(std::vector<uint8_t>& out) {
+    m_strError.clear();
+    ErrorSlot error{};
+    png_structp png =
+        png_create_write_struct(PNG_LIBPNG_VER_STRING, &error, OnPngError, OnPngWarning);
+    png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
+    WriteStructGuard guard(png, info);
+    if (png == nullptr || info == nullptr) {
+        m_strError = "out of memory for the PNG writer";
+        return false;
+    }
+    std::vector<png_bytep> rows = RowPointers(m_pixels, m_nWidth, m_nHeight);
+    WriteTarget target{&out};
+    if (!WriteRgba(png, info, &target, m_nWidth, m_nHeight, rows.data())) {
+        m_strError = "cannot write PNG: " + LowerFirstWord(error.message);
+        return false;
+    }
+    return true;
+}
+
+void CPngBuffer::Release() {
+    std::vector<uint8_t>().swap(m_pixels);
+    m_nWidth = 0;
+    m_nHeight = 0;
+    m_nHeaderPixelDepth = 0;
+}
 
 }  // namespace pixmill

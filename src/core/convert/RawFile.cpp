@@ -1,0 +1,93 @@
+#include "convert/RawFile.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <system_error>
+
+namespace pixmill {
+
+CRawFile::~CRawFile() {
+    if (m_fd >= 0) Close();
+}
+
+bool CRawFile::Create(const std::string& path) {
+    if (m_fd >= 0) Close();
+    m_strPath = path;
+    m_strError.clear();
+    m_bCreated = false;
+    m_buffer.clear();
+    m_buffer.reserve(kBufferSize);
+    m_fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (m_fd < 0) {
+        Fail("create", errno);
+        return false;
+    }
+    m_bCreated = true;
+    return true;
+}
+
+bool CRawFile::Write(const void* data, size_t count) {
+    if (m_fd < 0 || Failed()) return false;
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    while (count > 0) {
+        const size_t room = kBufferSize - m_buffer.size();
+        const size_t take = count < room ? count : room;
+        m_buffer.insert(m_buffer.end(), bytes, bytes + take);
+        bytes += take;
+        count -= take;
+        if (m_buffer.size() == kBufferSize && !Flush()) return false;
+    }
+    return true;
+}
+
+bool CRawFile::WriteText(std::string_view text) { return Write(text.data(), text.size()); }
+
+bool CRawFile::Close() {
+    if (m_fd < 0) return !Failed();
+    Flush();
+    if (::close(m_fd) != 0 && !Failed()) Fail("close", errno);
+    m_fd = -1;
+    m_buffer.clear();
+    return !Failed();
+}
+
+bool CRawFile::Flush() {
+    if (Failed()) return false;
+    size_t done = 0;
+    while (done < m_buffer.size()) {
+        const ssize_t n = ::write(m_fd, m_buffer.data() + done, m_buffer.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            Fail("write", n < 0 ? errno : EIO);
+            return false;
+        }
+        done += static_cast<size_t>(n);
+    }
+    m_buffer.clear();
+    return true;
+}
+
+void CRawFile::Fail(const char* action, int error) {
+    if (Failed()) return;
+    m_strError = std::string("cannot ") + action + " " + m_strPath + ": " + std::error_code(error, std::generic_category()).message();
+}
+
+void RemoveIfRegularFile(const std::string& path) {
+    std::error_code error;
+    if (std::filesystem::is_regular_file(std::filesystem::symlink_status(path, error))) {
+        std::filesystem::remove(path, error);
+    }
+}
+
+Status WriteWholeFile(const std::string& path, std::span<const uint8_t> bytes) {
+    CRawFile file;
+    if (file.Create(path)) file.Write(bytes.data(), bytes.size());
+    if (file.Close()) return Status::Ok();
+    if (file.WasCreated()) RemoveIfRegularFile(path);
+    return Status::Error(file.GetError());
+}
+
+}  // namespace pixmill

@@ -1,0 +1,62 @@
+// One output file of a converter. Writes are collected in a buffer and handed to the
+// system a buffer at a time; the first failure of create, write or close is kept, so the
+// job can say "cannot write out.c: No space left on device" instead of pretending
+// success. After a failure further writes do nothing.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Status.h"
+
+namespace pixmill {
+
+class CRawFile {
+public:
+    CRawFile() = default;
+    ~CRawFile();  // closes a file its user forgot to close; the result is then lost
+    CRawFile(const CRawFile&) = delete;
+    CRawFile& operator=(const CRawFile&) = delete;
+
+    // Creates the file, or truncates it when it exists.
+    bool Create(const std::string& path);
+    bool Write(const void* data, size_t count);
+    bool WriteText(std::string_view text);
+    bool Close();
+
+    bool Failed() const { return !m_strError.empty(); }
+    // "cannot write PATH: reason" for the first failure; empty while all went well.
+    const std::string& GetError() const { return m_strError; }
+    const std::string& GetPath() const { return m_strPath; }
+    // True once Create has made or truncated the file, so cleanup knows what is ours.
+    bool WasCreated() const { return m_bCreated; }
+
+private:
+    bool Flush();
+    void Fail(const char* action, int error);
+
+    static constexpr size_t kBufferSize = 64 * 1024;
+    int m_fd = -1;
+    bool m_bCreated = false;
+    std::string m_strPath;
+    std::string m_strError;
+    std::vector<uint8_t> m_buffer;
+};
+
+}  // namespace pixmill
+
+namespace pixmill {
+
+// Removes what a failed or cancelled job wrote at `path`, but only a regular file: an
+// output that is a pipe or a device (/dev/stdout, a FIFO) is never removed.
+void RemoveIfRegularFile(const std::string& path);
+
+// Creates `path` and writes all of `bytes`; on failure removes the partial file and
+// returns the message.
+Status WriteWholeFile(const std::string& path, std::span<const uint8_t> bytes);
+
+}  // namespace pixmill

@@ -1,0 +1,22 @@
+// Text pieces that every text output uses: upper-case hexadecimal from a table, decimal
+// numbers, and the C byte line "\t0x12, 0x34, ...,\n". Converters say what they write;
+// the digits and separators are made here once.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+namespace pixmill {
+
+// Appends "0x" and `digits` upper-case hexadecimal digits of value ("0x%02X" for digits 2).
+void AppendHex(std::string& out, uint32_t value, int digits);
+
+// Appends value in decimal ("%d").
+void AppendDecimal(std::string& out, long long value);
+
+// Appends "\t0xAA, 0xBB, ..., 0xZZ,\n": a tab, the bytes as "0x%02X" separated by ", ", and
+// a comma after the last one too.
+void AppendCByteLine(std::string& out, std::span<const uint8_t> bytes);
+
+}  // namespace pixmill

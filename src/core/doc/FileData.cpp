@@ -1,0 +1,65 @@
+#include "doc/FileData.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <system_error>
+
+namespace pixmill {
+
+namespace {
+
+std::string ErrorText(int error) { return std::error_code(error, std::generic_category()).message(); }
+
+// Reads until end of file; refuses more than kMaxInputFileSize bytes.
+Status ReadAll(int fd, const std::string& path, std::vector<uint8_t>& data) {
+    constexpr size_t kChunk = 1 << 16;
+    size_t used = 0;
+    for (;;) {
+        if (used + kChunk > data.size()) data.resize(used + kChunk);
+        const ssize_t n = ::read(fd, data.data() + used, kChunk);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return Status::Error("cannot read " + path + ": " + ErrorText(errno));
+        if (n == 0) break;
+        used += static_cast<size_t>(n);
+        if (used > kMaxInputFileSize) return Status::Error(path + ": file too large");
+    }
+    data.resize(used);
+    return Status::Ok();
+}
+
+}  // namespace
+
+Status CFile::Read(const std::string& path, CFile& file) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return Status::Error("cannot open " + path + ": " + ErrorText(errno));
+    struct stat info {};
+    const bool known = ::fstat(fd, &info) == 0;
+    Status status;
+    if (known && S_ISDIR(info.st_mode)) {
+        status = Status::Error("cannot read " + path + ": " + ErrorText(EISDIR));
+    } else if (known && S_ISREG(info.st_mode) &&
+               static_cast<uint64_t>(info.st_size) > kMaxInputFileSize) {
+        status = Status::Error(path + ": file too large");
+    } else {
+        std::vector<uint8_t> data;
+        status = ReadAll(fd, path, data);
+        if (status) {
+            file.m_strGivenPath = path;
+            std::error_code ignored;
+            file.m_strFullPath = std::filesystem::absolute(path, ignored).lexically_normal().string();
+            file.m_data = std::move(data);
+        }
+    }
+    ::close(fd);
+    return status;
+}
+
+std::string CFile::GetFileName() const {
+    return std::filesystem::path(m_strGivenPath).filename().string();
+}
+
+}  // namespace pixmill

@@ -1,0 +1,25 @@
+// The document's rules for PNG pictures on top of CPngBuffer: how an RGBA picture becomes
+// the standard 24-bit block, and how a block is saved as PNG.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "doc/BmpImage.h"
+#include "doc/PngBuffer.h"
+
+namespace pixmill {
+
+// Builds a 24-bit block of the buffer's size, the picture's top row as the block's top row.
+// Colours are premultiplied by alpha, so transparent pixels become black (0, 0, 0). For a
+// picture (not a mask) opaque or partly opaque pure black becomes (1, 1, 1) so it stays
+// apart from transparency. Null when the buffer is empty.
+std::unique_ptr<BmpImage> BuildBlockFromPng(const CPngBuffer& png, bool isPicture);
+
+// Appends an 8-bit RGBA PNG of the block to `out`: the picture's own colours (palette
+// colours for indexed blocks), alpha 255. False with `error` set on failure.
+bool EncodeBlockAsPng(const BmpImage& image, std::vector<uint8_t>& out, std::string& error);
+
+}  // namespace pixmill
