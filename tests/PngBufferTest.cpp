@@ -74,10 +74,12 @@ void CopyRawResult(png_structp png, png_infop info, RawPng& raw) {
     raw.channels = png_get_channels(png, info);
     const size_t rowBytes = png_get_rowbytes(png, info);
     png_bytepp rows = png_get_rows(png, info);
-    for (uint32_t y = 0; y < raw.height; ++y) raw.rows.emplace_back(rows[y], rows[y] + rowBytes);
+    for (uint32_t y = 0; y < raw.height; ++y)
+        raw.rows.emplace_back(rows[y], rows[y] + rowBytes);
     png_colorp palette = nullptr;
     int count = 0;
-    if (png_get_PLTE(png, info, &palette, &count) != 0) raw.palette.assign(palette, palette + count);
+    if (png_get_PLTE(png, info, &palette, &count) != 0)
+        raw.palette.assign(palette, palette + count);
 }
 
 // True and `raw` filled when libpng reads the file without error.
@@ -155,7 +157,9 @@ uint32_t ExpectedBlockColor(const Rgba8& p, bool isPicture) {
 // ---------------------------------------------------------------------------------------
 // PngSuite files and byte-level helpers.
 
-std::filesystem::path SuiteDir() { return ThirdPartyDataDir() / "pngsuite"; }
+std::filesystem::path SuiteDir() {
+    return ThirdPartyDataDir() / "pngsuite";
+}
 
 // Stems of the suite's PNG files, the corrupt ones (x*.png) or the valid ones.
 std::vector<std::string> SuiteFiles(bool corrupt) {
@@ -179,7 +183,8 @@ uint32_t ReadBe32(const std::vector<uint8_t>& bytes, size_t at) {
 }
 
 void WriteBe32(std::vector<uint8_t>& bytes, size_t at, uint32_t value) {
-    for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<uint8_t>(value >> (24 - 8 * i));
+    for (int i = 0; i < 4; ++i)
+        bytes[at + i] = static_cast<uint8_t>(value >> (24 - 8 * i));
 }
 
 // Offset of the length field of the first chunk of `type`; 0 when there is none.
@@ -221,7 +226,9 @@ int CountMismatches(const CPngBuffer& png, const RawPng& raw, bool isPicture) {
     return mismatches;
 }
 
-std::string StemName(const testing::TestParamInfo<std::string>& info) { return info.param; }
+std::string StemName(const testing::TestParamInfo<std::string>& info) {
+    return info.param;
+}
 
 // ---------------------------------------------------------------------------------------
 // Conformance.
@@ -283,8 +290,7 @@ TEST_P(TruncatedPng, EveryPrefixIsRefused) {
 }
 
 INSTANTIATE_TEST_SUITE_P(SmallFiles, TruncatedPng,
-                         testing::Values("basn0g02", "basn4a08", "tm3n3p02", "basi3p02"),
-                         StemName);
+                         testing::Values("basn0g02", "basn4a08", "tm3n3p02", "basi3p02"), StemName);
 
 class FlippedIdatByte : public testing::TestWithParam<std::string> {};
 
@@ -297,7 +303,6 @@ TEST_P(FlippedIdatByte, IsRefusedOrLoads) {
     const size_t dataStart = idat + 8;
     const size_t dataEnd = dataStart + ReadBe32(bytes, idat);
     CPngBuffer png;
-    int loaded = 0;
     for (size_t at = dataStart; at < dataEnd; ++at) {
         for (const uint8_t mask : {0x01, 0x80, 0xFF}) {
             std::vector<uint8_t> damaged = bytes;
@@ -305,14 +310,12 @@ TEST_P(FlippedIdatByte, IsRefusedOrLoads) {
             EXPECT_FALSE(DecodeBytes(png, damaged)) << "byte " << at << " with the old CRC";
             FixChunkCrc(damaged, idat);
             if (DecodeBytes(png, damaged)) {
-                ++loaded;
                 EXPECT_NE(BuildBlockFromPng(png, true), nullptr);
             } else {
                 EXPECT_FALSE(png.GetError().empty()) << "byte " << at;
             }
         }
     }
-    RecordProperty("loaded", loaded);
 }
 
 INSTANTIATE_TEST_SUITE_P(SmallFiles, FlippedIdatByte, testing::Values("basn0g08", "basi3p02"),
@@ -390,7 +393,8 @@ TEST_P(SetRgbaByte, StoresTheTruncatedLowByte) {
     png.SetRgba(0, 0, c.value, c.value, c.value, c.value);
     float rgba[4];
     png.GetRgba(rgba, 0, 0);
-    for (const float channel : rgba) EXPECT_EQ(channel, c.byte / 255.0f) << c.value;
+    for (const float channel : rgba)
+        EXPECT_EQ(channel, c.byte / 255.0f) << c.value;
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, SetRgbaByte,
@@ -420,7 +424,8 @@ TEST(PngAllocate, GivesZeroedPixelsWithRealAlpha) {
     EXPECT_EQ(png.GetWidth(), 3u);
     EXPECT_EQ(png.GetHeight(), 2u);
     png.GetRgba(rgba, 2, 1);
-    for (const float channel : rgba) EXPECT_EQ(channel, 0.0f);
+    for (const float channel : rgba)
+        EXPECT_EQ(channel, 0.0f);
     png.SetRgba(2, 1, 0.2f, 0.4f, 0.6f, 0.5f);
     png.GetRgba(rgba, 2, 1);
     EXPECT_EQ(rgba[3], 127 / 255.0f);
@@ -443,13 +448,13 @@ uint32_t WeightedColor(unsigned r, unsigned g, unsigned b, unsigned a) {
 
 TEST(PngDocumentRules, AlphaAndBlackGiveTheDocumentColours) {
     const AlphaCase cases[] = {
-        {{200, 100, 50, 0}, true, 0x000000},       // fully transparent
-        {{0, 0, 0, 0}, true, 0x000000},            // transparent black
-        {{0, 0, 0, 255}, true, 0x010101},          // opaque black stays apart
-        {{0, 0, 0, 1}, true, 0x010101},            // barely visible black too
-        {{0, 0, 0, 255}, false, 0x000000},         // a mask keeps black
-        {{200, 100, 50, 255}, true, 0xC86432},     // opaque colour unchanged
-        {{255, 255, 255, 255}, false, 0xFFFFFF},   // opaque white
+        {{200, 100, 50, 0}, true, 0x000000},      // fully transparent
+        {{0, 0, 0, 0}, true, 0x000000},           // transparent black
+        {{0, 0, 0, 255}, true, 0x010101},         // opaque black stays apart
+        {{0, 0, 0, 1}, true, 0x010101},           // barely visible black too
+        {{0, 0, 0, 255}, false, 0x000000},        // a mask keeps black
+        {{200, 100, 50, 255}, true, 0xC86432},    // opaque colour unchanged
+        {{255, 255, 255, 255}, false, 0xFFFFFF},  // opaque white
         {{200, 100, 50, 128}, true, WeightedColor(200, 100, 50, 128)},
         {{200, 100, 50, 128}, false, WeightedColor(200, 100, 50, 128)},
     };
@@ -503,7 +508,8 @@ TEST(PngDocumentRules, EmptyBufferGivesNoBlock) {
 
 TEST(PngEncodeBlock, IndexedPictureRoundTripsWithItsPaletteColours) {
     std::vector<uint32_t> palette;
-    for (uint32_t i = 0; i < 16; ++i) palette.push_back(i * 0x0F0B07 ^ 0x30A050);
+    for (uint32_t i = 0; i < 16; ++i)
+        palette.push_back(i * 0x0F0B07 ^ 0x30A050);
     constexpr int kWidth = 7;
     constexpr int kHeight = 5;
     auto index = [](int x, int y) { return static_cast<uint32_t>((x * 3 + y * 5) % 16); };

@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and runs every check: the tests in a normal build,
+# again under AddressSanitizer + UndefinedBehaviorSanitizer, the threaded tests under
+# ThreadSanitizer, and the formatting check.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+./scripts/setup-deps.sh
+
+jobs=2
+configure() {  # configure DIR [cmake options...]
+  local dir=$1
+  shift
+  cmake -S . -B "$dir" -G Ninja -DPIXMILL_WERROR=ON "$@" >/dev/null
+  cmake --build "$dir" -j"$jobs"
+}
+
+echo "== build and test"
+configure out/release -DCMAKE_BUILD_TYPE=RelWithDebInfo
+ctest --test-dir out/release -j"$jobs" --output-on-failure
+
+echo "== AddressSanitizer + UndefinedBehaviorSanitizer"
+configure out/asan -DCMAKE_BUILD_TYPE=Debug -DPIXMILL_SANITIZE=address,undefined -DPIXMILL_BENCH=OFF
+ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+  ctest --test-dir out/asan -j"$jobs" --output-on-failure
+
+echo "== ThreadSanitizer (conversion worker and cancel)"
+configure out/tsan -DCMAKE_BUILD_TYPE=Debug -DPIXMILL_SANITIZE=thread -DPIXMILL_BENCH=OFF
+# ThreadSanitizer needs a memory layout without high-entropy address randomisation.
+TSAN_OPTIONS=halt_on_error=1 setarch "$(uname -m)" -R \
+  ctest --test-dir out/tsan -L thread -j"$jobs" --output-on-failure
+
+echo "== formatting"
+find src tests bench fuzz -name '*.cpp' -o -name '*.h' | xargs clang-format --dry-run --Werror
+
+echo "All checks passed."

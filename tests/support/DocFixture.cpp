@@ -1,0 +1,20 @@
+#include "DocFixture.h"
+
+namespace pixmill::test {
+
+Status LoadBytes(CPIXMILLDoc& doc, const std::vector<uint8_t>& bytes, const std::string& fileName) {
+    CFile file;
+    file.m_strGivenPath = fileName;
+    file.m_strFullPath = "/pictures/" + fileName;
+    file.m_data = bytes;
+    return doc.Serialize(file);
+}
+
+ConversionResult RunConversion(CPIXMILLDoc& doc, const std::string& outPath, int format, int kind) {
+    const Status started = doc.StartConversion(outPath.c_str(), format, kind);
+    if (!started) return {ConversionOutcome::Failed, started.message};
+    doc.WaitForConversion();
+    return doc.GetConversionResult();
+}
+
+}  // namespace pixmill::test
