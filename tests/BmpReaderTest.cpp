@@ -80,7 +80,7 @@ Outcome Read(std::span<const uint8_t> bytes) {
 // A suite file that must load, with a pixel reader bound to it. When loading fails the
 // reader stays unbound (every pixel 0, size 0), so later comparisons fail rather than crash.
 class SuitePicture {
-public:
+  public:
     explicit SuitePicture(const std::string& name) {
         const std::vector<uint8_t> bytes = test::ReadFileBytes(SuitePath(name));
         Outcome outcome = Read(bytes);
@@ -94,7 +94,7 @@ public:
     const CDibAccess& Dib() const { return m_dib; }
     const BmpImage* Image() const { return m_image.get(); }
 
-private:
+  private:
     std::unique_ptr<BmpImage> m_image;
     CDibAccess m_dib;
 };
@@ -103,8 +103,8 @@ private:
 int ChannelDistance(uint32_t a, uint32_t b) {
     int largest = 0;
     for (int shift = 0; shift < 32; shift += 8) {
-        const int difference = std::abs(static_cast<int>((a >> shift) & 0xFF) -
-                                        static_cast<int>((b >> shift) & 0xFF));
+        const int difference =
+            std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF));
         largest = std::max(largest, difference);
     }
     return largest;
@@ -116,9 +116,9 @@ testing::AssertionResult MatchesReference(const CDibAccess& expected, const CDib
                                           bool raw, int tolerance) {
     if (actual.Width() == 0 || actual.Width() > expected.Width() ||
         actual.Height() > expected.Height()) {
-        return testing::AssertionFailure() << "size " << actual.Width() << " x " << actual.Height()
-                                           << " does not fit the reference " << expected.Width()
-                                           << " x " << expected.Height();
+        return testing::AssertionFailure()
+               << "size " << actual.Width() << " x " << actual.Height()
+               << " does not fit the reference " << expected.Width() << " x " << expected.Height();
     }
     for (int y = 0; y < actual.Height(); ++y) {
         for (int x = 0; x < actual.Width(); ++x) {
@@ -232,7 +232,8 @@ TEST(BmpSuiteGood, OneBitPalettesKeepTheirOrder) {
     EXPECT_TRUE(MatchesReference(blackFirst.Dib(), coloured.Dib(), true, 0));
     for (int y = 0; y < blackFirst.Dib().Height(); ++y) {
         for (int x = 0; x < blackFirst.Dib().Width(); ++x) {
-            ASSERT_EQ(whiteFirst.Dib().GetPixel(x, y, true), 1 - blackFirst.Dib().GetPixel(x, y, true))
+            ASSERT_EQ(whiteFirst.Dib().GetPixel(x, y, true),
+                      1 - blackFirst.Dib().GetPixel(x, y, true))
                 << "at (" << x << ", " << y << ")";
         }
     }
@@ -294,3 +295,531 @@ TEST(BmpSuite, VariantsShowTheSamePictureAsTheirReference) {
         EXPECT_TRUE(MatchesReference(reference.Dib(), variant.Dib(), twin.raw, twin.tolerance));
     }
 }
+
+// Stored rows of a block, bottom row first.
+std::vector<uint8_t> StoredRows(const BmpImage& image) {
+    return {image.Bits(), image.Bits() + image.Stride() * static_cast<size_t>(image.Height())};
+}
+
+TEST(BmpSuiteGood, SixteenBitRowsKeepTheirStoredBytes) {
+    for (const char* name :
+         {"g/rgb16.bmp", "g/rgb16bfdef.bmp", "g/rgb16-565.bmp", "g/rgb16-565pal.bmp"}) {
+        SCOPED_TRACE(name);
+        const std::vector<uint8_t> file = test::ReadFileBytes(SuitePath(name));
+        const SuitePicture picture(name);
+        ASSERT_NE(picture.Image(), nullptr);
+        const std::vector<uint8_t> rows = StoredRows(*picture.Image());
+        const size_t offBits = ReadLe32(file.data() + BmpImage::bfOffBits);
+        ASSERT_LE(offBits + rows.size(), file.size());
+        EXPECT_TRUE(std::equal(rows.begin(), rows.end(), file.begin() + offBits));
+    }
+}
+
+TEST(BmpSuiteQuestionable, AlphaMasksFillTheTopByte) {
+    const SuitePicture opaque("g/rgb24.bmp");
+    const SuitePicture eightBitAlpha("q/rgba32.bmp");
+    const SuitePicture twoBitAlpha("q/rgba32-1010102.bmp");
+    int opaquePixels = 0;
+    int clearPixels = 0;
+    for (int y = 0; y < eightBitAlpha.Dib().Height(); ++y) {
+        for (int x = 0; x < eightBitAlpha.Dib().Width(); ++x) {
+            const uint32_t word = eightBitAlpha.Dib().GetPixel(x, y, false);
+            if (word >> 24 == 0) ++clearPixels;
+            if (word >> 24 != 0xFF) continue;
+            ++opaquePixels;
+            ASSERT_EQ(Hex(word & 0xFFFFFF), Hex(opaque.Dib().GetPixel(x, y, false)))
+                << "at (" << x << ", " << y << ")";
+        }
+    }
+    EXPECT_GT(opaquePixels, 0);
+    EXPECT_GT(clearPixels, 0);
+    // Two alpha bits scale to the four levels 0, 85, 170 and 255, and the picture uses all.
+    std::vector<int> levels(256, 0);
+    for (int y = 0; y < twoBitAlpha.Dib().Height(); ++y) {
+        for (int x = 0; x < twoBitAlpha.Dib().Width(); ++x) {
+            ++levels[twoBitAlpha.Dib().GetPixel(x, y, false) >> 24];
+        }
+    }
+    for (int level = 0; level < 256; ++level) {
+        const bool expected = level == 0 || level == 85 || level == 170 || level == 255;
+        EXPECT_EQ(levels[level] > 0, expected) << "alpha level " << level;
+    }
+}
+
+TEST(BmpSuiteQuestionable, RleDeltasLeaveSkippedPixelsAtIndexZero) {
+    const std::vector<Twin> twins = {
+        {"g/pal8.bmp", "q/pal8rletrns.bmp", false, 0},
+        {"g/pal4.bmp", "q/pal4rletrns.bmp", false, 0},
+    };
+    for (const Twin& twin : twins) {
+        SCOPED_TRACE(twin.variant);
+        const SuitePicture reference(twin.reference);
+        const SuitePicture variant(twin.variant);
+        ASSERT_EQ(variant.Dib().Width(), reference.Dib().Width());
+        ASSERT_EQ(variant.Dib().Height(), reference.Dib().Height());
+        int skipped = 0;
+        for (int y = 0; y < variant.Dib().Height(); ++y) {
+            for (int x = 0; x < variant.Dib().Width(); ++x) {
+                if (variant.Dib().GetPixel(x, y, false) == reference.Dib().GetPixel(x, y, false)) {
+                    continue;
+                }
+                ++skipped;
+                ASSERT_EQ(variant.Dib().GetPixel(x, y, true), 0u)
+                    << "at (" << x << ", " << y << ")";
+            }
+        }
+        EXPECT_GT(skipped, 0);
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// BMP Suite "questionable", "bad" and related-format files: each loads a well-formed
+// block or is refused with a cause (an empty string here means it loads).
+
+struct OddFile {
+    const char* name;
+    const char* refusal;
+};
+
+TEST(BmpSuiteOddFiles, EachLoadsOrIsRefusedWithItsCause) {
+    const std::vector<OddFile> files = {
+        {"q/pal1huff.bmp", "Huffman-compressed OS/2 BMP files are not supported"},
+        {"q/pal1p1.bmp", ""},
+        {"q/pal2.bmp", "unsupported bit count 2 (1, 4, 8, 16, 24 and 32 bits per pixel"},
+        {"q/pal2color.bmp", "unsupported bit count 2 (1, 4, 8, 16, 24 and 32 bits per pixel"},
+        {"q/pal4rlecut.bmp", ""},
+        {"q/pal4rletrns.bmp", ""},
+        {"q/pal8offs.bmp", ""},
+        {"q/pal8os2-hs.bmp", ""},
+        {"q/pal8os2-sz.bmp", ""},
+        {"q/pal8os2sp.bmp", ""},
+        {"q/pal8os2v2-16.bmp", ""},
+        {"q/pal8os2v2-40sz.bmp", ""},
+        {"q/pal8os2v2-sz.bmp", ""},
+        {"q/pal8os2v2.bmp", ""},
+        {"q/pal8oversizepal.bmp", ""},
+        {"q/pal8rlecut.bmp", ""},
+        {"q/pal8rletrns.bmp", ""},
+        {"q/rgb16-231.bmp", ""},
+        {"q/rgb16-3103.bmp", ""},
+        {"q/rgb16faketrns.bmp", ""},
+        {"q/rgb24jpeg.bmp", "JPEG-compressed BMP files are not supported"},
+        {"q/rgb24largepal.bmp", ""},
+        {"q/rgb24lprof.bmp", ""},
+        {"q/rgb24png.bmp", "PNG-compressed BMP files are not supported"},
+        {"q/rgb24prof.bmp", ""},
+        {"q/rgb24prof2.bmp", ""},
+        {"q/rgb32-111110.bmp", ""},
+        {"q/rgb32-7187.bmp", ""},
+        {"q/rgb32-xbgr.bmp", ""},
+        {"q/rgb32fakealpha.bmp", ""},
+        {"q/rgb32h52.bmp", ""},
+        {"q/rgba16-1924.bmp", ""},
+        {"q/rgba16-4444.bmp", ""},
+        {"q/rgba16-5551.bmp", ""},
+        {"q/rgba32-1010102.bmp", ""},
+        {"q/rgba32-61754.bmp", ""},
+        {"q/rgba32-81284.bmp", ""},
+        {"q/rgba32.bmp", ""},
+        {"q/rgba32abf.bmp", ""},
+        {"q/rgba32h56.bmp", ""},
+        {"b/badbitcount.bmp", "unsupported bit count 30000"},
+        {"b/badbitssize.bmp", ""},
+        {"b/baddens1.bmp", ""},
+        {"b/baddens2.bmp", ""},
+        {"b/badfilesize.bmp", ""},
+        {"b/badheadersize.bmp", "unsupported info header size 66"},
+        {"b/badpalettesize.bmp", ""},
+        {"b/badplanes.bmp", ""},
+        {"b/badrle.bmp", ""},
+        {"b/badrle4.bmp", ""},
+        {"b/badrle4bis.bmp", ""},
+        {"b/badrle4ter.bmp", ""},
+        {"b/badrlebis.bmp", ""},
+        {"b/badrleter.bmp", ""},
+        {"b/badwidth.bmp", "invalid picture size -127 x 64"},
+        {"b/pal8badindex.bmp", ""},
+        {"b/reallybig.bmp", "picture too large (3000000 x 2000000"},
+        {"b/rgb16-880.bmp", ""},
+        {"b/rletopdown.bmp", "RLE-compressed BMP files cannot be stored top-down"},
+        {"b/shortfile.bmp", "pixel data runs past the end of the file"},
+        {"x/ba-bm.bmp", "OS/2 bitmap arrays are not supported"},
+    };
+    const size_t suiteFiles =
+        SuiteFiles("q").size() + SuiteFiles("b").size() + SuiteFiles("x").size();
+    EXPECT_EQ(suiteFiles, files.size()) << "a file of q/, b/ or x/ has no row here";
+    for (const OddFile& file : files) {
+        SCOPED_TRACE(file.name);
+        const std::vector<uint8_t> bytes = test::ReadFileBytes(SuitePath(file.name));
+        const Outcome outcome = Read(bytes);
+        const std::string refusal = file.refusal;
+        EXPECT_EQ(outcome.status.ok, refusal.empty()) << outcome.status.message;
+        EXPECT_NE(outcome.status.message.find(refusal), std::string::npos)
+            << outcome.status.message;
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// Hand-made files
+
+std::vector<uint32_t> FourColours() {
+    return {0x000000, 0xFF0000, 0x00FF00, 0x0000FF};
+}
+
+uint32_t Diagonal(int x, int y) {
+    return static_cast<uint32_t>((x + y) % 4);
+}
+
+// 8 bits, 5 x 3 (rows padded from 5 to 8 bytes), four colours: 54 + 16 + 24 bytes.
+std::vector<uint8_t> SmallIndexedFile() {
+    return MakeBmpFile(5, 3, 8, FourColours(), Diagonal);
+}
+
+using Spoiler = std::function<void(std::vector<uint8_t>&)>;
+
+Spoiler Patch32(size_t offset, uint32_t value) {
+    return [=](std::vector<uint8_t>& bytes) { PatchLe32(bytes, offset, value); };
+}
+
+Spoiler Patch16(size_t offset, uint16_t value) {
+    return [=](std::vector<uint8_t>& bytes) { PatchLe16(bytes, offset, value); };
+}
+
+Spoiler Resize(size_t size) {
+    return [=](std::vector<uint8_t>& bytes) { bytes.resize(size); };
+}
+
+Spoiler Size(uint32_t width, uint32_t height) {
+    return [=](std::vector<uint8_t>& bytes) {
+        PatchLe32(bytes, BmpImage::biWidth, width);
+        PatchLe32(bytes, BmpImage::biHeight, height);
+    };
+}
+
+struct Refusal {
+    const char* what;
+    Spoiler spoil;
+    const char* message;
+};
+
+TEST(BmpReaderRefusal, BrokenFilesAreRefusedWithTheirCause) {
+    const std::vector<Refusal> cases = {
+        {"empty file", Resize(0), "file too short for the BMP headers"},
+        {"cut inside the info header", Resize(40), "file too short for the BMP headers"},
+        {"info header longer than the file", Patch32(BmpImage::biSize, 124),
+         "file too short for the BMP headers"},
+        {"no signature", [](auto& bytes) { bytes[0] = 'X'; }, "not a BMP file (no BM signature)"},
+        {"OS/2 bitmap array", [](auto& bytes) { bytes[1] = 'A'; },
+         "OS/2 bitmap arrays are not supported"},
+        {"unknown info header size", Patch32(BmpImage::biSize, 66),
+         "unsupported info header size 66"},
+        {"width 0", Patch32(BmpImage::biWidth, 0), "invalid picture size 0 x 3"},
+        {"negative width", Patch32(BmpImage::biWidth, static_cast<uint32_t>(-5)),
+         "invalid picture size -5 x 3"},
+        {"height 0", Patch32(BmpImage::biHeight, 0), "invalid picture size 5 x 0"},
+        {"100000 x 100000", Size(100000, 100000), "picture too large (100000 x 100000;"},
+        {"30000 x 30000", Size(30000, 30000), "picture too large (30000 x 30000;"},
+        {"lowest top-down height", Patch32(BmpImage::biHeight, 0x80000000u),
+         "picture too large (5 x 2147483648;"},
+        {"2 bits per pixel", Patch16(BmpImage::biBitCount, 2),
+         "unsupported bit count 2 (1, 4, 8, 16, 24 and 32 bits per pixel are supported)"},
+        {"0 bits per pixel", Patch16(BmpImage::biBitCount, 0), "unsupported bit count 0 ("},
+        {"colour table cut short", Resize(60), "colour table runs past the end of the file"},
+        {"colour table longer than the file",
+         [](auto& bytes) {
+             PatchLe32(bytes, BmpImage::biClrUsed, 256);
+             PatchLe32(bytes, BmpImage::bfOffBits, 0);
+         },
+         "colour table runs past the end of the file"},
+        {"pixel data cut short", [](auto& bytes) { bytes.pop_back(); },
+         "pixel data runs past the end of the file"},
+        {"pixel data beyond the end", Patch32(BmpImage::bfOffBits, 0xFFFFFFF0u),
+         "pixel data runs past the end of the file"},
+        {"JPEG compression", Patch32(BmpImage::biCompression, 4),
+         "JPEG-compressed BMP files are not supported"},
+        {"PNG compression", Patch32(BmpImage::biCompression, 5),
+         "PNG-compressed BMP files are not supported"},
+        {"unknown compression", Patch32(BmpImage::biCompression, 9),
+         "unsupported compression type 9"},
+        {"RLE4 at 8 bits", Patch32(BmpImage::biCompression, 2),
+         "RLE4 compression needs 4 bits per pixel, not 8"},
+        {"bit fields at 8 bits", Patch32(BmpImage::biCompression, 3),
+         "bit-field compression needs 16 or 32 bits per pixel, not 8"},
+        {"top-down RLE",
+         [](auto& bytes) {
+             PatchLe32(bytes, BmpImage::biCompression, 1);
+             PatchLe32(bytes, BmpImage::biHeight, static_cast<uint32_t>(-3));
+         },
+         "RLE-compressed BMP files cannot be stored top-down"},
+        {"Huffman compression in an OS/2 2.x header",
+         [](auto& bytes) {
+             PatchLe32(bytes, BmpImage::biSize, 64);
+             PatchLe32(bytes, BmpImage::biCompression, 3);
+         },
+         "Huffman-compressed OS/2 BMP files are not supported"},
+        {"bit-field masks cut off",
+         [](auto& bytes) {
+             bytes = MakeBmpFile(1, 1, 32, {}, Diagonal);
+             PatchLe32(bytes, BmpImage::biCompression, 3);
+         },
+         "bit-field masks run past the end of the file"},
+    };
+    for (const Refusal& refusal : cases) {
+        SCOPED_TRACE(refusal.what);
+        std::vector<uint8_t> bytes = SmallIndexedFile();
+        refusal.spoil(bytes);
+        const Outcome outcome = Read(bytes);
+        EXPECT_FALSE(outcome.status.ok);
+        EXPECT_NE(outcome.status.message.find(refusal.message), std::string::npos)
+            << outcome.status.message;
+    }
+}
+
+// Files written in an unusual but valid way; each must give the same block as the plain
+// file does.
+struct Tolerated {
+    const char* what;
+    std::function<std::vector<uint8_t>()> file;
+    std::function<std::unique_ptr<BmpImage>()> expected;
+};
+
+// Stores the rows top row first and marks the file top-down with a negative height.
+std::vector<uint8_t> TopDown(std::vector<uint8_t> bytes) {
+    const int32_t width = ReadLeS32(bytes.data() + BmpImage::biWidth);
+    const int32_t height = ReadLeS32(bytes.data() + BmpImage::biHeight);
+    const size_t stride = BmpImage::RowStride(width, ReadLe16(bytes.data() + BmpImage::biBitCount));
+    const size_t offBits = ReadLe32(bytes.data() + BmpImage::bfOffBits);
+    for (int32_t row = 0; row < height / 2; ++row) {
+        auto first = bytes.begin() + static_cast<ptrdiff_t>(offBits + stride * row);
+        auto last = bytes.begin() + static_cast<ptrdiff_t>(offBits + stride * (height - 1 - row));
+        std::swap_ranges(first, first + static_cast<ptrdiff_t>(stride), last);
+    }
+    PatchLe32(bytes, BmpImage::biHeight, static_cast<uint32_t>(-height));
+    return bytes;
+}
+
+std::vector<uint8_t> Patched(std::vector<uint8_t> bytes, size_t offset, uint32_t value) {
+    PatchLe32(bytes, offset, value);
+    return bytes;
+}
+
+TEST(BmpReader, UnusualButValidFilesGiveThePlainBlock) {
+    const auto plain = [] { return MakeBmpImage(5, 3, 8, FourColours(), Diagonal); };
+    const auto threeColours = [] {
+        return MakeBmpImage(3, 2, 4, {0x102030, 0x405060, 0x708090},
+                            [](int x, int y) { return static_cast<uint32_t>((x + 2 * y) % 3); });
+    };
+    const auto truecolour = [] {
+        return MakeBmpImage(3, 5, 24, {}, [](int x, int y) { return 0x10305u * (x + 7 * y); });
+    };
+    const std::vector<Tolerated> cases = {
+        {"biSizeImage 0", [] { return Patched(SmallIndexedFile(), BmpImage::biSizeImage, 0); },
+         plain},
+        {"biSizeImage far too large",
+         [] { return Patched(SmallIndexedFile(), BmpImage::biSizeImage, 0xFFFFFFFF); }, plain},
+        {"bfOffBits 0", [] { return Patched(SmallIndexedFile(), BmpImage::bfOffBits, 0); }, plain},
+        {"gap between colour table and pixels",
+         [] {
+             std::vector<uint8_t> bytes = SmallIndexedFile();
+             bytes.insert(bytes.begin() + 70, 6, 0xEE);
+             PatchLe32(bytes, BmpImage::bfOffBits, 76);
+             return bytes;
+         },
+         plain},
+        {"top-down rows", [] { return TopDown(SmallIndexedFile()); }, plain},
+        {"top-down truecolour",
+         [] {
+             return TopDown(
+                 MakeBmpFile(3, 5, 24, {}, [](int x, int y) { return 0x10305u * (x + 7 * y); }));
+         },
+         truecolour},
+        {"biClrUsed 3 at 4 bits",
+         [] {
+             return MakeBmpFile(3, 2, 4, {0x102030, 0x405060, 0x708090}, [](int x, int y) {
+                 return static_cast<uint32_t>((x + 2 * y) % 3);
+             });
+         },
+         threeColours},
+    };
+    for (const Tolerated& tolerated : cases) {
+        SCOPED_TRACE(tolerated.what);
+        const std::vector<uint8_t> bytes = tolerated.file();
+        const Outcome outcome = Read(bytes);
+        const std::unique_ptr<BmpImage> expected = tolerated.expected();
+        ASSERT_TRUE(outcome.status.ok) << outcome.status.message;
+        ASSERT_NE(expected, nullptr);
+        EXPECT_EQ(outcome.image->ColorCount(), expected->ColorCount());
+        EXPECT_TRUE(std::equal(outcome.image->Data(), outcome.image->Data() + outcome.image->Size(),
+                               expected->Data(), expected->Data() + expected->Size()));
+    }
+}
+
+// 32-bit bit fields: a one-pixel file whose masks follow the 40-byte header (with an alpha
+// mask, as alpha bit fields) must hold the expected standard word.
+struct BitFieldCase {
+    const char* what;
+    uint32_t red, green, blue, alpha;
+    uint32_t stored;
+    uint32_t expected;
+};
+
+std::vector<uint8_t> BitFieldFile(const BitFieldCase& c) {
+    std::vector<uint8_t> bytes = MakeBmpFile(1, 1, 32, {}, [&](int, int) { return c.stored; });
+    std::vector<uint32_t> masks = {c.red, c.green, c.blue};
+    if (c.alpha != 0) masks.push_back(c.alpha);
+    std::vector<uint8_t> maskBytes(4 * masks.size());
+    for (size_t i = 0; i < masks.size(); ++i)
+        WriteLe32(maskBytes.data() + 4 * i, masks[i]);
+    bytes.insert(bytes.begin() + kInfoEnd, maskBytes.begin(), maskBytes.end());
+    PatchLe32(bytes, BmpImage::bfSize, static_cast<uint32_t>(bytes.size()));
+    PatchLe32(bytes, BmpImage::bfOffBits, static_cast<uint32_t>(kInfoEnd + maskBytes.size()));
+    PatchLe32(bytes, BmpImage::biCompression, c.alpha != 0 ? 6 : 3);
+    return bytes;
+}
+
+TEST(BmpReader, BitFieldChannelsScaleToEightBitsWithRounding) {
+    const std::vector<BitFieldCase> cases = {
+        {"8-8-8 without alpha drops the top byte", 0xFF0000, 0xFF00, 0xFF, 0, 0xAB123456,
+         0x00123456},
+        {"10-10-10-2: 512 of 1023 rounds up to 128, alpha 1 of 3 to 85", 0x3FF00000, 0x000FFC00,
+         0x000003FF, 0xC0000000, 0x7FF80000, 0x55FF8000},
+        {"7-1-8-7: 64 of 127 rounds to 129", 0xFE000000, 0x01000000, 0x00FF0000, 0x0000FE00,
+         0x8112FE00, 0xFF81FF12},
+        {"16-bit channels keep their top bits", 0xFFFF0000, 0x0000FFFF, 0, 0, 0x800000FF,
+         0x00800100},
+        {"one-bit channels are all or nothing", 0x1, 0x2, 0x4, 0x8, 0xB, 0xFFFFFF00},
+        {"zero masks give 0", 0, 0, 0, 0, 0xFFFFFFFF, 0},
+    };
+    for (const BitFieldCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Outcome outcome = Read(BitFieldFile(c));
+        ASSERT_TRUE(outcome.status.ok) << outcome.status.message;
+        CDibAccess dib;
+        dib.Attach(static_cast<const BmpImage*>(outcome.image.get()));
+        EXPECT_EQ(Hex(dib.GetPixel(0, 0, false)), Hex(c.expected));
+    }
+}
+
+// An RLE file (8 bits: RLE8, 4 bits: RLE4) with a 16-entry colour table and the given
+// compressed data as its pixels.
+std::vector<uint8_t> RleFile(int width, int height, int bitCount,
+                             const std::vector<uint8_t>& data) {
+    std::vector<uint32_t> palette(16);
+    for (uint32_t i = 0; i < palette.size(); ++i)
+        palette[i] = 0x111111 * i;
+    std::vector<uint8_t> bytes = MakeBmpFile(width, height, bitCount, palette, Diagonal);
+    bytes.resize(ReadLe32(bytes.data() + BmpImage::bfOffBits));
+    bytes.insert(bytes.end(), data.begin(), data.end());
+    PatchLe32(bytes, BmpImage::bfSize, static_cast<uint32_t>(bytes.size()));
+    PatchLe32(bytes, BmpImage::biCompression, bitCount == 8 ? 1 : 2);
+    PatchLe32(bytes, BmpImage::biSizeImage, static_cast<uint32_t>(data.size()));
+    return bytes;
+}
+
+struct RleCase {
+    const char* what;
+    int bitCount;
+    std::vector<uint8_t> data;
+    std::vector<std::vector<uint32_t>> rows;  // indexes of the 4 x 2 picture, top row first
+};
+
+TEST(BmpReader, RleDecodesRunsAndEscapesAndClipsAtTheEdges) {
+    const std::vector<RleCase> cases = {
+        {"RLE8 run clipped at the right edge", 8, {6, 5, 0, 1}, {{0, 0, 0, 0}, {5, 5, 5, 5}}},
+        {"RLE8 padded absolute run, then end of line",
+         8,
+         {0, 3, 1, 2, 3, 0, 0, 0, 2, 7, 0, 1},
+         {{7, 7, 0, 0}, {1, 2, 3, 0}}},
+        {"RLE8 delta moves right and up",
+         8,
+         {0, 2, 1, 1, 1, 9, 0, 1},
+         {{0, 9, 0, 0}, {0, 0, 0, 0}}},
+        {"RLE8 delta past the top ends drawing",
+         8,
+         {1, 4, 0, 2, 0, 5, 1, 9, 0, 1},
+         {{0, 0, 0, 0}, {4, 0, 0, 0}}},
+        {"RLE8 delta past the right edge draws nothing on that row",
+         8,
+         {0, 2, 9, 0, 2, 3, 0, 0, 1, 5, 0, 1},
+         {{5, 0, 0, 0}, {0, 0, 0, 0}}},
+        {"RLE8 rows above the top are dropped",
+         8,
+         {4, 1, 0, 0, 4, 2, 0, 0, 4, 3, 0, 1},
+         {{2, 2, 2, 2}, {1, 1, 1, 1}}},
+        {"RLE8 data without end of bitmap keeps what was decoded",
+         8,
+         {2, 4},
+         {{0, 0, 0, 0}, {4, 4, 0, 0}}},
+        {"RLE8 absolute run cut short ends decoding",
+         8,
+         {1, 6, 0, 4, 1, 2},
+         {{0, 0, 0, 0}, {6, 0, 0, 0}}},
+        {"RLE4 run alternates nibbles and is clipped",
+         4,
+         {5, 0x12, 0, 1},
+         {{0, 0, 0, 0}, {1, 2, 1, 2}}},
+        {"RLE4 absolute nibbles padded to even bytes",
+         4,
+         {0, 5, 0x12, 0x34, 0x50, 0, 0, 0, 1, 0x70, 0, 1},
+         {{7, 0, 0, 0}, {1, 2, 3, 4}}},
+    };
+    for (const RleCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Outcome outcome = Read(RleFile(4, 2, c.bitCount, c.data));
+        ASSERT_TRUE(outcome.status.ok) << outcome.status.message;
+        CDibAccess dib;
+        dib.Attach(static_cast<const BmpImage*>(outcome.image.get()));
+        for (int y = 0; y < 2; ++y) {
+            const std::vector<uint32_t> row = {dib.GetPixel(0, y, true), dib.GetPixel(1, y, true),
+                                               dib.GetPixel(2, y, true), dib.GetPixel(3, y, true)};
+            EXPECT_EQ(row, c.rows[static_cast<size_t>(y)]) << "row " << y;
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// Truncated files
+
+// Reads every proper prefix of `bytes`, each from its own buffer of exactly that length so
+// AddressSanitizer reports any read past its end, and returns the lengths that loaded.
+std::vector<size_t> LoadablePrefixLengths(const std::vector<uint8_t>& bytes) {
+    std::vector<size_t> loaded;
+    for (size_t length = 0; length < bytes.size(); ++length) {
+        const std::vector<uint8_t> prefix(bytes.begin(),
+                                          bytes.begin() + static_cast<ptrdiff_t>(length));
+        if (Read(prefix).status.ok) loaded.push_back(length);
+    }
+    return loaded;
+}
+
+TEST(BmpReaderTruncation, UncompressedFilesCutAnywhereAreRefused) {
+    const std::vector<std::pair<const char*, std::vector<uint8_t>>> files = {
+        {"hand-made 8-bit", SmallIndexedFile()},
+        {"g/pal8os2.bmp", test::ReadFileBytes(SuitePath("g/pal8os2.bmp"))},
+        {"g/pal8v5.bmp", test::ReadFileBytes(SuitePath("g/pal8v5.bmp"))},
+        {"g/rgb32bf.bmp", test::ReadFileBytes(SuitePath("g/rgb32bf.bmp"))},
+    };
+    for (const auto& [name, bytes] : files) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(Read(bytes).status.ok);
+        EXPECT_EQ(LoadablePrefixLengths(bytes), std::vector<size_t>{});
+    }
+}
+
+// RLE data that ends early keeps what was decoded, so every prefix that reaches past the
+// colour table loads.
+TEST(BmpReaderTruncation, RleFilesCutShortKeepWhatWasDecoded) {
+    for (const char* name : {"g/pal4rle.bmp", "g/pal8rle.bmp"}) {
+        SCOPED_TRACE(name);
+        const std::vector<uint8_t> bytes = test::ReadFileBytes(SuitePath(name));
+        ASSERT_GT(bytes.size(), BmpImage::kHeaderSize);
+        const size_t pixelOffset = ReadLe32(bytes.data() + BmpImage::bfOffBits);
+        const std::vector<size_t> loaded = LoadablePrefixLengths(bytes);
+        ASSERT_FALSE(loaded.empty());
+        EXPECT_EQ(loaded.front(), pixelOffset + 1);
+        EXPECT_EQ(loaded.size(), bytes.size() - pixelOffset - 1);
+    }
+}
+
+}  // namespace
+}  // namespace pixmill

@@ -1,1 +1,268 @@
 #include <gtest/gtest.h>
+
+#include <vector>
+
+#include "BmpFixture.h"
+#include "DocFixture.h"
+#include "TestFiles.h"
+#include "doc/DibAccess.h"
+#include "doc/PngBuffer.h"
+
+namespace pixmill {
+namespace {
+
+using test::LoadBytes;
+using test::MakeBmpFile;
+using test::TempDir;
+
+std::vector<uint8_t> FourBitBmp(int width = 16, int height = 8) {
+    return MakeBmpFile(width, height, 4, {0x000000, 0xFFFFFF, 0x102030},
+                       [](int x, int y) { return uint32_t(x + y) % 3; });
+}
+
+std::vector<uint8_t> ColourBmp24(uint32_t rgb) {
+    return MakeBmpFile(4, 2, 24, {}, [rgb](int x, int) { return x == 0 ? rgb : 0x0000FFu; });
+}
+
+// An 8-bit RGBA PNG of 2 x 1: pixel 0 opaque black, pixel 1 the given colour and alpha.
+std::vector<uint8_t> TwoPixelPng(float r, float g, float b, float a) {
+    CPngBuffer png;
+    EXPECT_TRUE(png.Allocate(2, 1));
+    png.SetRgba(0, 0, 0, 0, 0, 1);
+    png.SetRgba(1, 0, r, g, b, a);
+    std::vector<uint8_t> bytes;
+    EXPECT_TRUE(png.Encode(bytes));
+    return bytes;
+}
+
+class RecordingObserver : public CDocumentObserver {
+public:
+    void OnUpdateAllViews() override { ++updates; }
+    void OnTitleChanged(const std::string& title) override { lastTitle = title; }
+    int updates = 0;
+    std::string lastTitle;
+};
+
+TEST(DocumentTest, StartsEmpty) {
+    CPIXMILLDoc doc;
+    EXPECT_EQ(doc.m_pBitmap, nullptr);
+    EXPECT_EQ(doc.m_pMask, nullptr);
+    EXPECT_EQ(doc.m_nShow, 0);
+    EXPECT_EQ(doc.m_nBitCount, 0);
+    EXPECT_EQ(doc.m_nZoom, 100);
+    EXPECT_EQ(doc.m_nCharWidth, 32);
+    EXPECT_EQ(doc.m_nCharHeight, 32);
+    EXPECT_EQ(doc.m_bEnableConvert + doc.m_bEnableShowBitmap + doc.m_bEnableFit +
+                  doc.m_bEnable1Dto2D + doc.m_bEnableBmpExport + doc.m_bEnableEdit + doc.m_bBusy +
+                  doc.m_bCancel,
+              0);
+    EXPECT_EQ(doc.m_bEnableShowMask, 1);
+}
+
+TEST(DocumentTest, LoadingABmpPictureSetsFlagsTitleAndViews) {
+    CPIXMILLDoc doc;
+    RecordingObserver observer;
+    doc.SetObserver(&observer);
+    const std::vector<uint8_t> file = FourBitBmp();
+    ASSERT_TRUE(LoadBytes(doc, file, "title.bmp"));
+    ASSERT_NE(doc.m_pBitmap, nullptr);
+    EXPECT_EQ(doc.m_nBitCount, 4);
+    EXPECT_EQ(doc.m_nPictureWidth, 16);
+    EXPECT_EQ(doc.m_nImageSize, static_cast<int>(file.size()));
+    EXPECT_EQ(doc.m_bEnableConvert, 1);
+    EXPECT_EQ(doc.m_bEnableFit, 1);
+    EXPECT_EQ(doc.m_bEnableEdit, 1);
+    EXPECT_EQ(doc.m_bEnable1Dto2D, 1);
+    EXPECT_EQ(doc.m_strFilePath, "/pictures/title.bmp");
+    EXPECT_EQ(doc.GetTitle(), "title.bmp");
+    EXPECT_EQ(observer.lastTitle, "title.bmp");
+    EXPECT_EQ(observer.updates, 1);
+
+    ASSERT_TRUE(LoadBytes(doc, ColourBmp24(0x123456), "deep.bmp"));
+    EXPECT_EQ(doc.m_nBitCount, 24);
+    EXPECT_EQ(doc.m_bEnable1Dto2D, 0);
+}
+
+TEST(DocumentTest, LoaderIsChosenByExtension) {
+    struct Case {
+        const char* name;
+        bool png;
+    };
+    const std::vector<uint8_t> bmp = FourBitBmp();
+    for (Case c : {Case{"a.png", true}, Case{"A.PNG", true}, Case{"b.PnG", true},
+                   Case{"a.png.bak", false}, Case{"noext", false}, Case{"png", false},
+                   Case{"x.bmp", false}}) {
+        CPIXMILLDoc doc;
+        const Status status = LoadBytes(doc, bmp, c.name);
+        // BMP bytes only load through the BMP loader; the PNG loader names the signature.
+        EXPECT_EQ(status.ok, !c.png) << c.name;
+        if (c.png) {
+            EXPECT_NE(status.message.find("signature"), std::string::npos) << status.message;
+        }
+    }
+}
+
+TEST(DocumentTest, BmpAsMaskBecomesGreyFromBlueAndKeepsThePicture) {
+    CPIXMILLDoc doc;
+    ASSERT_TRUE(LoadBytes(doc, FourBitBmp(4, 2), "pic.bmp"));
+    const BmpImage* picture = doc.m_pBitmap.get();
+    doc.m_nShow = 1;
+    ASSERT_TRUE(LoadBytes(doc, ColourBmp24(0xA0B0C0), "mask.bmp"));
+    EXPECT_EQ(doc.m_pBitmap.get(), picture);
+    EXPECT_EQ(doc.m_nBitCount, 4);
+    EXPECT_EQ(doc.m_nPictureWidth, 4);
+    ASSERT_NE(doc.m_pMask, nullptr);
+    EXPECT_EQ(doc.m_pMask->BitCount(), 24);
+    CDibAccess mask;
+    mask.Attach(doc.m_pMask.get());
+    EXPECT_EQ(mask.GetPixel(0, 0, false), 0xC0C0C0u);
+    EXPECT_EQ(mask.GetPixel(1, 1, false), 0xFFFFFFu);
+}
+
+TEST(DocumentTest, IndexedMaskUsesPaletteColours) {
+    CPIXMILLDoc doc;
+    doc.m_nShow = 1;
+    ASSERT_TRUE(LoadBytes(doc, FourBitBmp(4, 1), "mask.bmp"));
+    CDibAccess mask;
+    mask.Attach(doc.m_pMask.get());
+    EXPECT_EQ(mask.GetPixel(0, 0, false), 0x000000u);  // index 0: black
+    EXPECT_EQ(mask.GetPixel(1, 0, false), 0xFFFFFFu);  // index 1: white
+    EXPECT_EQ(mask.GetPixel(2, 0, false), 0x303030u);  // index 2: 0x102030, blue is 0x30
+    EXPECT_EQ(doc.m_pBitmap, nullptr);
+    EXPECT_EQ(doc.m_bEnableConvert, 0);
+}
+
+TEST(DocumentTest, PngPictureFoldsAlphaAndKeepsBlackVisible) {
+    CPIXMILLDoc doc;
+    ASSERT_TRUE(LoadBytes(doc, FourBitBmp(), "before.bmp"));
+    ASSERT_TRUE(LoadBytes(doc, TwoPixelPng(200 / 255.0f, 100 / 255.0f, 50 / 255.0f, 128 / 255.0f),
+                          "pic.png"));
+    EXPECT_EQ(doc.m_nBitCount, 24);
+    EXPECT_EQ(doc.m_nPictureWidth, 2);
+    EXPECT_EQ(doc.m_bEnable1Dto2D, 0);
+    EXPECT_EQ(doc.m_nImageSize, 54 + 8);
+    CDibAccess dib;
+    dib.Attach(doc.m_pBitmap.get());
+    EXPECT_EQ(dib.GetPixel(0, 0, false), 0x010101u);
+    const auto premultiplied = [](int c) {
+        return static_cast<uint32_t>(static_cast<int>((128 / 255.0f) * (c / 255.0f) * 255.0f));
+    };
+    EXPECT_EQ(dib.GetPixel(1, 0, false),
+              (premultiplied(200) << 16) | (premultiplied(100) << 8) | premultiplied(50));
+}
+
+TEST(DocumentTest, PngAsMaskHasNoBlackRule) {
+    CPIXMILLDoc doc;
+    ASSERT_TRUE(LoadBytes(doc, FourBitBmp(), "pic.bmp"));
+    doc.m_nShow = 1;
+    ASSERT_TRUE(LoadBytes(doc, TwoPixelPng(0, 0, 0, 0), "mask.png"));
+    EXPECT_EQ(doc.m_nBitCount, 4);
+    EXPECT_EQ(doc.m_bEnable1Dto2D, 1);
+    CDibAccess mask;
+    mask.Attach(doc.m_pMask.get());
+    EXPECT_EQ(mask.GetPixel(0, 0, false), 0u);
+    EXPECT_EQ(mask.GetPixel(1, 0, false), 0u);
+}
+
+TEST(DocumentTest, RefusedFileLeavesTheDocumentAsItWas) {
+    CPIXMILLDoc doc;
+    ASSERT_TRUE(LoadBytes(doc, FourBitBmp(), "good.bmp"));
+    doc.m_nShow = 1;
+    ASSERT_TRUE(LoadBytes(doc, FourBitBmp(), "mask.bmp"));
+    const BmpImage* picture = doc.m_pBitmap.get();
+    const BmpImage* mask = doc.m_pMask.get();
+    std::vector<uint8_t> truncated = FourBitBmp();
+    truncated.resize(truncated.size() - 10);
+    for (int show : {0, 1}) {
+        doc.m_nShow = show;
+        for (const char* name : {"bad.bmp", "bad.png"}) {
+            const Status status = LoadBytes(doc, truncated, name);
+            EXPECT_FALSE(status);
+            EXPECT_EQ(status.message.rfind(std::string(name) + ": ", 0), 0u) << status.message;
+        }
+    }
+    EXPECT_EQ(doc.m_pBitmap.get(), picture);
+    EXPECT_EQ(doc.m_pMask.get(), mask);
+    EXPECT_EQ(doc.m_nBitCount, 4);
+    EXPECT_EQ(doc.GetTitle(), "mask.bmp");
+}
+
+TEST(DocumentTest, OpeningAMissingFileNamesIt) {
+    CPIXMILLDoc doc;
+    const Status status = doc.OnOpenDocument("/nonexistent-dir/pic.bmp");
+    EXPECT_EQ(status.message, "cannot open /nonexistent-dir/pic.bmp: No such file or directory");
+    const Status folder = doc.OnOpenDocument("/tmp");
+    EXPECT_FALSE(folder);
+    EXPECT_NE(folder.message.find("/tmp"), std::string::npos);
+}
+
+TEST(DocumentTest, OpeningTheSamplesFromDisk) {
+    CPIXMILLDoc doc;
+    ASSERT_TRUE(doc.OnOpenDocument((test::SampleDir() / "sample.bmp").string()));
+    EXPECT_EQ(doc.m_nBitCount, 4);
+    EXPECT_EQ(doc.GetTitle(), "sample.bmp");
+    EXPECT_TRUE(doc.m_strFilePath.starts_with("/"));
+    ASSERT_TRUE(doc.OnOpenDocument((test::SampleDir() / "sample.png").string()));
+    EXPECT_EQ(doc.m_nBitCount, 24);
+    EXPECT_EQ(doc.m_pBitmap->Width(), 64);
+}
+
+TEST(DocumentTest, DeleteContentsReleasesOnlyTheShownImage) {
+    CPIXMILLDoc doc;
+    ASSERT_TRUE(LoadBytes(doc, FourBitBmp(), "pic.bmp"));
+    doc.m_nShow = 1;
+    ASSERT_TRUE(LoadBytes(doc, FourBitBmp(), "mask.bmp"));
+    doc.DeleteContents();
+    EXPECT_EQ(doc.m_pMask, nullptr);
+    EXPECT_NE(doc.m_pBitmap, nullptr);
+    EXPECT_EQ(doc.m_bEnableConvert, 1);
+    doc.m_nShow = 0;
+    doc.DeleteContents();
+    EXPECT_EQ(doc.m_pBitmap, nullptr);
+}
+
+TEST(DocumentTest, LoadingIsRefusedWhileAConversionRuns) {
+    CPIXMILLDoc doc;
+    ASSERT_TRUE(LoadBytes(doc, FourBitBmp(), "pic.bmp"));
+    doc.m_bBusy = 1;  // as the worker holds it
+    const BmpImage* picture = doc.m_pBitmap.get();
+    EXPECT_FALSE(LoadBytes(doc, FourBitBmp(), "other.bmp"));
+    EXPECT_EQ(doc.m_pBitmap.get(), picture);
+    doc.m_bBusy = 0;
+}
+
+TEST(DocumentTest, SaveAsPngWritesThePictureColours) {
+    TempDir dir;
+    CPIXMILLDoc doc;
+    ASSERT_TRUE(LoadBytes(doc, FourBitBmp(), "pic.bmp"));
+    ASSERT_TRUE(doc.SaveAsPng(dir.File("pic.png")));
+    CPngBuffer png;
+    const std::vector<uint8_t> bytes = test::ReadFileBytes(dir.File("pic.png"));
+    ASSERT_TRUE(png.Decode(bytes.data(), bytes.size()));
+    CDibAccess dib;
+    dib.Attach(doc.m_pBitmap.get());
+    for (uint32_t y = 0; y < 8; ++y) {
+        for (uint32_t x = 0; x < 16; ++x) {
+            float rgba[4];
+            png.GetRgba(rgba, x, y);
+            const uint32_t colour = dib.GetPixel(static_cast<int>(x), static_cast<int>(y), false);
+            EXPECT_EQ(static_cast<uint32_t>(rgba[0] * 255.0f + 0.5f), colour >> 16);
+            EXPECT_EQ(static_cast<uint32_t>(rgba[2] * 255.0f + 0.5f), colour & 0xFF);
+            EXPECT_EQ(rgba[3], 1.0f);
+        }
+    }
+}
+
+TEST(DocumentTest, SaveAsPngFailuresLeaveNothing) {
+    TempDir dir;
+    CPIXMILLDoc doc;
+    EXPECT_FALSE(doc.SaveAsPng(dir.File("none.png")));
+    ASSERT_TRUE(LoadBytes(doc, FourBitBmp(), "pic.bmp"));
+    EXPECT_FALSE(doc.SaveAsPng(dir.File("mask.png"), /*mask=*/true));
+    EXPECT_FALSE(doc.SaveAsPng("/nonexistent-dir/pic.png"));
+    EXPECT_FALSE(doc.SaveAsPng("/dev/full"));
+    EXPECT_TRUE(std::filesystem::is_empty(dir.Path()));
+}
+
+}  // namespace
+}  // namespace pixmill

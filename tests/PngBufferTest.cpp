@@ -345,25 +345,33 @@ struct ClaimedSize {
     uint32_t height;
 };
 
-class OversizedPngHeader : public testing::TestWithParam<ClaimedSize> {};
+struct OversizedCase {
+    ClaimedSize size;
+    const char* reason;  // part of the message that names the guard refusing it
+};
 
-// Refused on the header alone: the message names the header or the size, not the image
-// data that a reader which allocated first would have failed on.
+class OversizedPngHeader : public testing::TestWithParam<OversizedCase> {};
+
+// Refused on the header alone. Sides beyond the limit are stopped by libpng's user limits
+// while reading IHDR; a pixel count beyond the limit by the size check that comes before
+// allocation. A reader that allocated first would fail later, on the image data.
 TEST_P(OversizedPngHeader, IsRefusedBeforeAllocation) {
-    const ClaimedSize size = GetParam();
+    const OversizedCase c = GetParam();
     CPngBuffer png;
-    EXPECT_FALSE(DecodeBytes(png, PngClaimingSize(size.width, size.height)));
-    const std::string& error = png.GetError();
-    EXPECT_TRUE(error.find("invalid IHDR data") != std::string::npos ||
-                error.find("too large") != std::string::npos)
-        << error;
+    EXPECT_FALSE(DecodeBytes(png, PngClaimingSize(c.size.width, c.size.height)));
+    EXPECT_NE(png.GetError().find(c.reason), std::string::npos) << png.GetError();
     EXPECT_EQ(png.GetWidth(), 0u);
 }
 
+constexpr const char* kBeyondSideLimit = "invalid IHDR data";
+constexpr const char* kBeyondPixelLimit = "picture too large";
+
 INSTANTIATE_TEST_SUITE_P(Sizes, OversizedPngHeader,
-                         testing::Values(ClaimedSize{100000, 100000}, ClaimedSize{40000, 1},
-                                         ClaimedSize{1, 40000}, ClaimedSize{20000, 20000},
-                                         ClaimedSize{8192, 8193}));
+                         testing::Values(OversizedCase{{100000, 100000}, kBeyondSideLimit},
+                                         OversizedCase{{40000, 1}, kBeyondSideLimit},
+                                         OversizedCase{{1, 40000}, kBeyondSideLimit},
+                                         OversizedCase{{20000, 20000}, kBeyondPixelLimit},
+                                         OversizedCase{{8192, 8193}, kBeyondPixelLimit}));
 
 TEST(PngDecode, FailureReleasesThePreviousPicture) {
     CPngBuffer png;
