@@ -286,7 +286,9 @@ TEST(BmpSuite, VariantsShowTheSamePictureAsTheirReference) {
         // Alpha masks in a V5 header, after a 40-byte header, and in a 56-byte header.
         {"q/rgba32.bmp", "q/rgba32abf.bmp", false, 0},
         {"q/rgba32.bmp", "q/rgba32h56.bmp", false, 0},
-        {"q/rgba32.bmp", "q/rgba32-81284.bmp", false, 0},
+        // 4-bit alpha and 5- or 6-bit colours: within half a step of the 8-bit values.
+        {"q/rgba32.bmp", "q/rgba32-81284.bmp", false, 8},
+        {"q/rgba32.bmp", "q/rgba32-61754.bmp", false, 8},
     };
     for (const Twin& twin : twins) {
         SCOPED_TRACE(std::string(twin.variant) + " against " + twin.reference);

@@ -1,1 +1,179 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "TestFiles.h"
+
+namespace pixmill {
+namespace {
+
+using test::ReadFileBytes;
+using test::ReadFileText;
+using test::TempDir;
+
+struct CliResult {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string Quote(const std::string& arg) {
+    std::string quoted = "'";
+    for (char c : arg)
+        quoted += (c == '\'') ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+// Runs pixmill-cli with the arguments; stdout is captured through a pipe, stderr in a file.
+CliResult RunCli(const std::vector<std::string>& args) {
+    TempDir scratch;
+    const std::string errFile = scratch.File("stderr.txt");
+    std::string command = Quote(PIXMILL_CLI_PATH);
+    for (const std::string& arg : args)
+        command += " " + Quote(arg);
+    command += " 2>" + Quote(errFile);
+    CliResult result;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) {
+        ADD_FAILURE() << "cannot run " << command;
+        return result;
+    }
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        result.out.append(buffer, n);
+    const int status = pclose(pipe);
+    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    result.err = ReadFileText(errFile);
+    return result;
+}
+
+std::string Sample(const char* name) {
+    return (test::SampleDir() / name).string();
+}
+
+TEST(CliTest, ConvertsTheSampleToFcSourceAndBinary) {
+    TempDir dir;
+    const CliResult c =
+        RunCli({"convert", Sample("sample.bmp"), "-f", "0", "-k", "1", "-o", dir.File("pic.c")});
+    EXPECT_EQ(c.exitCode, 0) << c.err;
+    EXPECT_TRUE(c.err.empty());
+    EXPECT_TRUE(
+        ReadFileText(dir.File("pic.c")).starts_with("// FC 4 Color picture data\n// sample\n"));
+
+    const CliResult bin = RunCli(
+        {"convert", Sample("sample.bmp"), "-f", "fc4", "-k", "bin", "-o", dir.File("pic.bin")});
+    EXPECT_EQ(bin.exitCode, 0) << bin.err;
+    EXPECT_EQ(ReadFileBytes(dir.File("pic.bin")).size(), 128u);
+    EXPECT_EQ(ReadFileBytes(dir.File("pic.dat")).size(), 32u);
+}
+
+TEST(CliTest, NameOptionSetsTheDataName) {
+    TempDir dir;
+    const CliResult r = RunCli({"convert", Sample("sample.bmp"), "-f", "fc4", "-k", "c", "-o",
+                                dir.File("pic.c"), "--name", "hero.v2"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const std::string text = ReadFileText(dir.File("pic.c"));
+    EXPECT_NE(text.find("// hero.v2\n"), std::string::npos);
+    EXPECT_NE(text.find("unsigned char hero_v2[128]"), std::string::npos);
+}
+
+TEST(CliTest, WritesToStandardOutput) {
+    TempDir dir;
+    const CliResult piped =
+        RunCli({"convert", Sample("sample.bmp"), "-f", "fc4", "-k", "c", "-o", "/dev/stdout"});
+    ASSERT_EQ(piped.exitCode, 0) << piped.err;
+    ASSERT_EQ(RunCli({"convert", Sample("sample.bmp"), "-f", "fc4", "-k", "c", "-o",
+                      dir.File("sample.c")})
+                  .exitCode,
+              0);
+    EXPECT_EQ(piped.out, ReadFileText(dir.File("sample.c")));
+}
+
+TEST(CliTest, DepthCheckAndForce) {
+    TempDir dir;
+    const CliResult refused = RunCli(
+        {"convert", Sample("sample.png"), "-f", "fc4", "-k", "bin", "-o", dir.File("p.bin")});
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_NE(refused.err.find("4 or 16 bits"), std::string::npos) << refused.err;
+    EXPECT_NE(refused.err.find("--force"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(dir.File("p.bin")));
+
+    const CliResult forced = RunCli({"convert", Sample("sample.png"), "-f", "fc4", "-k", "bin",
+                                     "-o", dir.File("p.bin"), "--force"});
+    EXPECT_EQ(forced.exitCode, 0) << forced.err;
+    EXPECT_EQ(ReadFileBytes(dir.File("p.bin")).size(), 8u * 4 * 16);
+}
+
+TEST(CliTest, ErrorsNameTheCauseAndExitNonZero) {
+    TempDir dir;
+    struct Case {
+        std::vector<std::string> args;
+        int exitCode;
+        std::string mention;
+    };
+    const std::string out = dir.File("x.bin");
+    const std::vector<Case> cases = {
+        {{"convert", "/nonexistent/pic.bmp", "-f", "0", "-k", "0", "-o", out},
+         1,
+         "/nonexistent/pic.bmp"},
+        {{"convert", Sample("sample.bmp"), "-f", "gb4", "-k", "0", "-o", out}, 1, "not available"},
+        {{"convert", Sample("sample.bmp"), "-f", "nosuch", "-k", "0", "-o", out},
+         2,
+         "unknown format"},
+        {{"convert", Sample("sample.bmp"), "-f", "0", "-k", "asm", "-o", out}, 2, "0 (BIN), 1 (C)"},
+        {{"convert", Sample("sample.bmp"), "-f", "0", "-k", "2", "-o", out}, 2, "no file kind"},
+        {{"convert", Sample("sample.bmp"), "-f", "0", "-k", "0", "-o", std::string(1000, 'a')},
+         1,
+         "too long"},
+        {{"convert", Sample("sample.bmp"), "-f", "0", "-k", "1", "-o", "/nonexistent/x.c"},
+         1,
+         "cannot create /nonexistent/x.c"},
+        {{"convert", Sample("sample.bmp"), "-f", "0", "-k", "1"}, 2, "--output"},
+        {{"export-png", Sample("sample.bmp"), "-o", dir.File("m.png"), "--which", "mask"},
+         1,
+         "no mask"},
+        {{"frobnicate"}, 2, "frobnicate"},
+    };
+    for (const Case& c : cases) {
+        const CliResult r = RunCli(c.args);
+        EXPECT_EQ(r.exitCode, c.exitCode) << c.args[0] << " " << c.mention << ": " << r.err;
+        EXPECT_TRUE(r.err.starts_with("pixmill-cli: ")) << r.err;
+        EXPECT_NE(r.err.find(c.mention), std::string::npos) << r.err;
+    }
+    EXPECT_FALSE(std::filesystem::exists(out));
+}
+
+TEST(CliTest, ExportsPictureAndMaskAsPng) {
+    TempDir dir;
+    const CliResult picture =
+        RunCli({"export-png", Sample("sample.bmp"), "-o", dir.File("pic.png")});
+    EXPECT_EQ(picture.exitCode, 0) << picture.err;
+    const std::vector<uint8_t> png = ReadFileBytes(dir.File("pic.png"));
+    ASSERT_GE(png.size(), 26u);
+    EXPECT_EQ(png[1], 'P');
+    EXPECT_EQ(png[24], 8);  // bit depth
+    EXPECT_EQ(png[25], 6);  // RGBA
+
+    const CliResult mask =
+        RunCli({"export-png", Sample("sample.bmp"), "--mask", Sample("sample.bmp"), "--which",
+                "mask", "-o", dir.File("mask.png")});
+    EXPECT_EQ(mask.exitCode, 0) << mask.err;
+    EXPECT_TRUE(std::filesystem::exists(dir.File("mask.png")));
+}
+
+TEST(CliTest, ListsAllFormats) {
+    const CliResult r = RunCli({"formats"});
+    ASSERT_EQ(r.exitCode, 0);
+    for (const char* expected : {"fc4", "FC 4 色", "BIN,C", ".bin,.c", "mz2200-8 ", "BIN,MZT,ASM",
+                                 ".bin,.mzt,.asm", "MZ-2200 8 色 Nx4", "PS2 1677 万色"}) {
+        EXPECT_NE(r.out.find(expected), std::string::npos) << expected;
+    }
+    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 31);  // heading and 30 rows
+}
+
+}  // namespace
+}  // namespace pixmill

@@ -181,6 +181,13 @@ int main(int argc, char** argv) {
 
     CLI::App* formatsCommand = app.add_subcommand("formats", "List the output formats");
 
+    const std::string first = argc > 1 ? argv[1] : "";
+    if (!first.empty() && first[0] != '-' && first != "convert" && first != "export-png" &&
+        first != "formats") {
+        std::cerr << "pixmill-cli: unknown command '" << first
+                  << "' (commands: convert, export-png, formats)\n";
+        return kExitUsage;
+    }
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
