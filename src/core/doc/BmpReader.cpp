@@ -48,7 +48,7 @@ class ChannelScaler {
     uint32_t Scale(uint32_t word) const {
         if (m_max == 0) return 0;
         const uint64_t value = (word & m_mask) >> m_shift;
-        return static_cast<uint32_t>(value * 255 / m_max);
+        return static_cast<uint32_t>((value * 510 + m_max) / (2 * m_max));
     }
 
   private:
