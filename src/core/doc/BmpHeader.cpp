@@ -252,7 +252,7 @@ Status LocateColorTable(std::span<const uint8_t> file, const HeaderFields& field
     uint64_t count = fields.colorsUsed;
     if (fields.kind == InfoHeaderKind::Os2Core || count == 0 || count > maxCount) count = maxCount;
     const uint64_t offBits = fields.offBits;
-    if (false) {
+    if (offBits > tableStart && offBits < tableStart + count * entrySize) {
         count = (offBits - tableStart) / entrySize;
     }
     if (count == 0) return Status::Error("indexed picture without a colour table");
