@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <climits>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -110,12 +109,14 @@ int ChannelDistance(uint32_t a, uint32_t b) {
     return largest;
 }
 
-// Compares `actual` with the same-sized top-left part of `expected`: colour-table indexes
-// when raw, else colours (32-bit pictures: the whole stored word).
+// Compares `actual` with `expected`, or with its top-left part of the same size for a crop:
+// colour-table indexes when raw, else colours (32-bit pictures: the whole stored word).
 testing::AssertionResult MatchesReference(const CDibAccess& expected, const CDibAccess& actual,
-                                          bool raw, int tolerance) {
-    if (actual.Width() == 0 || actual.Width() > expected.Width() ||
-        actual.Height() > expected.Height()) {
+                                          bool raw, int tolerance, bool crop = false) {
+    const bool sizeFits =
+        crop ? actual.Width() <= expected.Width() && actual.Height() <= expected.Height()
+             : actual.Width() == expected.Width() && actual.Height() == expected.Height();
+    if (actual.Width() == 0 || !sizeFits) {
         return testing::AssertionFailure()
                << "size " << actual.Width() << " x " << actual.Height()
                << " does not fit the reference " << expected.Width() << " x " << expected.Height();
@@ -246,6 +247,7 @@ struct Twin {
     const char* variant;
     bool raw;
     int tolerance;
+    bool crop = false;
 };
 
 TEST(BmpSuite, VariantsShowTheSamePictureAsTheirReference) {
@@ -257,9 +259,9 @@ TEST(BmpSuite, VariantsShowTheSamePictureAsTheirReference) {
         {"g/pal8.bmp", "g/pal8v5.bmp", true, 0},
         {"g/pal8.bmp", "g/pal8-0.bmp", false, 0},
         {"g/pal8.bmp", "g/pal8os2.bmp", false, 0},
-        {"g/pal8.bmp", "g/pal8w124.bmp", true, 0},
-        {"g/pal8.bmp", "g/pal8w125.bmp", true, 0},
-        {"g/pal8.bmp", "g/pal8w126.bmp", true, 0},
+        {"g/pal8.bmp", "g/pal8w124.bmp", true, 0, true},
+        {"g/pal8.bmp", "g/pal8w125.bmp", true, 0, true},
+        {"g/pal8.bmp", "g/pal8w126.bmp", true, 0, true},
         {"g/pal8.bmp", "q/pal8offs.bmp", true, 0},
         {"g/pal8.bmp", "q/pal8oversizepal.bmp", false, 0},
         {"g/pal8.bmp", "q/pal8os2sp.bmp", false, 0},
@@ -294,7 +296,8 @@ TEST(BmpSuite, VariantsShowTheSamePictureAsTheirReference) {
         SCOPED_TRACE(std::string(twin.variant) + " against " + twin.reference);
         const SuitePicture reference(twin.reference);
         const SuitePicture variant(twin.variant);
-        EXPECT_TRUE(MatchesReference(reference.Dib(), variant.Dib(), twin.raw, twin.tolerance));
+        EXPECT_TRUE(
+            MatchesReference(reference.Dib(), variant.Dib(), twin.raw, twin.tolerance, twin.crop));
     }
 }
 

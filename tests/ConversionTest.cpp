@@ -43,14 +43,14 @@ TEST_P(StripExtensionTest, RemovesShortExtensionsOnly) {
     EXPECT_EQ(text, GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Names, StripExtensionTest,
-    testing::Values(StripCase{"title.bmp", "title"}, StripCase{"out.c", "out"},
-                    StripCase{"a.png.bin", "a.png"}, StripCase{"my.picture", "my.picture"},
-                    StripCase{"a.jpeg", "a.jpeg"}, StripCase{"noext", "noext"},
-                    StripCase{"a.", "a."},  // shorter than 3: unchanged
-                    StripCase{".ab", ""}, StripCase{"dir.d/file", "dir.d/file"},
-                    StripCase{"", ""}));
+INSTANTIATE_TEST_SUITE_P(Names, StripExtensionTest,
+                         testing::Values(StripCase{"title.bmp", "title"}, StripCase{"out.c", "out"},
+                                         StripCase{"a.png.bin", "a.png"},
+                                         StripCase{"my.picture", "my.picture"},
+                                         StripCase{"a.jpeg", "a.jpeg"}, StripCase{"noext", "noext"},
+                                         StripCase{"a.", "a."},  // shorter than 3: unchanged
+                                         StripCase{".ab", ""},
+                                         StripCase{"dir.d/file", "dir.d/file"}, StripCase{"", ""}));
 
 TEST(NamesTest, SidePathReplacesTheExtension) {
     EXPECT_EQ(SidePath("/pic/title.bin", ".dat"), "/pic/title.dat");
@@ -97,7 +97,8 @@ TEST(TextFormatTest, HexDecimalAndByteLines) {
 TEST(RawFileTest, WritesEverythingAcrossBufferBoundaries) {
     TempDir dir;
     std::vector<uint8_t> data(200000);
-    for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<uint8_t>(i * 7);
+    for (size_t i = 0; i < data.size(); ++i)
+        data[i] = static_cast<uint8_t>(i * 7);
     CRawFile file;
     ASSERT_TRUE(file.Create(dir.File("out.bin")));
     EXPECT_TRUE(file.Write(data.data(), 1));
@@ -123,7 +124,8 @@ TEST(RawFileTest, KeepsTheFirstFailure) {
     EXPECT_FALSE(missing.Create("/nonexistent-dir/out.bin"));
     EXPECT_FALSE(missing.Write("x", 1));
     EXPECT_FALSE(missing.Close());
-    EXPECT_EQ(missing.GetError(), "cannot create /nonexistent-dir/out.bin: No such file or directory");
+    EXPECT_EQ(missing.GetError(),
+              "cannot create /nonexistent-dir/out.bin: No such file or directory");
     EXPECT_FALSE(missing.WasCreated());
 
     CRawFile full;
@@ -145,11 +147,12 @@ TEST(RawFileTest, WriteWholeFileLeavesNothingOnFailure) {
 
 // A document with a 4-bit picture, ready to convert to FC.
 class ConversionJobTest : public testing::Test {
-protected:
+  protected:
     void SetUp() override { ASSERT_TRUE(Load(64, 64)); }
     Status Load(int width, int height) {
-        return LoadBytes(doc, MakeBmpFile(width, height, 4, {0, 0xFFFFFF, 0xFF0000, 0xFF},
-                                          [](int x, int y) { return uint32_t(x ^ y) & 3; }),
+        return LoadBytes(doc,
+                         MakeBmpFile(width, height, 4, {0, 0xFFFFFF, 0xFF0000, 0xFF},
+                                     [](int x, int y) { return uint32_t(x ^ y) & 3; }),
                          "title.bmp");
     }
     TempDir dir;
@@ -172,10 +175,12 @@ TEST_F(ConversionJobTest, StartFillsTheConversionMembers) {
 
 TEST_F(ConversionJobTest, ColourCountFollowsTheBitCount) {
     for (auto [bits, colors] : {std::pair{1, 2}, {8, 256}, {24, 16777216}, {32, 1}}) {
-        ASSERT_TRUE(LoadBytes(doc, MakeBmpFile(8, 8, bits, bits < 16 ? std::vector<uint32_t>{0, 1} :
-                                                                        std::vector<uint32_t>{},
-                                               [](int, int) { return 0u; }),
-                              "d.bmp"));
+        ASSERT_TRUE(
+            LoadBytes(doc,
+                      MakeBmpFile(8, 8, bits,
+                                  bits < 16 ? std::vector<uint32_t>{0, 1} : std::vector<uint32_t>{},
+                                  [](int, int) { return 0u; }),
+                      "d.bmp"));
         RunConversion(doc, dir.File("d.bin"), FMT_FC_4, kBin);
         EXPECT_EQ(doc.m_nColors, colors) << bits;
     }
@@ -248,7 +253,8 @@ TEST_F(ConversionJobTest, DeleteContentsCancelsAndWaits) {
     // lands in the middle of the job every time.
     doc.SetThreadLauncher([this](std::function<void()> work) {
         return std::thread([this, work] {
-            while (doc.m_bCancel.load() == 0) std::this_thread::yield();
+            while (doc.m_bCancel.load() == 0)
+                std::this_thread::yield();
             work();
         });
     });
@@ -265,8 +271,8 @@ TEST_F(ConversionJobTest, DeleteContentsCancelsAndWaits) {
 
 TEST_F(ConversionJobTest, DestroyingTheDocumentStopsTheWorker) {
     auto owned = std::make_unique<CPIXMILLDoc>();
-    ASSERT_TRUE(LoadBytes(*owned, MakeBmpFile(1024, 1024, 4, {0}, [](int, int) { return 1u; }),
-                          "big.bmp"));
+    ASSERT_TRUE(
+        LoadBytes(*owned, MakeBmpFile(1024, 1024, 4, {0}, [](int, int) { return 1u; }), "big.bmp"));
     ASSERT_TRUE(owned->StartConversion(dir.File("big.c").c_str(), FMT_FC_4, kC));
     owned.reset();  // must cancel and join, never leave the worker running
     // Either the worker finished first (file complete) or it was cancelled (file gone).

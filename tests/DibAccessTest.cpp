@@ -15,15 +15,16 @@ using test::PatchLe32;
 
 std::vector<uint32_t> GreyPalette(int count) {
     std::vector<uint32_t> palette;
-    for (int i = 0; i < count; ++i) palette.push_back(0x010203u * static_cast<uint32_t>(i));
+    for (int i = 0; i < count; ++i)
+        palette.push_back(0x010203u * static_cast<uint32_t>(i));
     return palette;
 }
 
 struct DepthCase {
     int bits;
-    int colors;             // colour-table entries the picture is made with
-    uint32_t valueMask;     // what a stored pixel value can hold
-    bool readsZero;         // 16-bit pictures read as 0 everywhere
+    int colors;          // colour-table entries the picture is made with
+    uint32_t valueMask;  // what a stored pixel value can hold
+    bool readsZero;      // 16-bit pictures read as 0 everywhere
 };
 
 class DibAccessDepthTest : public testing::TestWithParam<DepthCase> {};
@@ -98,9 +99,8 @@ TEST(DibAccessTest, OneBitPictureWithDefaultColourCountHasPixelsAfterTwoEntries)
 }
 
 TEST(DibAccessTest, PaletteColorOutsideTheTableIsAllOnes) {
-    auto image = MakeBmpImage(4, 1, 4, {0x112233, 0x445566, 0x778899}, [](int x, int) {
-        return static_cast<uint32_t>(x);
-    });
+    auto image = MakeBmpImage(4, 1, 4, {0x112233, 0x445566, 0x778899},
+                              [](int x, int) { return static_cast<uint32_t>(x); });
     CDibAccess dib;
     dib.Attach(image.get());
     EXPECT_EQ(dib.GetColorCount(), 3);
@@ -137,7 +137,8 @@ TEST(DibAccessTest, CopyBitsOutGivesRowsTopFirstAndCopyBitsInRestoresThem) {
     std::vector<uint8_t> rows(static_cast<size_t>(dib.GetImageSize()));
     dib.CopyBitsOut(rows);
     for (int y = 0; y < 3; ++y) {
-        for (int x = 0; x < 8; ++x) EXPECT_EQ(rows[8 * y + x], 10 * y + x);
+        for (int x = 0; x < 8; ++x)
+            EXPECT_EQ(rows[8 * y + x], 10 * y + x);
     }
     std::reverse(rows.begin(), rows.end());
     dib.CopyBitsIn(rows);
@@ -185,7 +186,8 @@ TEST(BmpImageTest, StandardLayoutHeader) {
 }
 
 TEST(BmpImageTest, AdoptRefusesBlocksThatAreNotWellFormed) {
-    const std::vector<uint8_t> good = MakeBmpFile(4, 4, 8, GreyPalette(4), [](int, int) { return 0u; });
+    const std::vector<uint8_t> good =
+        MakeBmpFile(4, 4, 8, GreyPalette(4), [](int, int) { return 0u; });
     ASSERT_NE(BmpImage::Adopt(good), nullptr);
     std::vector<uint8_t> shortBlock = good;
     shortBlock.resize(good.size() - 1);
@@ -201,8 +203,12 @@ TEST(BmpImageTest, AdoptRefusesBlocksThatAreNotWellFormed) {
 TEST(BmpImageTest, DimensionLimits) {
     EXPECT_TRUE(CheckDimensions(8192, 8192));
     EXPECT_TRUE(CheckDimensions(1, kMaxDimension));
-    for (auto [w, h] : {std::pair<int64_t, int64_t>{0, 1}, {1, 0}, {-5, 5}, {kMaxDimension + 1, 1},
-                        {8193, 8192}, {100000, 100000}}) {
+    for (auto [w, h] : {std::pair<int64_t, int64_t>{0, 1},
+                        {1, 0},
+                        {-5, 5},
+                        {kMaxDimension + 1, 1},
+                        {8193, 8192},
+                        {100000, 100000}}) {
         const Status status = CheckDimensions(w, h);
         EXPECT_FALSE(status) << w << " x " << h;
         EXPECT_FALSE(status.message.empty());

@@ -36,7 +36,7 @@ std::vector<uint8_t> TwoPixelPng(float r, float g, float b, float a) {
 }
 
 class RecordingObserver : public CDocumentObserver {
-public:
+  public:
     void OnUpdateAllViews() override { ++updates; }
     void OnTitleChanged(const std::string& title) override { lastTitle = title; }
     int updates = 0;
@@ -89,9 +89,9 @@ TEST(DocumentTest, LoaderIsChosenByExtension) {
         bool png;
     };
     const std::vector<uint8_t> bmp = FourBitBmp();
-    for (Case c : {Case{"a.png", true}, Case{"A.PNG", true}, Case{"b.PnG", true},
-                   Case{"a.png.bak", false}, Case{"noext", false}, Case{"png", false},
-                   Case{"x.bmp", false}}) {
+    for (Case c :
+         {Case{"a.png", true}, Case{"A.PNG", true}, Case{"b.PnG", true}, Case{"a.png.bak", false},
+          Case{"noext", false}, Case{"png", false}, Case{"x.bmp", false}}) {
         CPIXMILLDoc doc;
         const Status status = LoadBytes(doc, bmp, c.name);
         // BMP bytes only load through the BMP loader; the PNG loader names the signature.

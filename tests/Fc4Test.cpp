@@ -54,7 +54,7 @@ TEST(FindNearestColorTest, EmptyTableAndTies) {
     EXPECT_EQ(FindNearestColor(255, 0, 0, 0, table, 0), -1);
     EXPECT_EQ(FindNearestColor(255, 20, 20, 20, table, 3), 0);  // equal distance: lower index
     EXPECT_EQ(FindNearestColor(255, 29, 29, 29, table, 3), 1);
-    EXPECT_EQ(FindNearestColor(0, 29, 29, 29, table, 3), 1);   // alpha counts the same for all
+    EXPECT_EQ(FindNearestColor(0, 29, 29, 29, table, 3), 1);  // alpha counts the same for all
 }
 
 // 16 x 8: character 0 is a column pattern of indexes 0..3, character 1 uses indexes above 3
@@ -90,7 +90,8 @@ TEST(ConvertFc4Test, BinaryWritesPlanesAndPalette) {
     EXPECT_EQ(ReadFileBytes(dir.File("two.bin")), expected);
 
     std::vector<uint8_t> dat;
-    for (int i = 0; i < 8; ++i) dat.insert(dat.end(), {0x0F, 0x30, 0x16, 0x02});
+    for (int i = 0; i < 8; ++i)
+        dat.insert(dat.end(), {0x0F, 0x30, 0x16, 0x02});
     EXPECT_EQ(ReadFileBytes(dir.File("two.dat")), dat);
 }
 
@@ -122,8 +123,8 @@ TEST(ConvertFc4Test, CSourceLayout) {
 TEST(ConvertFc4Test, PicturesSmallerThanACharacterGiveNoCharacters) {
     TempDir dir;
     CPIXMILLDoc doc;
-    ASSERT_TRUE(LoadBytes(doc, MakeBmpFile(7, 20, 4, {0xFFFFFF}, [](int, int) { return 1u; }),
-                          "thin.bmp"));
+    ASSERT_TRUE(
+        LoadBytes(doc, MakeBmpFile(7, 20, 4, {0xFFFFFF}, [](int, int) { return 1u; }), "thin.bmp"));
     ASSERT_EQ(RunConversion(doc, dir.File("thin.bin"), FMT_FC_4, kBin).outcome,
               ConversionOutcome::Succeeded);
     EXPECT_TRUE(ReadFileBytes(dir.File("thin.bin")).empty());
@@ -139,9 +140,9 @@ TEST(ConvertFc4Test, PixelsBeyondWholeCharactersAreLeftOut) {
     TempDir dir;
     CPIXMILLDoc doc;
     // 12 x 10: one whole character; the rest is index 3 and must not show up.
-    ASSERT_TRUE(LoadBytes(doc, MakeBmpFile(12, 10, 4, {0, 0xFFFFFF}, [](int x, int y) {
-                              return (x < 8 && y < 8) ? 1u : 3u;
-                          }),
+    ASSERT_TRUE(LoadBytes(doc,
+                          MakeBmpFile(12, 10, 4, {0, 0xFFFFFF},
+                                      [](int x, int y) { return (x < 8 && y < 8) ? 1u : 3u; }),
                           "part.bmp"));
     ASSERT_EQ(RunConversion(doc, dir.File("part.bin"), FMT_FC_4, kBin).outcome,
               ConversionOutcome::Succeeded);
@@ -168,14 +169,15 @@ TEST(ConvertFc4Test, CompiledCArraysEqualTheBinaryFiles) {
     EXPECT_EQ(arrays.at("sample"), main);
     ASSERT_EQ(dat.size(), 32u);
     EXPECT_EQ(arrays.at("Palet"), std::vector<uint8_t>(dat.begin(), dat.begin() + 4));
-    for (size_t i = 4; i < dat.size(); ++i) EXPECT_EQ(dat[i], dat[i % 4]);
+    for (size_t i = 4; i < dat.size(); ++i)
+        EXPECT_EQ(dat[i], dat[i % 4]);
 }
 
 TEST(ConvertFc4Test, CancelRemovesTheMainFileAndKeepsThePalette) {
     TempDir dir;
     CPIXMILLDoc doc;
-    ASSERT_TRUE(LoadBytes(doc, MakeBmpFile(64, 64, 4, {0xFFFFFF}, [](int, int) { return 1u; }),
-                          "big.bmp"));
+    ASSERT_TRUE(
+        LoadBytes(doc, MakeBmpFile(64, 64, 4, {0xFFFFFF}, [](int, int) { return 1u; }), "big.bmp"));
     doc.m_bCancel = 1;  // pending: the worker stops at its first poll
     const auto result = RunConversion(doc, dir.File("big.bin"), FMT_FC_4, kBin);
     EXPECT_EQ(result.outcome, ConversionOutcome::Cancelled);

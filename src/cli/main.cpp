@@ -78,7 +78,8 @@ int ResolveKind(const FormatInfo& format, const std::string& text) {
     if (!ParseIndex(text, index)) {
         for (size_t i = 0; i < format.Kinds().size(); ++i) {
             std::string name(KindText(format.kinds[i]));
-            for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            for (char& c : name)
+                c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
             if (name == text) index = static_cast<int>(i);
         }
     }
@@ -154,7 +155,8 @@ void RunFormats() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    CLI::App app{"Converts BMP and PNG pictures into graphics data for retro and small-board targets."};
+    CLI::App app{
+        "Converts BMP and PNG pictures into graphics data for retro and small-board targets."};
     app.require_subcommand(1);
 
     ConvertOptions convert;

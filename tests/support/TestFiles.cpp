@@ -28,7 +28,8 @@ std::vector<uint8_t> ReadFileBytes(const std::filesystem::path& path) {
 
 void WriteFileBytes(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
     if (!out) ADD_FAILURE() << "cannot write " << path;
 }
 
@@ -41,6 +42,8 @@ std::filesystem::path ThirdPartyDataDir() {
     return std::filesystem::path(PIXMILL_TEST_DATA_DIR) / "third_party";
 }
 
-std::filesystem::path SampleDir() { return PIXMILL_SAMPLE_DIR; }
+std::filesystem::path SampleDir() {
+    return PIXMILL_SAMPLE_DIR;
+}
 
 }  // namespace pixmill::test

@@ -11,16 +11,21 @@ CConversionJob::CConversionJob(CPIXMILLDoc& doc) : m_doc(doc) {
     m_mask.Attach(static_cast<const BmpImage*>(doc.m_pMask.get()));
 }
 
-CConversionJob::~CConversionJob() { m_doc.EndConversion(Finish()); }
+CConversionJob::~CConversionJob() {
+    m_doc.EndConversion(Finish());
+}
 
-std::string CConversionJob::Identifier() const { return CIdentifier(Name()); }
+std::string CConversionJob::Identifier() const {
+    return CIdentifier(Name());
+}
 
 void CConversionJob::WriteSideFile(std::string_view extension, std::span<const uint8_t> bytes,
                                    bool removeOnCancel) {
     if (AnyFailed()) return;
     Output& side = m_outputs.emplace_back();
     side.removeOnCancel = removeOnCancel;
-    if (side.file.Create(SidePath(OutPath(), extension))) side.file.Write(bytes.data(), bytes.size());
+    if (side.file.Create(SidePath(OutPath(), extension)))
+        side.file.Write(bytes.data(), bytes.size());
     side.file.Close();
 }
 
@@ -46,7 +51,8 @@ bool CConversionJob::AnyFailed() const {
 // Closes every output, then removes what must not stay: on a cancel or a failure the
 // files marked for it, and in any case a file that could not be written completely.
 ConversionResult CConversionJob::Finish() {
-    for (Output& output : m_outputs) output.file.Close();
+    for (Output& output : m_outputs)
+        output.file.Close();
     const bool cancelled = m_doc.m_bCancel.load() != 0;
     ConversionResult result{ConversionOutcome::Succeeded, {}};
     for (const Output& output : m_outputs) {

@@ -18,7 +18,7 @@
 namespace pixmill {
 
 class CConversionJob {
-public:
+  public:
     explicit CConversionJob(CPIXMILLDoc& doc);
     ~CConversionJob();
     CConversionJob(const CConversionJob&) = delete;
@@ -53,7 +53,7 @@ public:
     // on. False once the document asked to cancel or an output failed.
     bool Continue();
 
-private:
+  private:
     struct Output {
         CRawFile file;
         bool removeOnCancel = true;

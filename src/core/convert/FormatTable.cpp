@@ -70,22 +70,32 @@ static_assert(RowsMatchIndexes(), "format rows must stand in index order");
 
 std::string_view KindText(FileKind kind) {
     switch (kind) {
-        case BIN: return "BIN";
-        case C: return "C";
-        case MZT: return "MZT";
-        case ASM: return "ASM";
-        case BAS: return "BAS";
+        case BIN:
+            return "BIN";
+        case C:
+            return "C";
+        case MZT:
+            return "MZT";
+        case ASM:
+            return "ASM";
+        case BAS:
+            return "BAS";
     }
     return "";
 }
 
 std::string_view KindExtension(FileKind kind) {
     switch (kind) {
-        case BIN: return ".bin";
-        case C: return ".c";
-        case MZT: return ".mzt";
-        case ASM: return ".asm";
-        case BAS: return ".bas";
+        case BIN:
+            return ".bin";
+        case C:
+            return ".c";
+        case MZT:
+            return ".mzt";
+        case ASM:
+            return ".asm";
+        case BAS:
+            return ".bas";
     }
     return "";
 }
@@ -97,7 +107,9 @@ DepthGroup DepthGroupOf(int bitCount) {
     return DEPTH_4_AND_OTHERS;
 }
 
-std::span<const FormatInfo> AllFormats() { return kFormats; }
+std::span<const FormatInfo> AllFormats() {
+    return kFormats;
+}
 
 const FormatInfo* FindFormat(int index) {
     if (index < 0 || index >= FMT_COUNT) return nullptr;
@@ -112,11 +124,12 @@ const FormatInfo* FindFormat(std::string_view shortName) {
 }
 
 std::string_view ExtensionFor(const FormatInfo& format, int kindIndex) {
-    if (kindIndex >= 0 && kindIndex < format.kindCount) return KindExtension(format.kinds[kindIndex]);
+    if (kindIndex >= 0 && kindIndex < format.kindCount)
+        return KindExtension(format.kinds[kindIndex]);
     const FileKind first = format.kinds[0];
-    const bool fixed = (first == ASM || first == BAS) &&
-                       std::all_of(format.Kinds().begin(), format.Kinds().end(),
-                                   [first](FileKind k) { return k == first; });
+    const bool fixed =
+        (first == ASM || first == BAS) && std::all_of(format.Kinds().begin(), format.Kinds().end(),
+                                                      [first](FileKind k) { return k == first; });
     return fixed ? KindExtension(first) : std::string_view();
 }
 

@@ -73,10 +73,12 @@ struct FormatInfo {
     std::string_view listText;   // "FC 4 色" in the format list
     std::array<FileKind, 3> kinds;
     int kindCount;
-    unsigned offeredFor;      // DepthGroup bits
-    ConverterProc convert;    // null for formats this build cannot write yet
+    unsigned offeredFor;    // DepthGroup bits
+    ConverterProc convert;  // null for formats this build cannot write yet
 
-    std::span<const FileKind> Kinds() const { return {kinds.data(), static_cast<size_t>(kindCount)}; }
+    std::span<const FileKind> Kinds() const {
+        return {kinds.data(), static_cast<size_t>(kindCount)};
+    }
     bool IsOfferedFor(int bitCount) const { return (offeredFor & DepthGroupOf(bitCount)) != 0; }
 };
 

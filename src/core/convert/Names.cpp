@@ -16,7 +16,9 @@ size_t ExtensionStart(const char* text, size_t n) {
     return n;
 }
 
-bool IsUtf8Continuation(unsigned char c) { return (c & 0xC0) == 0x80; }
+bool IsUtf8Continuation(unsigned char c) {
+    return (c & 0xC0) == 0x80;
+}
 
 bool IsIdentifierByte(unsigned char c) {
     return c >= 0x80 || c == '_' || (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') ||
@@ -25,9 +27,13 @@ bool IsIdentifierByte(unsigned char c) {
 
 }  // namespace
 
-void StripExtension(char* text) { text[ExtensionStart(text, std::strlen(text))] = '\0'; }
+void StripExtension(char* text) {
+    text[ExtensionStart(text, std::strlen(text))] = '\0';
+}
 
-void StripExtension(std::string& text) { text.resize(ExtensionStart(text.c_str(), text.size())); }
+void StripExtension(std::string& text) {
+    text.resize(ExtensionStart(text.c_str(), text.size()));
+}
 
 std::string SidePath(std::string_view outPath, std::string_view extension) {
     std::string path(outPath);
@@ -47,7 +53,8 @@ std::string CleanDataName(std::string_view text) {
     size_t keep = name.size();
     if (keep > kMaxNameBuffer - 1) {
         keep = kMaxNameBuffer - 1;
-        while (keep > 0 && IsUtf8Continuation(static_cast<unsigned char>(name[keep]))) --keep;
+        while (keep > 0 && IsUtf8Continuation(static_cast<unsigned char>(name[keep])))
+            --keep;
     }
     name.resize(keep);
     for (char& c : name) {
@@ -60,7 +67,8 @@ std::string CleanDataName(std::string_view text) {
 std::string CIdentifier(std::string_view name) {
     std::string id;
     if (name.empty() || (name[0] >= '0' && name[0] <= '9')) id += '_';
-    for (char c : name) id += IsIdentifierByte(static_cast<unsigned char>(c)) ? c : '_';
+    for (char c : name)
+        id += IsIdentifierByte(static_cast<unsigned char>(c)) ? c : '_';
     return id;
 }
 

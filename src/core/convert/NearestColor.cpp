@@ -6,7 +6,9 @@
 namespace pixmill {
 
 namespace {
-int64_t Square(int64_t v) { return v * v; }
+int64_t Square(int64_t v) {
+    return v * v;
+}
 }  // namespace
 
 int FindNearestColor(int alpha, int red, int green, int blue, const ArgbEntry* table, int count) {

@@ -43,7 +43,9 @@ bool CRawFile::Write(const void* data, size_t count) {
     return true;
 }
 
-bool CRawFile::WriteText(std::string_view text) { return Write(text.data(), text.size()); }
+bool CRawFile::WriteText(std::string_view text) {
+    return Write(text.data(), text.size());
+}
 
 bool CRawFile::Close() {
     if (m_fd < 0) return !Failed();
@@ -72,7 +74,8 @@ bool CRawFile::Flush() {
 
 void CRawFile::Fail(const char* action, int error) {
     if (Failed()) return;
-    m_strError = std::string("cannot ") + action + " " + m_strPath + ": " + std::error_code(error, std::generic_category()).message();
+    m_strError = std::string("cannot ") + action + " " + m_strPath + ": " +
+                 std::error_code(error, std::generic_category()).message();
 }
 
 void RemoveIfRegularFile(const std::string& path) {

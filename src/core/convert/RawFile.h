@@ -16,7 +16,7 @@
 namespace pixmill {
 
 class CRawFile {
-public:
+  public:
     CRawFile() = default;
     ~CRawFile();  // closes a file its user forgot to close; the result is then lost
     CRawFile(const CRawFile&) = delete;
@@ -35,7 +35,7 @@ public:
     // True once Create has made or truncated the file, so cleanup knows what is ours.
     bool WasCreated() const { return m_bCreated; }
 
-private:
+  private:
     bool Flush();
     void Fail(const char* action, int error);
 

@@ -10,17 +10,26 @@ namespace pixmill::bmp {
 
 namespace {
 
-constexpr size_t kFileHeaderSize = 14;
-constexpr size_t kInfoSizeOffset = 14;
-constexpr size_t kInfoStart = kFileHeaderSize;
-constexpr uint32_t kCoreHeaderSize = 12;
-constexpr uint32_t kWindowsHeaderSize = 40;
-constexpr uint32_t kMinExtendedSize = 16;
-constexpr uint32_t kMaxExtendedSize = 64;
+// The info header follows the 14-byte file header; its first field is biSize.
+constexpr size_t kInfoStart = BmpImage::kFileHeaderSize;
+constexpr uint32_t kCoreHeaderSize = 12;     // OS/2 1.x
+constexpr uint32_t kWindowsHeaderSize = 40;  // the common Windows header
+constexpr uint32_t kV2HeaderSize = 52;       // adds the red, green and blue masks
+constexpr uint32_t kV3HeaderSize = 56;       // adds the alpha mask
 constexpr uint32_t kV4HeaderSize = 108;
 constexpr uint32_t kV5HeaderSize = 124;
+constexpr uint32_t kMinExtendedSize = 16;  // OS/2 2.x headers may end after any field
+constexpr uint32_t kMaxExtendedSize = 64;
 // Masks inside a 52-byte or longer Windows header start at this offset of the info header.
 constexpr size_t kInHeaderMasks = 40;
+
+// Which family the info header belongs to; it decides the palette entry size and what
+// compression 3 means.
+enum class InfoHeaderKind {
+    Os2Core,      // 12 bytes: 16-bit fields, 3-byte palette entries
+    Os2Extended,  // 16 to 64 bytes other than the Windows sizes: compression 3 is Huffman 1D
+    Windows,      // 40, 52, 56, 108 or 124 bytes
+};
 
 // Values of biCompression.
 enum Compression : uint32_t {
@@ -62,15 +71,16 @@ Status CheckSignature(std::span<const uint8_t> file) {
 }
 
 bool IsWindowsHeaderSize(uint32_t size) {
-    return size == kWindowsHeaderSize || size == 52 || size == 56 || size == kV4HeaderSize ||
-           size == kV5HeaderSize;
+    return size == kWindowsHeaderSize || size == kV2HeaderSize || size == kV3HeaderSize ||
+           size == kV4HeaderSize || size == kV5HeaderSize;
 }
 
 // Reads biSize and classifies the header; refuses sizes no BMP variant uses.
 Status ReadInfoHeaderSize(std::span<const uint8_t> file, HeaderFields& fields) {
-    if (file.size() < kInfoSizeOffset + 4)
+    if (!FitsInFile(file, BmpImage::biSize, 4)) {
         return Status::Error("file too short for the BMP headers");
-    const uint32_t size = ReadLe32(file.data() + kInfoSizeOffset);
+    }
+    const uint32_t size = ReadLe32(file.data() + BmpImage::biSize);
     if (size == kCoreHeaderSize) {
         fields.kind = InfoHeaderKind::Os2Core;
     } else if (IsWindowsHeaderSize(size)) {
@@ -95,34 +105,34 @@ void ReadCoreHeader(const uint8_t* info, HeaderFields& fields) {
     fields.bitCount = ReadLe16(info + 10);
 }
 
-// A 32-bit field of the info header, or 0 when the header is too short to hold it.
-uint32_t Field32(const uint8_t* info, uint32_t infoSize, size_t offset) {
-    return offset + 4 <= infoSize ? ReadLe32(info + offset) : 0;
+// A field of the info header, given by its file offset in the 40-byte layout; 0 when the
+// header ends before the field does.
+uint32_t Field32(std::span<const uint8_t> file, uint32_t infoSize, size_t fileOffset) {
+    return fileOffset + 4 <= kInfoStart + infoSize ? ReadLe32(file.data() + fileOffset) : 0;
 }
 
-uint16_t Field16(const uint8_t* info, uint32_t infoSize, size_t offset) {
-    return offset + 2 <= infoSize ? ReadLe16(info + offset) : 0;
+uint16_t Field16(std::span<const uint8_t> file, uint32_t infoSize, size_t fileOffset) {
+    return fileOffset + 2 <= kInfoStart + infoSize ? ReadLe16(file.data() + fileOffset) : 0;
 }
 
 // Windows and OS/2 2.x headers share the 40-byte field order; OS/2 2.x may stop early.
-void ReadInfoHeader(const uint8_t* info, HeaderFields& fields) {
+void ReadInfoHeader(std::span<const uint8_t> file, HeaderFields& fields) {
     const uint32_t size = fields.infoSize;
-    fields.width = static_cast<int32_t>(Field32(info, size, 4));
-    fields.height = static_cast<int32_t>(Field32(info, size, 8));
-    fields.bitCount = Field16(info, size, 14);
-    fields.compression = Field32(info, size, 16);
-    fields.sizeImage = Field32(info, size, 20);
-    fields.colorsUsed = Field32(info, size, 32);
+    fields.width = static_cast<int32_t>(Field32(file, size, BmpImage::biWidth));
+    fields.height = static_cast<int32_t>(Field32(file, size, BmpImage::biHeight));
+    fields.bitCount = Field16(file, size, BmpImage::biBitCount);
+    fields.compression = Field32(file, size, BmpImage::biCompression);
+    fields.sizeImage = Field32(file, size, BmpImage::biSizeImage);
+    fields.colorsUsed = Field32(file, size, BmpImage::biClrUsed);
 }
 
 Status ReadHeaderFields(std::span<const uint8_t> file, HeaderFields& fields) {
     if (Status status = CheckSignature(file); !status) return status;
     if (Status status = ReadInfoHeaderSize(file, fields); !status) return status;
-    const uint8_t* info = file.data() + kInfoStart;
     if (fields.kind == InfoHeaderKind::Os2Core) {
-        ReadCoreHeader(info, fields);
+        ReadCoreHeader(file.data() + kInfoStart, fields);
     } else {
-        ReadInfoHeader(info, fields);
+        ReadInfoHeader(file, fields);
     }
     return Status::Ok();
 }
@@ -140,8 +150,9 @@ Status ChooseEncoding(const HeaderFields& fields, PixelEncoding& encoding) {
             encoding = PixelEncoding::Rle4;
             return Status::Ok();
         case kBitFields:
-            if (!windows)
+            if (!windows) {
                 return Status::Error("Huffman-compressed OS/2 BMP files are not supported");
+            }
             encoding = PixelEncoding::BitFields;
             return Status::Ok();
         case kJpeg:
@@ -170,12 +181,14 @@ Status CheckEncodingDepth(PixelEncoding encoding, int bits) {
     const std::string depth = std::to_string(bits);
     switch (encoding) {
         case PixelEncoding::Rle8:
-            if (bits != 8)
+            if (bits != 8) {
                 return Status::Error("RLE8 compression needs 8 bits per pixel, not " + depth);
+            }
             break;
         case PixelEncoding::Rle4:
-            if (bits != 4)
+            if (bits != 4) {
                 return Status::Error("RLE4 compression needs 4 bits per pixel, not " + depth);
+            }
             break;
         case PixelEncoding::BitFields:
             if (bits != 16 && bits != 32) {
@@ -207,7 +220,6 @@ Status DescribePicture(const HeaderFields& fields, BmpLayout& layout) {
     // int64 negation: biHeight INT32_MIN becomes 2^31, which the size check refuses.
     const int64_t height = topDown ? -fields.height : fields.height;
     if (Status status = CheckDimensions(fields.width, height); !status) return status;
-    layout.kind = fields.kind;
     layout.width = static_cast<int32_t>(fields.width);
     layout.height = static_cast<int32_t>(height);
     layout.topDown = topDown;
@@ -217,13 +229,13 @@ Status DescribePicture(const HeaderFields& fields, BmpLayout& layout) {
 
 // Reads the bit-field masks and returns where the colour table would start. A 40-byte
 // header is followed by three masks (four with alpha bit fields); longer Windows headers
-// hold them at offset 40, with the alpha mask from 56 bytes on.
+// hold them at offset 40, the alpha mask from the 56-byte header on.
 Status ReadMasks(std::span<const uint8_t> file, const HeaderFields& fields, BmpLayout& layout,
                  uint64_t& afterMasks) {
     afterMasks = kInfoStart + uint64_t{fields.infoSize};
     if (layout.encoding != PixelEncoding::BitFields) return Status::Ok();
     uint64_t at = kInfoStart + kInHeaderMasks;
-    size_t count = fields.infoSize >= 56 ? 4 : 3;
+    size_t count = fields.infoSize >= kV3HeaderSize ? 4 : 3;
     if (fields.infoSize == kWindowsHeaderSize) {
         at = afterMasks;
         count = fields.compression == kAlphaBitFields ? 4 : 3;

@@ -12,14 +12,6 @@
 
 namespace pixmill::bmp {
 
-// Which family the info header belongs to; it decides the palette entry size and what
-// compression 3 means.
-enum class InfoHeaderKind {
-    Os2Core,      // 12 bytes: 16-bit fields, 3-byte palette entries
-    Os2Extended,  // 16 to 64 bytes (other than the Windows sizes): compression 3 is Huffman
-    Windows,      // 40, 52, 56, 108 or 124 bytes
-};
-
 enum class PixelEncoding { Raw, Rle8, Rle4, BitFields };
 
 // Bit-field masks of a 16- or 32-bit picture; a zero mask means the channel is absent.
@@ -31,7 +23,6 @@ struct ChannelMasks {
 };
 
 struct BmpLayout {
-    InfoHeaderKind kind = InfoHeaderKind::Windows;
     int32_t width = 0;
     int32_t height = 0;    // always positive
     bool topDown = false;  // rows stored top row first (negative biHeight)
@@ -39,8 +30,8 @@ struct BmpLayout {
     PixelEncoding encoding = PixelEncoding::Raw;
     ChannelMasks masks;
     size_t colorTableOffset = 0;
-    size_t paletteEntrySize = 4;
-    int colorCount = 0;  // entries to read; 0 at 16 bits and more
+    size_t paletteEntrySize = 4;  // 3 in OS/2 1.x files
+    int colorCount = 0;           // entries to read; 0 at 16 bits and more
     size_t pixelOffset = 0;
     size_t pixelBytes = 0;  // uncompressed: all rows; RLE: the compressed data
 };

@@ -12,7 +12,9 @@ bool IsSupportedBitCount(int bits) {
     return bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32;
 }
 
-int DefaultColorCount(int bits) { return bits < 16 ? 1 << bits : 0; }
+int DefaultColorCount(int bits) {
+    return bits < 16 ? 1 << bits : 0;
+}
 
 }  // namespace
 
@@ -39,6 +41,7 @@ std::unique_ptr<BmpImage> BmpImage::Create(int32_t width, int32_t height, int bi
                                            int colors) {
     if (!CheckDimensions(width, height) || !IsSupportedBitCount(bitCount)) return nullptr;
     if (bitCount >= 16) colors = 0;
+    if (bitCount < 16 && colors == 0) colors = DefaultColorCount(bitCount);
     if (colors < 0 || colors > DefaultColorCount(bitCount)) return nullptr;
 
     const size_t tableSize = 4 * static_cast<size_t>(colors);
@@ -85,9 +88,15 @@ std::unique_ptr<BmpImage> BmpImage::Adopt(std::vector<uint8_t> bytes) {
     return std::unique_ptr<BmpImage>(new BmpImage(std::move(bytes)));
 }
 
-int32_t BmpImage::Width() const { return ReadLeS32(Data() + biWidth); }
-int32_t BmpImage::Height() const { return ReadLeS32(Data() + biHeight); }
-int BmpImage::BitCount() const { return ReadLe16(Data() + biBitCount); }
+int32_t BmpImage::Width() const {
+    return ReadLeS32(Data() + biWidth);
+}
+int32_t BmpImage::Height() const {
+    return ReadLeS32(Data() + biHeight);
+}
+int BmpImage::BitCount() const {
+    return ReadLe16(Data() + biBitCount);
+}
 
 int BmpImage::ColorCount() const {
     const int bits = BitCount();

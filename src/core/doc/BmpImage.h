@@ -26,7 +26,7 @@ inline constexpr int64_t kMaxPixels = int64_t{1} << 26;  // 8192 x 8192
 Status CheckDimensions(int64_t width, int64_t height);
 
 class BmpImage {
-public:
+  public:
     static constexpr size_t kFileHeaderSize = 14;
     static constexpr size_t kInfoHeaderSize = 40;
     static constexpr size_t kHeaderSize = kFileHeaderSize + kInfoHeaderSize;
@@ -54,7 +54,8 @@ public:
     static size_t RowStride(int32_t width, int bitCount);
 
     // A zero-filled block with a complete header for width x height at bitCount bits,
-    // a colour table of `colors` entries (indexed pictures only) and zeroed rows.
+    // a colour table of `colors` entries (indexed pictures only; 0 means the full 2^bits)
+    // and zeroed rows.
     // Width and height must have passed CheckDimensions.
     static std::unique_ptr<BmpImage> Create(int32_t width, int32_t height, int bitCount,
                                             int colors = 0);
@@ -88,7 +89,7 @@ public:
     // Sets colour-table entry index to 0x00RRGGBB.
     void SetPaletteColor(int index, uint32_t rgb);
 
-private:
+  private:
     explicit BmpImage(std::vector<uint8_t> bytes) : m_bytes(std::move(bytes)) {}
     static bool IsWellFormed(const std::vector<uint8_t>& bytes);
 

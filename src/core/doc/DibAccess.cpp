@@ -27,7 +27,8 @@ void CDibAccess::Attach(const BmpImage* image) {
     m_nColorCount = image->ColorCount();
     m_pColorTable = m_nColorCount > 0 ? image->ColorTable() : nullptr;
     m_pBits = image->Bits();
-    m_nRowLength = ReadLe32(image->Data() + BmpImage::biSizeImage) / static_cast<uint32_t>(m_nHeight);
+    m_nRowLength =
+        ReadLe32(image->Data() + BmpImage::biSizeImage) / static_cast<uint32_t>(m_nHeight);
 }
 
 void CDibAccess::Attach(BmpImage* image) {

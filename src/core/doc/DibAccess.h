@@ -11,7 +11,7 @@
 namespace pixmill {
 
 class CDibAccess {
-public:
+  public:
     CDibAccess() = default;
 
     // Binds to a block (null unbinds; every pixel then reads as 0). Only a block attached
@@ -40,7 +40,7 @@ public:
     int Height() const { return m_nHeight; }
     int BitCount() const { return m_nBitCount; }
 
-private:
+  private:
     size_t StoredRowOffset(int y) const {
         return m_nRowLength * static_cast<size_t>(m_nHeight - 1 - y);
     }

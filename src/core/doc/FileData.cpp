@@ -12,7 +12,9 @@ namespace pixmill {
 
 namespace {
 
-std::string ErrorText(int error) { return std::error_code(error, std::generic_category()).message(); }
+std::string ErrorText(int error) {
+    return std::error_code(error, std::generic_category()).message();
+}
 
 // Reads until end of file; refuses more than kMaxInputFileSize bytes.
 Status ReadAll(int fd, const std::string& path, std::vector<uint8_t>& data) {
@@ -50,7 +52,8 @@ Status CFile::Read(const std::string& path, CFile& file) {
         if (status) {
             file.m_strGivenPath = path;
             std::error_code ignored;
-            file.m_strFullPath = std::filesystem::absolute(path, ignored).lexically_normal().string();
+            file.m_strFullPath =
+                std::filesystem::absolute(path, ignored).lexically_normal().string();
             file.m_data = std::move(data);
         }
     }

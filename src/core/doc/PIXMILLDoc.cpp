@@ -16,7 +16,9 @@ namespace pixmill {
 
 namespace {
 
-std::thread LaunchStdThread(std::function<void()> work) { return std::thread(std::move(work)); }
+std::thread LaunchStdThread(std::function<void()> work) {
+    return std::thread(std::move(work));
+}
 
 bool HasPngExtension(const std::string& fileName) {
     const size_t dot = fileName.rfind('.');
@@ -46,7 +48,9 @@ std::unique_ptr<BmpImage> BuildGreyMask(const BmpImage& source) {
 
 CPIXMILLDoc::CPIXMILLDoc() : m_launchThread(LaunchStdThread) {}
 
-CPIXMILLDoc::~CPIXMILLDoc() { StopConversion(); }
+CPIXMILLDoc::~CPIXMILLDoc() {
+    StopConversion();
+}
 
 Status CPIXMILLDoc::OnOpenDocument(const std::string& path) {
     CFile file;
@@ -182,12 +186,15 @@ void CPIXMILLDoc::EndConversion(ConversionResult result) {
     m_bBusy.store(0);
 }
 
-void CPIXMILLDoc::WaitForConversion() { JoinWorker(); }
+void CPIXMILLDoc::WaitForConversion() {
+    JoinWorker();
+}
 
 void CPIXMILLDoc::StopConversion() {
     if (m_bBusy.load() != 0) {
         m_bCancel.store(1);
-        while (m_bBusy.load() != 0) std::this_thread::yield();
+        while (m_bBusy.load() != 0)
+            std::this_thread::yield();
     }
     JoinWorker();
 }

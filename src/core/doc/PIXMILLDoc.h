@@ -18,7 +18,7 @@ namespace pixmill {
 
 // What the front end supplies for redrawing views and showing the title.
 class CDocumentObserver {
-public:
+  public:
     virtual ~CDocumentObserver() = default;
     virtual void OnUpdateAllViews() = 0;
     virtual void OnTitleChanged(const std::string& title) = 0;
@@ -32,7 +32,7 @@ struct ConversionResult {
 };
 
 class CPIXMILLDoc {
-public:
+  public:
     // Starts a worker running `work`; throws std::system_error when no thread can be made.
     using ThreadLauncher = std::function<std::thread(std::function<void()> work)>;
 
@@ -109,7 +109,7 @@ public:
     int m_bEnableEdit = 0;
     std::string m_strFilePath;  // full path of the file last loaded
 
-private:
+  private:
     void StopConversion();
     void JoinWorker();
     Status RefuseWhileBusy(const CFile& file) const;

@@ -35,7 +35,8 @@ namespace {
 constexpr uint8_t kFcBlack = 0x0F;
 constexpr int kCharacterBytes = 16;
 
-std::string CHeader(const CConversionJob& job, const std::array<uint8_t, 4>& palette, int arraySize) {
+std::string CHeader(const CConversionJob& job, const std::array<uint8_t, 4>& palette,
+                    int arraySize) {
     std::string text = "// FC 4 Color picture data\n// ";
     text += job.Name();
     text += "\n// ";
@@ -103,7 +104,8 @@ unsigned ConvertFc4(CPIXMILLDoc* doc) {
 
     if (!cSource) {
         std::array<uint8_t, 32> dat{};
-        for (size_t i = 0; i < dat.size(); ++i) dat[i] = palette[i % 4];
+        for (size_t i = 0; i < dat.size(); ++i)
+            dat[i] = palette[i % 4];
         job.WriteSideFile(".dat", dat, /*removeOnCancel=*/false);
     }
     CRawFile& out = job.CreateMain();
