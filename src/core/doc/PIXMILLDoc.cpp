@@ -80,13 +80,12 @@ Status CPIXMILLDoc::LoadBmp(const CFile& file) {
     if (Status status = ReadBmpImage(file.m_data, image); !status) {
         return Status::Error(file.m_strGivenPath + ": " + status.message);
     }
+    m_nImageSize = static_cast<int>(file.m_data.size());
     if (m_nShow == 0) {
-        m_nImageSize = static_cast<int>(file.m_data.size());
         InstallPicture(std::move(image));
         m_bEnable1Dto2D = (m_nBitCount == 4 || m_nBitCount == 8) ? 1 : 0;
     } else {
         m_pMask = BuildGreyMask(*image);
-        m_nImageSize = static_cast<int>(m_pMask->Size());
     }
     FinishLoad(file);
     return Status::Ok();
