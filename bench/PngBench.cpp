@@ -11,16 +11,9 @@ namespace {
 
 constexpr uint32_t kSide = 4096;
 
-// A cheap 2-D integer hash, so the noise repeats along neither axis.
-uint32_t Hash(uint32_t x, uint32_t y) {
-    uint32_t h = (x * 73856093u) ^ (y * 19349663u);
-    h ^= h >> 13;
-    h *= 0x5BD1E995u;
-    return h ^ (h >> 15);
-}
-
-// Smooth gradients crossed by a fine texture, a little hashed noise and a varying alpha,
-// so the file compresses like a real picture rather than like a flat or random one.
+// Smooth gradients crossed by an xor texture and a varying alpha: not flat, yet regular
+// enough that the one-off level-9 encode takes about a second (per-pixel noise makes it
+// take close to a minute).
 std::vector<uint8_t> MakePatternPng() {
     pixmill::CPngBuffer png;
     std::vector<uint8_t> bytes;
@@ -28,8 +21,7 @@ std::vector<uint8_t> MakePatternPng() {
     for (uint32_t y = 0; y < kSide; ++y) {
         for (uint32_t x = 0; x < kSide; ++x) {
             const float red = static_cast<float>(x % 256) / 255.0f;
-            const uint32_t noise = Hash(x, y) & 7;
-            const float green = static_cast<float>((y % 248) + noise) / 255.0f;
+            const float green = static_cast<float>(y % 256) / 255.0f;
             const float blue = static_cast<float>((x ^ y) & 0xFF) / 255.0f;
             const float alpha = static_cast<float>(((x + y) / 16) % 256) / 255.0f;
             png.SetRgba(x, y, red, green, blue, alpha);

@@ -439,6 +439,33 @@ TEST(PngAllocate, GivesZeroedPixelsWithRealAlpha) {
     EXPECT_EQ(rgba[3], 127 / 255.0f);
 }
 
+TEST(PngEncode, EmptyBufferFailsAndKeepsTheOutput) {
+    CPngBuffer png;
+    std::vector<uint8_t> out = {1, 2, 3};
+    EXPECT_FALSE(png.Encode(out));
+    EXPECT_FALSE(png.GetError().empty());
+    EXPECT_EQ(out, (std::vector<uint8_t>{1, 2, 3}));
+}
+
+TEST(PngEncode, AppendsAfterWhatTheOutputHolds) {
+    CPngBuffer png;
+    ASSERT_TRUE(png.Allocate(2, 1));
+    png.SetRgba(1, 0, 0.2f, 0.4f, 0.6f, 0.8f);
+    std::vector<uint8_t> out = {7, 7};
+    ASSERT_TRUE(png.Encode(out)) << png.GetError();
+    ASSERT_GT(out.size(), 2u);
+    EXPECT_EQ(out[0], 7);
+    EXPECT_EQ(out[1], 7);
+    const std::vector<uint8_t> file(out.begin() + 2, out.end());
+    CPngBuffer decoded;
+    ASSERT_TRUE(DecodeBytes(decoded, file)) << decoded.GetError();
+    float want[4];
+    float got[4];
+    png.GetRgba(want, 1, 0);
+    decoded.GetRgba(got, 1, 0);
+    EXPECT_TRUE(std::equal(want, want + 4, got));
+}
+
 // ---------------------------------------------------------------------------------------
 // Alpha and black in the document rules, on an 8-bit RGBA PNG made by Encode.
 

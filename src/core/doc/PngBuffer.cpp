@@ -311,7 +311,10 @@ bool CPngBuffer::Encode(std::vector<uint8_t>& out) {
     }
     std::vector<png_bytep> rows = RowPointers(m_pixels, m_nWidth, m_nHeight);
     WriteTarget target{&out};
+    const size_t startSize = out.size();
     if (!WriteRgba(png, info, &target, m_nWidth, m_nHeight, rows.data())) {
+        // Leave no half-written file behind what the caller already had.
+        out.resize(startSize);
         m_strError = "cannot write PNG: " + LowerFirstWord(error.message);
         return false;
     }

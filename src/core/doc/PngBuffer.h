@@ -11,7 +11,7 @@
 namespace pixmill {
 
 class CPngBuffer {
-public:
+  public:
     CPngBuffer() = default;
     ~CPngBuffer() { Release(); }
     CPngBuffer(const CPngBuffer&) = delete;
@@ -39,12 +39,12 @@ public:
 
     const std::string& GetError() const { return m_strError; }
 
-private:
+  private:
     void Release();
 
     uint32_t m_nWidth = 0;
     uint32_t m_nHeight = 0;
-    int m_nHeaderPixelDepth = 0;   // channels x bit depth as the decoded file's header gives it
+    int m_nHeaderPixelDepth = 0;    // channels x bit depth as the decoded file's header gives it
     std::vector<uint8_t> m_pixels;  // width x height x 4 bytes, top row first
     std::string m_strError;
 };
