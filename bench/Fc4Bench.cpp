@@ -16,8 +16,9 @@ std::unique_ptr<BmpImage> StripedPicture(int size) {
     auto image = BmpImage::Create(size, size, 4, 16);
     for (int y = 0; y < size; ++y) {
         uint8_t* row = image->Row(y);
-        for (size_t i = 0; i < image->Stride(); ++i)
+        for (size_t i = 0; i < image->Stride(); ++i) {
             row[i] = static_cast<uint8_t>(i * 17 + y);
+        }
     }
     return image;
 }

@@ -673,8 +673,9 @@ std::vector<uint8_t> BitFieldFile(const BitFieldCase& c) {
     std::vector<uint32_t> masks = {c.red, c.green, c.blue};
     if (c.alpha != 0) masks.push_back(c.alpha);
     std::vector<uint8_t> maskBytes(4 * masks.size());
-    for (size_t i = 0; i < masks.size(); ++i)
+    for (size_t i = 0; i < masks.size(); ++i) {
         WriteLe32(maskBytes.data() + 4 * i, masks[i]);
+    }
     bytes.insert(bytes.begin() + kInfoEnd, maskBytes.begin(), maskBytes.end());
     PatchLe32(bytes, BmpImage::bfSize, static_cast<uint32_t>(bytes.size()));
     PatchLe32(bytes, BmpImage::bfOffBits, static_cast<uint32_t>(kInfoEnd + maskBytes.size()));
@@ -710,8 +711,9 @@ TEST(BmpReader, BitFieldChannelsScaleToEightBitsWithRounding) {
 std::vector<uint8_t> RleFile(int width, int height, int bitCount,
                              const std::vector<uint8_t>& data) {
     std::vector<uint32_t> palette(16);
-    for (uint32_t i = 0; i < palette.size(); ++i)
+    for (uint32_t i = 0; i < palette.size(); ++i) {
         palette[i] = 0x111111 * i;
+    }
     std::vector<uint8_t> bytes = MakeBmpFile(width, height, bitCount, palette, Diagonal);
     bytes.resize(ReadLe32(bytes.data() + BmpImage::bfOffBits));
     bytes.insert(bytes.end(), data.begin(), data.end());

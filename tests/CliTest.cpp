@@ -22,8 +22,9 @@ struct CliResult {
 
 std::string Quote(const std::string& arg) {
     std::string quoted = "'";
-    for (char c : arg)
+    for (char c : arg) {
         quoted += (c == '\'') ? std::string("'\\''") : std::string(1, c);
+    }
     return quoted + "'";
 }
 
@@ -32,8 +33,9 @@ CliResult RunCli(const std::vector<std::string>& args) {
     TempDir scratch;
     const std::string errFile = scratch.File("stderr.txt");
     std::string command = Quote(PIXMILL_CLI_PATH);
-    for (const std::string& arg : args)
+    for (const std::string& arg : args) {
         command += " " + Quote(arg);
+    }
     command += " 2>" + Quote(errFile);
     CliResult result;
     FILE* pipe = popen(command.c_str(), "r");
@@ -43,8 +45,9 @@ CliResult RunCli(const std::vector<std::string>& args) {
     }
     char buffer[4096];
     size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) {
         result.out.append(buffer, n);
+    }
     const int status = pclose(pipe);
     result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     result.err = ReadFileText(errFile);

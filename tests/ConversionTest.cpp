@@ -97,8 +97,9 @@ TEST(TextFormatTest, HexDecimalAndByteLines) {
 TEST(RawFileTest, WritesEverythingAcrossBufferBoundaries) {
     TempDir dir;
     std::vector<uint8_t> data(200000);
-    for (size_t i = 0; i < data.size(); ++i)
+    for (size_t i = 0; i < data.size(); ++i) {
         data[i] = static_cast<uint8_t>(i * 7);
+    }
     CRawFile file;
     ASSERT_TRUE(file.Create(dir.File("out.bin")));
     EXPECT_TRUE(file.Write(data.data(), 1));
@@ -230,6 +231,14 @@ TEST_F(ConversionJobTest, FailedSideFileStopsBeforeTheMainOutput) {
     EXPECT_FALSE(std::filesystem::exists(dir.File("t.bin")));
 }
 
+TEST_F(ConversionJobTest, OutputNamedLikeItsSideFileIsRefused) {
+    test::WriteFileBytes(dir.File("t.dat"), {1, 2, 3});
+    const auto result = RunConversion(doc, dir.File("t.dat"), FMT_FC_4, kBin);
+    EXPECT_EQ(result.outcome, ConversionOutcome::Failed);
+    EXPECT_NE(result.message.find("side file"), std::string::npos) << result.message;
+    EXPECT_EQ(ReadFileBytes(dir.File("t.dat")), (std::vector<uint8_t>{1, 2, 3}));
+}
+
 TEST_F(ConversionJobTest, PipeOutputWorksAndIsNeverRemoved) {
     const std::string fifo = dir.File("pipe.c");
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
@@ -253,8 +262,9 @@ TEST_F(ConversionJobTest, DeleteContentsCancelsAndWaits) {
     // lands in the middle of the job every time.
     doc.SetThreadLauncher([this](std::function<void()> work) {
         return std::thread([this, work] {
-            while (doc.m_bCancel.load() == 0)
+            while (doc.m_bCancel.load() == 0) {
                 std::this_thread::yield();
+            }
             work();
         });
     });

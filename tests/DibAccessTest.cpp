@@ -15,8 +15,9 @@ using test::PatchLe32;
 
 std::vector<uint32_t> GreyPalette(int count) {
     std::vector<uint32_t> palette;
-    for (int i = 0; i < count; ++i)
+    for (int i = 0; i < count; ++i) {
         palette.push_back(0x010203u * static_cast<uint32_t>(i));
+    }
     return palette;
 }
 
@@ -137,8 +138,9 @@ TEST(DibAccessTest, CopyBitsOutGivesRowsTopFirstAndCopyBitsInRestoresThem) {
     std::vector<uint8_t> rows(static_cast<size_t>(dib.GetImageSize()));
     dib.CopyBitsOut(rows);
     for (int y = 0; y < 3; ++y) {
-        for (int x = 0; x < 8; ++x)
+        for (int x = 0; x < 8; ++x) {
             EXPECT_EQ(rows[8 * y + x], 10 * y + x);
+        }
     }
     std::reverse(rows.begin(), rows.end());
     dib.CopyBitsIn(rows);

@@ -90,8 +90,9 @@ TEST(ConvertFc4Test, BinaryWritesPlanesAndPalette) {
     EXPECT_EQ(ReadFileBytes(dir.File("two.bin")), expected);
 
     std::vector<uint8_t> dat;
-    for (int i = 0; i < 8; ++i)
+    for (int i = 0; i < 8; ++i) {
         dat.insert(dat.end(), {0x0F, 0x30, 0x16, 0x02});
+    }
     EXPECT_EQ(ReadFileBytes(dir.File("two.dat")), dat);
 }
 
@@ -169,8 +170,9 @@ TEST(ConvertFc4Test, CompiledCArraysEqualTheBinaryFiles) {
     EXPECT_EQ(arrays.at("sample"), main);
     ASSERT_EQ(dat.size(), 32u);
     EXPECT_EQ(arrays.at("Palet"), std::vector<uint8_t>(dat.begin(), dat.begin() + 4));
-    for (size_t i = 4; i < dat.size(); ++i)
+    for (size_t i = 4; i < dat.size(); ++i) {
         EXPECT_EQ(dat[i], dat[i % 4]);
+    }
 }
 
 TEST(ConvertFc4Test, CancelRemovesTheMainFileAndKeepsThePalette) {

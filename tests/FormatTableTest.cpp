@@ -18,8 +18,9 @@ std::vector<int> OfferedFor(int bits) {
 
 std::vector<int> Range(int from, int to) {
     std::vector<int> values;
-    for (int i = from; i <= to; ++i)
+    for (int i = from; i <= to; ++i) {
         values.push_back(i);
+    }
     return values;
 }
 
@@ -49,12 +50,14 @@ TEST(FormatTableTest, FormatsOfferedPerPictureDepth) {
     EXPECT_EQ(OfferedFor(1),
               (std::vector<int>{7, 10, 11, 12, 14, 15, 16, 17, 18, 20, 21, 22, 23, 24}));
     std::vector<int> eight{6, 7, 9, 10, 11, 12};
-    for (int i : Range(14, 29))
+    for (int i : Range(14, 29)) {
         eight.push_back(i);
+    }
     EXPECT_EQ(OfferedFor(8), eight);
     std::vector<int> deep{7, 10, 11, 12};
-    for (int i : Range(14, 29))
+    for (int i : Range(14, 29)) {
         deep.push_back(i);
+    }
     EXPECT_EQ(OfferedFor(24), deep);
     EXPECT_EQ(OfferedFor(32), deep);
     EXPECT_EQ(OfferedFor(4), Range(0, 29));

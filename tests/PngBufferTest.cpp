@@ -74,12 +74,14 @@ void CopyRawResult(png_structp png, png_infop info, RawPng& raw) {
     raw.channels = png_get_channels(png, info);
     const size_t rowBytes = png_get_rowbytes(png, info);
     png_bytepp rows = png_get_rows(png, info);
-    for (uint32_t y = 0; y < raw.height; ++y)
+    for (uint32_t y = 0; y < raw.height; ++y) {
         raw.rows.emplace_back(rows[y], rows[y] + rowBytes);
+    }
     png_colorp palette = nullptr;
     int count = 0;
-    if (png_get_PLTE(png, info, &palette, &count) != 0)
+    if (png_get_PLTE(png, info, &palette, &count) != 0) {
         raw.palette.assign(palette, palette + count);
+    }
 }
 
 // True and `raw` filled when libpng reads the file without error.
@@ -183,8 +185,9 @@ uint32_t ReadBe32(const std::vector<uint8_t>& bytes, size_t at) {
 }
 
 void WriteBe32(std::vector<uint8_t>& bytes, size_t at, uint32_t value) {
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < 4; ++i) {
         bytes[at + i] = static_cast<uint8_t>(value >> (24 - 8 * i));
+    }
 }
 
 // Offset of the length field of the first chunk of `type`; 0 when there is none.
@@ -401,8 +404,9 @@ TEST_P(SetRgbaByte, StoresTheTruncatedLowByte) {
     png.SetRgba(0, 0, c.value, c.value, c.value, c.value);
     float rgba[4];
     png.GetRgba(rgba, 0, 0);
-    for (const float channel : rgba)
+    for (const float channel : rgba) {
         EXPECT_EQ(channel, c.byte / 255.0f) << c.value;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, SetRgbaByte,
@@ -432,8 +436,9 @@ TEST(PngAllocate, GivesZeroedPixelsWithRealAlpha) {
     EXPECT_EQ(png.GetWidth(), 3u);
     EXPECT_EQ(png.GetHeight(), 2u);
     png.GetRgba(rgba, 2, 1);
-    for (const float channel : rgba)
+    for (const float channel : rgba) {
         EXPECT_EQ(channel, 0.0f);
+    }
     png.SetRgba(2, 1, 0.2f, 0.4f, 0.6f, 0.5f);
     png.GetRgba(rgba, 2, 1);
     EXPECT_EQ(rgba[3], 127 / 255.0f);
@@ -543,8 +548,9 @@ TEST(PngDocumentRules, EmptyBufferGivesNoBlock) {
 
 TEST(PngEncodeBlock, IndexedPictureRoundTripsWithItsPaletteColours) {
     std::vector<uint32_t> palette;
-    for (uint32_t i = 0; i < 16; ++i)
+    for (uint32_t i = 0; i < 16; ++i) {
         palette.push_back(i * 0x0F0B07 ^ 0x30A050);
+    }
     constexpr int kWidth = 7;
     constexpr int kHeight = 5;
     auto index = [](int x, int y) { return static_cast<uint32_t>((x * 3 + y * 5) % 16); };

@@ -78,8 +78,9 @@ int ResolveKind(const FormatInfo& format, const std::string& text) {
     if (!ParseIndex(text, index)) {
         for (size_t i = 0; i < format.Kinds().size(); ++i) {
             std::string name(KindText(format.kinds[i]));
-            for (char& c : name)
+            for (char& c : name) {
                 c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            }
             if (name == text) index = static_cast<int>(i);
         }
     }

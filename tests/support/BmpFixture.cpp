@@ -58,8 +58,9 @@ std::vector<uint8_t> MakeBmpFile(int width, int height, int bitCount,
     }
     for (int y = 0; y < height; ++y) {
         uint8_t* row = p + offBits + stride * static_cast<size_t>(height - 1 - y);
-        for (int x = 0; x < width; ++x)
+        for (int x = 0; x < width; ++x) {
             PutPixel(row, x, bitCount, pixel(x, y));
+        }
     }
     return bytes;
 }

@@ -24,8 +24,15 @@ void CConversionJob::WriteSideFile(std::string_view extension, std::span<const u
     if (AnyFailed()) return;
     Output& side = m_outputs.emplace_back();
     side.removeOnCancel = removeOnCancel;
-    if (side.file.Create(SidePath(OutPath(), extension)))
-        side.file.Write(bytes.data(), bytes.size());
+    const std::string path = SidePath(OutPath(), extension);
+    // The main output would overwrite the side file just written, and its data would be
+    // lost without a word.
+    if (path == OutPath()) {
+        side.file.Refuse(path, "the output is also the path of its " + std::string(extension) +
+                                   " side file; choose another extension");
+        return;
+    }
+    if (side.file.Create(path)) side.file.Write(bytes.data(), bytes.size());
     side.file.Close();
 }
 
@@ -51,8 +58,9 @@ bool CConversionJob::AnyFailed() const {
 // Closes every output, then removes what must not stay: on a cancel or a failure the
 // files marked for it, and in any case a file that could not be written completely.
 ConversionResult CConversionJob::Finish() {
-    for (Output& output : m_outputs)
+    for (Output& output : m_outputs) {
         output.file.Close();
+    }
     const bool cancelled = m_doc.m_bCancel.load() != 0;
     ConversionResult result{ConversionOutcome::Succeeded, {}};
     for (const Output& output : m_outputs) {

@@ -124,8 +124,9 @@ const FormatInfo* FindFormat(std::string_view shortName) {
 }
 
 std::string_view ExtensionFor(const FormatInfo& format, int kindIndex) {
-    if (kindIndex >= 0 && kindIndex < format.kindCount)
+    if (kindIndex >= 0 && kindIndex < format.kindCount) {
         return KindExtension(format.kinds[kindIndex]);
+    }
     const FileKind first = format.kinds[0];
     const bool fixed =
         (first == ASM || first == BAS) && std::all_of(format.Kinds().begin(), format.Kinds().end(),

@@ -53,8 +53,9 @@ std::string CleanDataName(std::string_view text) {
     size_t keep = name.size();
     if (keep > kMaxNameBuffer - 1) {
         keep = kMaxNameBuffer - 1;
-        while (keep > 0 && IsUtf8Continuation(static_cast<unsigned char>(name[keep])))
+        while (keep > 0 && IsUtf8Continuation(static_cast<unsigned char>(name[keep]))) {
             --keep;
+        }
     }
     name.resize(keep);
     for (char& c : name) {
@@ -67,8 +68,9 @@ std::string CleanDataName(std::string_view text) {
 std::string CIdentifier(std::string_view name) {
     std::string id;
     if (name.empty() || (name[0] >= '0' && name[0] <= '9')) id += '_';
-    for (char c : name)
+    for (char c : name) {
         id += IsIdentifierByte(static_cast<unsigned char>(c)) ? c : '_';
+    }
     return id;
 }
 

@@ -56,6 +56,13 @@ bool CRawFile::Close() {
     return !Failed();
 }
 
+void CRawFile::Refuse(const std::string& path, const std::string& reason) {
+    if (m_fd >= 0) Close();
+    m_strPath = path;
+    m_bCreated = false;
+    if (!Failed()) m_strError = "cannot create " + path + ": " + reason;
+}
+
 bool CRawFile::Flush() {
     if (Failed()) return false;
     size_t done = 0;

@@ -27,6 +27,8 @@ class CRawFile {
     bool Write(const void* data, size_t count);
     bool WriteText(std::string_view text);
     bool Close();
+    // Marks the file failed without touching the disk: "cannot create PATH: reason".
+    void Refuse(const std::string& path, const std::string& reason);
 
     bool Failed() const { return !m_strError.empty(); }
     // "cannot write PATH: reason" for the first failure; empty while all went well.

@@ -10,8 +10,9 @@ constexpr char kHexDigits[] = "0123456789ABCDEF";
 
 void AppendHex(std::string& out, uint32_t value, int digits) {
     out += "0x";
-    for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4)
+    for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4) {
         out += kHexDigits[(value >> shift) & 0xF];
+    }
 }
 
 void AppendDecimal(std::string& out, long long value) {

@@ -24,8 +24,9 @@ inline void WriteLe16(uint8_t* p, uint16_t v) {
 }
 
 inline void WriteLe32(uint8_t* p, uint32_t v) {
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < 4; ++i) {
         p[i] = static_cast<uint8_t>(v >> (8 * i));
+    }
 }
 
 }  // namespace pixmill

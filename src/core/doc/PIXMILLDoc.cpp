@@ -192,8 +192,9 @@ void CPIXMILLDoc::WaitForConversion() {
 void CPIXMILLDoc::StopConversion() {
     if (m_bBusy.load() != 0) {
         m_bCancel.store(1);
-        while (m_bBusy.load() != 0)
+        while (m_bBusy.load() != 0) {
             std::this_thread::yield();
+        }
     }
     JoinWorker();
 }

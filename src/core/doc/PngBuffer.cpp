@@ -193,8 +193,9 @@ uint8_t FloatToByte(float value) {
 std::vector<png_bytep> RowPointers(std::vector<uint8_t>& pixels, uint32_t width, uint32_t height) {
     std::vector<png_bytep> rows(height);
     const size_t stride = size_t{width} * kBytesPerPixel;
-    for (uint32_t y = 0; y < height; ++y)
+    for (uint32_t y = 0; y < height; ++y) {
         rows[y] = pixels.data() + stride * y;
+    }
     return rows;
 }
 

@@ -104,8 +104,9 @@ unsigned ConvertFc4(CPIXMILLDoc* doc) {
 
     if (!cSource) {
         std::array<uint8_t, 32> dat{};
-        for (size_t i = 0; i < dat.size(); ++i)
+        for (size_t i = 0; i < dat.size(); ++i) {
             dat[i] = palette[i % 4];
+        }
         job.WriteSideFile(".dat", dat, /*removeOnCancel=*/false);
     }
     CRawFile& out = job.CreateMain();
