@@ -253,6 +253,14 @@ TEST(DocumentTest, SaveAsPngWritesThePictureColours) {
     }
 }
 
+TEST(DocumentTest, ProposedPngPathKeepsPngNames) {
+    CPIXMILLDoc doc;
+    ASSERT_TRUE(LoadBytes(doc, FourBitBmp(), "a.bmp"));
+    EXPECT_EQ(doc.GetProposedPngPath(), "/pictures/a.bmp.png");
+    ASSERT_TRUE(LoadBytes(doc, TwoPixelPng(1, 1, 1, 1), "a.png"));
+    EXPECT_EQ(doc.GetProposedPngPath(), "/pictures/a.png");
+}
+
 TEST(DocumentTest, SaveAsPngFailuresLeaveNothing) {
     TempDir dir;
     CPIXMILLDoc doc;

@@ -137,6 +137,12 @@ Status CPIXMILLDoc::SaveAsPng(const std::string& path, bool mask) const {
     return WriteWholeFile(path, png);
 }
 
+std::string CPIXMILLDoc::GetProposedPngPath() const {
+    std::string path = m_strFilePath.substr(0, kMaxPathBuffer - 1);
+    if (path.find(".png") == std::string::npos) path += ".png";
+    return path;
+}
+
 Status CPIXMILLDoc::StartConversion(const char* outPath, int format, int kind,
                                     const char* dataName) {
     if (m_bBusy.load() != 0) return Status::Error("a conversion is already running");

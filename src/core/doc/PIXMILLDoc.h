@@ -58,6 +58,9 @@ class CPIXMILLDoc {
     // Writes the picture (or the mask) as an 8-bit RGBA PNG. Nothing is left behind at
     // `path` when writing fails.
     Status SaveAsPng(const std::string& path, bool mask = false) const;
+    // The name the save dialog proposes: the path of the file last loaded, with ".png"
+    // appended unless it already contains ".png" (a.bmp gives a.bmp.png).
+    std::string GetProposedPngPath() const;
 
     // Fills the conversion members and starts the converter of `format` on the worker.
     // The data name comes from the title unless `dataName` is given.
