@@ -1,6 +1,7 @@
 #include "doc/PIXMILLDoc.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <system_error>
 #include <vector>
