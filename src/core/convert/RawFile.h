@@ -49,10 +49,6 @@ class CRawFile {
     std::vector<uint8_t> m_buffer;
 };
 
-}  // namespace pixmill
-
-namespace pixmill {
-
 // Removes what a failed or cancelled job wrote at `path`, but only a regular file: an
 // output that is a pipe or a device (/dev/stdout, a FIFO) is never removed.
 void RemoveIfRegularFile(const std::string& path);
