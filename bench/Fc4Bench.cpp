@@ -27,9 +27,7 @@ void ConvertFc(benchmark::State& state) {
     const int size = static_cast<int>(state.range(0));
     const int kind = static_cast<int>(state.range(1));
     CPIXMILLDoc doc;
-    doc.m_pBitmap = StripedPicture(size);
-    doc.m_nBitCount = 4;
-    doc.SetTitle("bench.bmp");
+    if (!doc.SetPicture(StripedPicture(size), "bench.bmp")) state.SkipWithError("no picture");
     const std::string out = (std::filesystem::temp_directory_path() /
                              ("pixmill-bench-" + std::to_string(getpid()) + (kind ? ".c" : ".bin")))
                                 .string();

@@ -14,8 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     file.m_strGivenPath = (data[0] & 1) ? "fuzz.png" : "fuzz.bmp";
     file.m_strFullPath = file.m_strGivenPath;
     file.m_data.assign(data + 1, data + size);
-    doc.m_nShow = (data[0] >> 1) & 1;
-    if (!doc.Serialize(file) || !doc.m_pBitmap) return 0;
+    doc.SetShow((data[0] >> 1) & 1);
+    if (!doc.Serialize(file) || doc.GetBitmap() == nullptr) return 0;
     if (doc.StartConversion("/dev/null", FMT_FC_4, 1)) doc.WaitForConversion();
     return 0;
 }

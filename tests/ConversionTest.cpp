@@ -1,18 +1,17 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <cstring>
-#include <fstream>
+#include <filesystem>
 #include <future>
+#include <new>
+#include <stdexcept>
 #include <system_error>
 
 #include "BmpFixture.h"
 #include "DocFixture.h"
 #include "TestFiles.h"
+#include "convert/ConversionJob.h"
 #include "convert/FormatTable.h"
-#include "convert/Names.h"
-#include "convert/RawFile.h"
-#include "convert/TextFormat.h"
 
 namespace pixmill {
 namespace {
@@ -25,126 +24,6 @@ using test::TempDir;
 
 constexpr int kBin = 0;
 constexpr int kC = 1;
-
-struct StripCase {
-    const char* input;
-    const char* expected;
-};
-
-class StripExtensionTest : public testing::TestWithParam<StripCase> {};
-
-TEST_P(StripExtensionTest, RemovesShortExtensionsOnly) {
-    char buffer[64];
-    std::strcpy(buffer, GetParam().input);
-    StripExtension(buffer);
-    EXPECT_STREQ(buffer, GetParam().expected);
-    std::string text = GetParam().input;
-    StripExtension(text);
-    EXPECT_EQ(text, GetParam().expected);
-}
-
-INSTANTIATE_TEST_SUITE_P(Names, StripExtensionTest,
-                         testing::Values(StripCase{"title.bmp", "title"}, StripCase{"out.c", "out"},
-                                         StripCase{"a.png.bin", "a.png"},
-                                         StripCase{"my.picture", "my.picture"},
-                                         StripCase{"a.jpeg", "a.jpeg"}, StripCase{"noext", "noext"},
-                                         StripCase{"a.", "a."},  // shorter than 3: unchanged
-                                         StripCase{".ab", ""},
-                                         StripCase{"dir.d/file", "dir.d/file"}, StripCase{"", ""}));
-
-TEST(NamesTest, SidePathReplacesTheExtension) {
-    EXPECT_EQ(SidePath("/pic/title.bin", ".dat"), "/pic/title.dat");
-    EXPECT_EQ(SidePath("/pic/title", ".dat"), "/pic/title.dat");
-}
-
-TEST(NamesTest, DataNameIsCutAtACharacterBoundary) {
-    // 58 ASCII bytes and a 3-byte character: the character does not fit in 59 bytes.
-    const std::string title = std::string(58, 'a') + "色" + ".bmp";
-    EXPECT_EQ(MakeDataName(title), std::string(58, 'a'));
-    const std::string fits = std::string(56, 'a') + "色";
-    EXPECT_EQ(MakeDataName(fits + ".png"), fits);
-    EXPECT_EQ(MakeDataName(std::string(80, 'b')), std::string(59, 'b'));
-}
-
-TEST(NamesTest, DataNameControlCharactersBecomeUnderscores) {
-    EXPECT_EQ(MakeDataName("a\nb\rc\td\x7f.bmp"), "a_b_c_d_");
-    EXPECT_EQ(CleanDataName("x.y\n"), "x.y_");
-}
-
-TEST(NamesTest, CIdentifierKeepsOnlyIdentifierCharacters) {
-    EXPECT_EQ(CIdentifier("title"), "title");
-    EXPECT_EQ(CIdentifier("my pic-1"), "my_pic_1");
-    EXPECT_EQ(CIdentifier("x[1];int y"), "x_1__int_y");
-    EXPECT_EQ(CIdentifier("8bit"), "_8bit");
-    EXPECT_EQ(CIdentifier("絵"), "絵");
-    EXPECT_EQ(CIdentifier(""), "_");
-}
-
-TEST(TextFormatTest, HexDecimalAndByteLines) {
-    std::string text;
-    AppendHex(text, 0xAB, 2);
-    text += ' ';
-    AppendHex(text, 0x7FFF, 4);
-    text += ' ';
-    AppendDecimal(text, -42);
-    EXPECT_EQ(text, "0xAB 0x7FFF -42");
-    text.clear();
-    const uint8_t bytes[] = {0x00, 0x0F, 0xF0};
-    AppendCByteLine(text, bytes);
-    EXPECT_EQ(text, "\t0x00, 0x0F, 0xF0,\n");
-}
-
-TEST(RawFileTest, WritesEverythingAcrossBufferBoundaries) {
-    TempDir dir;
-    std::vector<uint8_t> data(200000);
-    for (size_t i = 0; i < data.size(); ++i) {
-        data[i] = static_cast<uint8_t>(i * 7);
-    }
-    CRawFile file;
-    ASSERT_TRUE(file.Create(dir.File("out.bin")));
-    EXPECT_TRUE(file.Write(data.data(), 1));
-    EXPECT_TRUE(file.Write(data.data() + 1, data.size() - 1));
-    EXPECT_TRUE(file.WriteText("end"));
-    EXPECT_TRUE(file.Close());
-    data.insert(data.end(), {'e', 'n', 'd'});
-    EXPECT_EQ(ReadFileBytes(dir.File("out.bin")), data);
-}
-
-TEST(RawFileTest, CreateTruncates) {
-    TempDir dir;
-    test::WriteFileBytes(dir.File("old.bin"), std::vector<uint8_t>(100, 1));
-    CRawFile file;
-    ASSERT_TRUE(file.Create(dir.File("old.bin")));
-    file.WriteText("new");
-    ASSERT_TRUE(file.Close());
-    EXPECT_EQ(test::ReadFileText(dir.File("old.bin")), "new");
-}
-
-TEST(RawFileTest, KeepsTheFirstFailure) {
-    CRawFile missing;
-    EXPECT_FALSE(missing.Create("/nonexistent-dir/out.bin"));
-    EXPECT_FALSE(missing.Write("x", 1));
-    EXPECT_FALSE(missing.Close());
-    EXPECT_EQ(missing.GetError(),
-              "cannot create /nonexistent-dir/out.bin: No such file or directory");
-    EXPECT_FALSE(missing.WasCreated());
-
-    CRawFile full;
-    ASSERT_TRUE(full.Create("/dev/full"));
-    full.WriteText("data");
-    EXPECT_FALSE(full.Close());
-    EXPECT_EQ(full.GetError(), "cannot write /dev/full: No space left on device");
-}
-
-TEST(RawFileTest, WriteWholeFileLeavesNothingOnFailure) {
-    const uint8_t bytes[] = {1, 2, 3};
-    EXPECT_TRUE(WriteWholeFile("/dev/null", bytes));
-    const Status status = WriteWholeFile("/nonexistent-dir/x.png", bytes);
-    EXPECT_FALSE(status);
-    EXPECT_NE(status.message.find("/nonexistent-dir/x.png"), std::string::npos);
-    EXPECT_FALSE(WriteWholeFile("/dev/full", bytes));
-    EXPECT_TRUE(std::filesystem::exists("/dev/full"));  // devices are never removed
-}
 
 // A document with a 4-bit picture, ready to convert to FC.
 class ConversionJobTest : public testing::Test {
@@ -163,14 +42,17 @@ class ConversionJobTest : public testing::Test {
 TEST_F(ConversionJobTest, StartFillsTheConversionMembers) {
     const auto result = RunConversion(doc, dir.File("title.bin"), FMT_FC_4, kBin);
     ASSERT_EQ(result.outcome, ConversionOutcome::Succeeded) << result.message;
-    EXPECT_STREQ(doc.m_szOutPath, dir.File("title.bin").c_str());
-    EXPECT_STREQ(doc.m_szName, "title");
-    EXPECT_EQ(doc.m_nWidth, 64);
-    EXPECT_EQ(doc.m_nHeight, 64);
-    EXPECT_EQ(doc.m_nColors, 16);
-    EXPECT_EQ(doc.m_nFileKind, kBin);
-    EXPECT_EQ(doc.m_bBusy, 0);
-    EXPECT_EQ(doc.m_bCancel, 0);
+    EXPECT_STREQ(doc.GetOutPath(), dir.File("title.bin").c_str());
+    EXPECT_STREQ(doc.GetDataName(), "title");
+    EXPECT_EQ(doc.GetConvertWidth(), 64);
+    EXPECT_EQ(doc.GetConvertHeight(), 64);
+    EXPECT_EQ(doc.GetConvertColors(), 16);
+    EXPECT_EQ(doc.GetFileKindIndex(), kBin);
+    EXPECT_FALSE(doc.IsBusy());
+    EXPECT_FALSE(doc.IsCancelRequested());
+    // One unit of work per row of characters.
+    EXPECT_EQ(doc.GetUnitsDone(), 8u);
+    EXPECT_EQ(doc.GetUnitsTotal(), 8u);
     EXPECT_TRUE(std::filesystem::exists(dir.File("title.dat")));
 }
 
@@ -183,7 +65,7 @@ TEST_F(ConversionJobTest, ColourCountFollowsTheBitCount) {
                                   [](int, int) { return 0u; }),
                       "d.bmp"));
         RunConversion(doc, dir.File("d.bin"), FMT_FC_4, kBin);
-        EXPECT_EQ(doc.m_nColors, colors) << bits;
+        EXPECT_EQ(doc.GetConvertColors(), colors) << bits;
     }
 }
 
@@ -191,7 +73,7 @@ TEST_F(ConversionJobTest, DataNameKeepsLongExtensions) {
     doc.SetTitle("my.picture");
     ASSERT_EQ(RunConversion(doc, dir.File("x.c"), FMT_FC_4, kC).outcome,
               ConversionOutcome::Succeeded);
-    EXPECT_STREQ(doc.m_szName, "my.picture");
+    EXPECT_STREQ(doc.GetDataName(), "my.picture");
     // Where the name stands as an array name it is made a valid identifier.
     EXPECT_NE(test::ReadFileText(dir.File("x.c")).find("unsigned char my_picture[1024]"),
               std::string::npos);
@@ -208,11 +90,34 @@ TEST_F(ConversionJobTest, ConvertingTwiceOverwrites) {
     EXPECT_EQ(ReadFileBytes(dir.File("t.dat")).size(), 32u);
 }
 
+TEST_F(ConversionJobTest, KindOutsideTheListMeansTheFirstKind) {
+    // The dialog passes -1 when no kind is selected: FC then writes binary.
+    ASSERT_EQ(RunConversion(doc, dir.File("t.bin"), FMT_FC_4, -1).outcome,
+              ConversionOutcome::Succeeded);
+    EXPECT_EQ(ReadFileBytes(dir.File("t.bin")).size(), 64u * 16);
+    EXPECT_TRUE(std::filesystem::exists(dir.File("t.dat")));
+}
+
+TEST_F(ConversionJobTest, SideFileOfAnOutputInADottedFolderStaysInIt) {
+    std::filesystem::create_directory(dir.File("x.d"));
+    ASSERT_EQ(RunConversion(doc, dir.File("x.d/f"), FMT_FC_4, kBin).outcome,
+              ConversionOutcome::Succeeded);
+    EXPECT_TRUE(std::filesystem::exists(dir.File("x.d/f.dat")));
+    EXPECT_FALSE(std::filesystem::exists(dir.File("x.dat")));
+}
+
 TEST_F(ConversionJobTest, UncreatablePathIsReported) {
     const auto result = RunConversion(doc, "/nonexistent-dir/out.bin", FMT_FC_4, kBin);
     EXPECT_EQ(result.outcome, ConversionOutcome::Failed);
     EXPECT_EQ(result.message, "cannot create /nonexistent-dir/out.dat: No such file or directory");
-    EXPECT_EQ(doc.m_bBusy, 0);
+    EXPECT_FALSE(doc.IsBusy());
+}
+
+TEST_F(ConversionJobTest, AFolderAsOutputLeavesNoSideFile) {
+    std::filesystem::create_directory(dir.File("outdir"));
+    const auto result = RunConversion(doc, dir.File("outdir"), FMT_FC_4, kBin);
+    EXPECT_EQ(result.message, "cannot create " + dir.File("outdir") + ": Is a directory");
+    EXPECT_FALSE(std::filesystem::exists(dir.File("outdir.dat")));
 }
 
 TEST_F(ConversionJobTest, WriteFailureIsReportedAndTheDeviceKept) {
@@ -222,13 +127,11 @@ TEST_F(ConversionJobTest, WriteFailureIsReportedAndTheDeviceKept) {
     EXPECT_TRUE(std::filesystem::exists("/dev/full"));
 }
 
-TEST_F(ConversionJobTest, FailedSideFileStopsBeforeTheMainOutput) {
-    // The side file's name is taken by a folder: it cannot be created.
-    std::filesystem::create_directory(dir.File("t.dat"));
-    const auto result = RunConversion(doc, dir.File("t.bin"), FMT_FC_4, kBin);
+TEST_F(ConversionJobTest, SideFilesNeverGoNextToADevice) {
+    const auto result = RunConversion(doc, "/dev/null", FMT_FC_4, kBin);
     EXPECT_EQ(result.outcome, ConversionOutcome::Failed);
-    EXPECT_NE(result.message.find("cannot create " + dir.File("t.dat")), std::string::npos);
-    EXPECT_FALSE(std::filesystem::exists(dir.File("t.bin")));
+    EXPECT_NE(result.message.find("side file"), std::string::npos) << result.message;
+    EXPECT_FALSE(std::filesystem::exists("/dev/null.dat"));
 }
 
 TEST_F(ConversionJobTest, OutputNamedLikeItsSideFileIsRefused) {
@@ -239,22 +142,22 @@ TEST_F(ConversionJobTest, OutputNamedLikeItsSideFileIsRefused) {
     EXPECT_EQ(ReadFileBytes(dir.File("t.dat")), (std::vector<uint8_t>{1, 2, 3}));
 }
 
-TEST_F(ConversionJobTest, PipeOutputWorksAndIsNeverRemoved) {
-    const std::string fifo = dir.File("pipe.c");
-    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    auto reader = std::async(std::launch::async, [&] { return test::ReadFileText(fifo); });
-    ASSERT_EQ(RunConversion(doc, fifo, FMT_FC_4, kC).outcome, ConversionOutcome::Succeeded);
-    const std::string piped = reader.get();
-    ASSERT_EQ(RunConversion(doc, dir.File("file.c"), FMT_FC_4, kC).outcome,
-              ConversionOutcome::Succeeded);
-    EXPECT_EQ(piped, test::ReadFileText(dir.File("file.c")));
-
-    // A cancelled run into the pipe leaves the pipe where it is.
-    reader = std::async(std::launch::async, [&] { return test::ReadFileText(fifo); });
-    doc.m_bCancel = 1;
-    EXPECT_EQ(RunConversion(doc, fifo, FMT_FC_4, kC).outcome, ConversionOutcome::Cancelled);
-    reader.get();
-    EXPECT_TRUE(std::filesystem::is_fifo(fifo));
+TEST_F(ConversionJobTest, TheLoadedFilesAreNeverOverwritten) {
+    const std::string picture = dir.File("pic.dat");
+    test::WriteFileBytes(
+        picture, MakeBmpFile(16, 16, 4, {0, 0xFFFFFF}, [](int x, int) { return uint32_t(x) & 1; }));
+    ASSERT_TRUE(doc.OnOpenDocument(picture));
+    const std::vector<uint8_t> before = ReadFileBytes(picture);
+    // As the ".dat" side file of "pic.bin", and as the main output under another name.
+    std::filesystem::create_hard_link(picture, dir.File("alias.c"));
+    for (const auto& [out, kind] :
+         {std::pair{dir.File("pic.bin"), kBin}, {dir.File("alias.c"), kC}}) {
+        const auto result = RunConversion(doc, out, FMT_FC_4, kind);
+        EXPECT_EQ(result.outcome, ConversionOutcome::Failed) << out;
+        EXPECT_NE(result.message.find("input file"), std::string::npos) << result.message;
+    }
+    EXPECT_EQ(ReadFileBytes(picture), before);
+    EXPECT_FALSE(std::filesystem::exists(dir.File("pic.bin")));
 }
 
 TEST_F(ConversionJobTest, DeleteContentsCancelsAndWaits) {
@@ -262,18 +165,18 @@ TEST_F(ConversionJobTest, DeleteContentsCancelsAndWaits) {
     // lands in the middle of the job every time.
     doc.SetThreadLauncher([this](std::function<void()> work) {
         return std::thread([this, work] {
-            while (doc.m_bCancel.load() == 0) {
+            while (!doc.IsCancelRequested()) {
                 std::this_thread::yield();
             }
             work();
         });
     });
     ASSERT_TRUE(doc.StartConversion(dir.File("t.bin").c_str(), FMT_FC_4, kBin));
-    EXPECT_EQ(doc.m_bBusy, 1);
+    EXPECT_TRUE(doc.IsBusy());
     doc.DeleteContents();
-    EXPECT_EQ(doc.m_bBusy, 0);
-    EXPECT_EQ(doc.m_bCancel, 0);
-    EXPECT_EQ(doc.m_pBitmap, nullptr);
+    EXPECT_FALSE(doc.IsBusy());
+    EXPECT_FALSE(doc.IsCancelRequested());
+    EXPECT_EQ(doc.GetBitmap(), nullptr);
     EXPECT_EQ(doc.GetConversionResult().outcome, ConversionOutcome::Cancelled);
     EXPECT_FALSE(std::filesystem::exists(dir.File("t.bin")));
     EXPECT_TRUE(std::filesystem::exists(dir.File("t.dat")));
@@ -298,7 +201,7 @@ TEST_F(ConversionJobTest, ThreadThatCannotStartLeavesTheDocumentIdle) {
     const Status status = doc.StartConversion(dir.File("t.bin").c_str(), FMT_FC_4, kBin);
     EXPECT_FALSE(status);
     EXPECT_NE(status.message.find("cannot start the conversion"), std::string::npos);
-    EXPECT_EQ(doc.m_bBusy, 0);
+    EXPECT_FALSE(doc.IsBusy());
     EXPECT_EQ(doc.GetConversionResult().outcome, ConversionOutcome::Failed);
 }
 
@@ -312,18 +215,72 @@ TEST_F(ConversionJobTest, StartRefusals) {
     ASSERT_EQ(longest.size(), 999u);
     ASSERT_TRUE(doc.StartConversion(longest.c_str(), FMT_FC_4, kC));
     doc.WaitForConversion();
-    EXPECT_STREQ(doc.m_szOutPath, longest.c_str());
+    EXPECT_STREQ(doc.GetOutPath(), longest.c_str());
     EXPECT_EQ(doc.GetConversionResult().outcome, ConversionOutcome::Failed);
     EXPECT_FALSE(doc.StartConversion("", FMT_FC_4, kBin));
     EXPECT_FALSE(doc.StartConversion("x.bin", 30, kBin));
     const Status notBuilt = doc.StartConversion("x.bin", FMT_GB_4, kBin);
     EXPECT_FALSE(notBuilt);
     EXPECT_NE(notBuilt.message.find("GB 4 色"), std::string::npos);
-    EXPECT_EQ(doc.m_bBusy, 0);
+    EXPECT_FALSE(doc.IsBusy());
 
     CPIXMILLDoc empty;
     EXPECT_FALSE(empty.StartConversion("x.bin", FMT_FC_4, kBin));
 }
+
+// Converters that misbehave, run through the real job frame.
+void WritesThenThrowsBadAlloc(CConversionJob& job) {
+    job.CreateMain().WriteText("partial");
+    throw std::bad_alloc();
+}
+void WritesThenThrowsRuntimeError(CConversionJob& job) {
+    job.WriteSideFile(".dat", std::vector<uint8_t>{1}, /*keepOnCancel=*/true);
+    job.CreateMain().WriteText("partial");
+    throw std::runtime_error("broken table");
+}
+void RefusesBeforeWriting(CConversionJob& job) {
+    job.Fail("nothing to do");
+    job.WriteSideFile(".dat", std::vector<uint8_t>{1}, true);
+    job.CreateMain().WriteText("ignored");
+}
+
+struct MisbehaviourCase {
+    ConverterProc convert;
+    const char* message;
+};
+
+class ConverterExceptionTest : public testing::TestWithParam<MisbehaviourCase> {};
+
+TEST_P(ConverterExceptionTest, EndsAsFailedAndLeavesOldFilesAlone) {
+    TempDir dir;
+    test::WriteFileBytes(dir.File("out.bin"), {7});
+    FormatInfo format = *FindFormat(FMT_FC_4);
+    format.convert = GetParam().convert;
+    CConversionRequest request;
+    request.format = &format;
+    request.outPath = dir.File("out.bin");
+    request.picture = BmpImage::CreateStandard24(8, 8);
+    request.width = request.height = 8;
+    std::atomic<int> cancel{0};
+    CConversionProgress progress;
+    const ConversionResult result = RunConversionJob(request, cancel, progress);
+    EXPECT_EQ(result.outcome, ConversionOutcome::Failed);
+    std::string expected = GetParam().message;  // "@" stands for the output path
+    if (const size_t at = expected.find('@'); at != std::string::npos) {
+        expected.replace(at, 1, dir.File("out.bin"));
+    }
+    EXPECT_EQ(result.message, expected);
+    EXPECT_EQ(ReadFileBytes(dir.File("out.bin")), std::vector<uint8_t>{7});
+    EXPECT_FALSE(std::filesystem::exists(dir.File("out.dat")));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Frame, ConverterExceptionTest,
+                         testing::Values(MisbehaviourCase{WritesThenThrowsBadAlloc,
+                                                          "out of memory while converting to @"},
+                                         MisbehaviourCase{WritesThenThrowsRuntimeError,
+                                                          "conversion to @ failed: broken table"},
+                                         MisbehaviourCase{RefusesBeforeWriting, "nothing to do"}));
 
 }  // namespace
 }  // namespace pixmill

@@ -5,6 +5,7 @@
 #include "BmpFixture.h"
 #include "DocFixture.h"
 #include "TestFiles.h"
+#include "convert/FormatTable.h"
 #include "doc/DibAccess.h"
 #include "doc/PngBuffer.h"
 
@@ -45,18 +46,18 @@ class RecordingObserver : public CDocumentObserver {
 
 TEST(DocumentTest, StartsEmpty) {
     CPIXMILLDoc doc;
-    EXPECT_EQ(doc.m_pBitmap, nullptr);
-    EXPECT_EQ(doc.m_pMask, nullptr);
-    EXPECT_EQ(doc.m_nShow, 0);
-    EXPECT_EQ(doc.m_nBitCount, 0);
-    EXPECT_EQ(doc.m_nZoom, 100);
-    EXPECT_EQ(doc.m_nCharWidth, 32);
-    EXPECT_EQ(doc.m_nCharHeight, 32);
-    EXPECT_EQ(doc.m_bEnableConvert + doc.m_bEnableShowBitmap + doc.m_bEnableFit +
-                  doc.m_bEnable1Dto2D + doc.m_bEnableBmpExport + doc.m_bEnableEdit + doc.m_bBusy +
-                  doc.m_bCancel,
+    EXPECT_EQ(doc.GetBitmap(), nullptr);
+    EXPECT_EQ(doc.GetMask(), nullptr);
+    EXPECT_EQ(doc.GetShow(), 0);
+    EXPECT_EQ(doc.GetBitCount(), 0);
+    EXPECT_EQ(doc.GetZoom(), 100);
+    EXPECT_EQ(doc.GetCharWidth(), 32);
+    EXPECT_EQ(doc.GetCharHeight(), 32);
+    EXPECT_EQ(doc.GetEnableConvert() + doc.GetEnableShowBitmap() + doc.GetEnableFit() +
+                  doc.GetEnable1Dto2D() + doc.GetEnableBmpExport() + doc.GetEnableEdit() +
+                  doc.IsBusy() + doc.IsCancelRequested(),
               0);
-    EXPECT_EQ(doc.m_bEnableShowMask, 1);
+    EXPECT_EQ(doc.GetEnableShowMask(), 1);
 }
 
 TEST(DocumentTest, LoadingABmpPictureSetsFlagsTitleAndViews) {
@@ -65,22 +66,22 @@ TEST(DocumentTest, LoadingABmpPictureSetsFlagsTitleAndViews) {
     doc.SetObserver(&observer);
     const std::vector<uint8_t> file = FourBitBmp();
     ASSERT_TRUE(LoadBytes(doc, file, "title.bmp"));
-    ASSERT_NE(doc.m_pBitmap, nullptr);
-    EXPECT_EQ(doc.m_nBitCount, 4);
-    EXPECT_EQ(doc.m_nPictureWidth, 16);
-    EXPECT_EQ(doc.m_nImageSize, static_cast<int>(file.size()));
-    EXPECT_EQ(doc.m_bEnableConvert, 1);
-    EXPECT_EQ(doc.m_bEnableFit, 1);
-    EXPECT_EQ(doc.m_bEnableEdit, 1);
-    EXPECT_EQ(doc.m_bEnable1Dto2D, 1);
-    EXPECT_EQ(doc.m_strFilePath, "/pictures/title.bmp");
+    ASSERT_NE(doc.GetBitmap(), nullptr);
+    EXPECT_EQ(doc.GetBitCount(), 4);
+    EXPECT_EQ(doc.GetPictureWidth(), 16);
+    EXPECT_EQ(doc.GetImageSize(), static_cast<int>(file.size()));
+    EXPECT_EQ(doc.GetEnableConvert(), 1);
+    EXPECT_EQ(doc.GetEnableFit(), 1);
+    EXPECT_EQ(doc.GetEnableEdit(), 1);
+    EXPECT_EQ(doc.GetEnable1Dto2D(), 1);
+    EXPECT_EQ(doc.GetFilePath(), "/pictures/title.bmp");
     EXPECT_EQ(doc.GetTitle(), "title.bmp");
     EXPECT_EQ(observer.lastTitle, "title.bmp");
     EXPECT_EQ(observer.updates, 1);
 
     ASSERT_TRUE(LoadBytes(doc, ColourBmp24(0x123456), "deep.bmp"));
-    EXPECT_EQ(doc.m_nBitCount, 24);
-    EXPECT_EQ(doc.m_bEnable1Dto2D, 0);
+    EXPECT_EQ(doc.GetBitCount(), 24);
+    EXPECT_EQ(doc.GetEnable1Dto2D(), 0);
 }
 
 TEST(DocumentTest, LoaderIsChosenByExtension) {
@@ -105,31 +106,31 @@ TEST(DocumentTest, LoaderIsChosenByExtension) {
 TEST(DocumentTest, BmpAsMaskBecomesGreyFromBlueAndKeepsThePicture) {
     CPIXMILLDoc doc;
     ASSERT_TRUE(LoadBytes(doc, FourBitBmp(4, 2), "pic.bmp"));
-    const BmpImage* picture = doc.m_pBitmap.get();
-    doc.m_nShow = 1;
+    const BmpImage* picture = doc.GetBitmap();
+    doc.SetShow(1);
     ASSERT_TRUE(LoadBytes(doc, ColourBmp24(0xA0B0C0), "mask.bmp"));
-    EXPECT_EQ(doc.m_pBitmap.get(), picture);
-    EXPECT_EQ(doc.m_nBitCount, 4);
-    EXPECT_EQ(doc.m_nPictureWidth, 4);
-    ASSERT_NE(doc.m_pMask, nullptr);
-    EXPECT_EQ(doc.m_pMask->BitCount(), 24);
+    EXPECT_EQ(doc.GetBitmap(), picture);
+    EXPECT_EQ(doc.GetBitCount(), 4);
+    EXPECT_EQ(doc.GetPictureWidth(), 4);
+    ASSERT_NE(doc.GetMask(), nullptr);
+    EXPECT_EQ(doc.GetMask()->BitCount(), 24);
     CDibAccess mask;
-    mask.Attach(doc.m_pMask.get());
+    mask.Attach(doc.GetMask());
     EXPECT_EQ(mask.GetPixel(0, 0, false), 0xC0C0C0u);
     EXPECT_EQ(mask.GetPixel(1, 1, false), 0xFFFFFFu);
 }
 
 TEST(DocumentTest, IndexedMaskUsesPaletteColours) {
     CPIXMILLDoc doc;
-    doc.m_nShow = 1;
+    doc.SetShow(1);
     ASSERT_TRUE(LoadBytes(doc, FourBitBmp(4, 1), "mask.bmp"));
     CDibAccess mask;
-    mask.Attach(doc.m_pMask.get());
+    mask.Attach(doc.GetMask());
     EXPECT_EQ(mask.GetPixel(0, 0, false), 0x000000u);  // index 0: black
     EXPECT_EQ(mask.GetPixel(1, 0, false), 0xFFFFFFu);  // index 1: white
     EXPECT_EQ(mask.GetPixel(2, 0, false), 0x303030u);  // index 2: 0x102030, blue is 0x30
-    EXPECT_EQ(doc.m_pBitmap, nullptr);
-    EXPECT_EQ(doc.m_bEnableConvert, 0);
+    EXPECT_EQ(doc.GetBitmap(), nullptr);
+    EXPECT_EQ(doc.GetEnableConvert(), 0);
 }
 
 TEST(DocumentTest, PngPictureFoldsAlphaAndKeepsBlackVisible) {
@@ -137,12 +138,12 @@ TEST(DocumentTest, PngPictureFoldsAlphaAndKeepsBlackVisible) {
     ASSERT_TRUE(LoadBytes(doc, FourBitBmp(), "before.bmp"));
     ASSERT_TRUE(LoadBytes(doc, TwoPixelPng(200 / 255.0f, 100 / 255.0f, 50 / 255.0f, 128 / 255.0f),
                           "pic.png"));
-    EXPECT_EQ(doc.m_nBitCount, 24);
-    EXPECT_EQ(doc.m_nPictureWidth, 2);
-    EXPECT_EQ(doc.m_bEnable1Dto2D, 0);
-    EXPECT_EQ(doc.m_nImageSize, 54 + 8);
+    EXPECT_EQ(doc.GetBitCount(), 24);
+    EXPECT_EQ(doc.GetPictureWidth(), 2);
+    EXPECT_EQ(doc.GetEnable1Dto2D(), 0);
+    EXPECT_EQ(doc.GetImageSize(), 54 + 8);
     CDibAccess dib;
-    dib.Attach(doc.m_pBitmap.get());
+    dib.Attach(doc.GetBitmap());
     EXPECT_EQ(dib.GetPixel(0, 0, false), 0x010101u);
     const auto premultiplied = [](int c) {
         return static_cast<uint32_t>(static_cast<int>((128 / 255.0f) * (c / 255.0f) * 255.0f));
@@ -154,12 +155,12 @@ TEST(DocumentTest, PngPictureFoldsAlphaAndKeepsBlackVisible) {
 TEST(DocumentTest, PngAsMaskHasNoBlackRule) {
     CPIXMILLDoc doc;
     ASSERT_TRUE(LoadBytes(doc, FourBitBmp(), "pic.bmp"));
-    doc.m_nShow = 1;
+    doc.SetShow(1);
     ASSERT_TRUE(LoadBytes(doc, TwoPixelPng(0, 0, 0, 0), "mask.png"));
-    EXPECT_EQ(doc.m_nBitCount, 4);
-    EXPECT_EQ(doc.m_bEnable1Dto2D, 1);
+    EXPECT_EQ(doc.GetBitCount(), 4);
+    EXPECT_EQ(doc.GetEnable1Dto2D(), 1);
     CDibAccess mask;
-    mask.Attach(doc.m_pMask.get());
+    mask.Attach(doc.GetMask());
     EXPECT_EQ(mask.GetPixel(0, 0, false), 0u);
     EXPECT_EQ(mask.GetPixel(1, 0, false), 0u);
 }
@@ -167,23 +168,23 @@ TEST(DocumentTest, PngAsMaskHasNoBlackRule) {
 TEST(DocumentTest, RefusedFileLeavesTheDocumentAsItWas) {
     CPIXMILLDoc doc;
     ASSERT_TRUE(LoadBytes(doc, FourBitBmp(), "good.bmp"));
-    doc.m_nShow = 1;
+    doc.SetShow(1);
     ASSERT_TRUE(LoadBytes(doc, FourBitBmp(), "mask.bmp"));
-    const BmpImage* picture = doc.m_pBitmap.get();
-    const BmpImage* mask = doc.m_pMask.get();
+    const BmpImage* picture = doc.GetBitmap();
+    const BmpImage* mask = doc.GetMask();
     std::vector<uint8_t> truncated = FourBitBmp();
     truncated.resize(truncated.size() - 10);
     for (int show : {0, 1}) {
-        doc.m_nShow = show;
+        doc.SetShow(show);
         for (const char* name : {"bad.bmp", "bad.png"}) {
             const Status status = LoadBytes(doc, truncated, name);
             EXPECT_FALSE(status);
             EXPECT_EQ(status.message.rfind(std::string(name) + ": ", 0), 0u) << status.message;
         }
     }
-    EXPECT_EQ(doc.m_pBitmap.get(), picture);
-    EXPECT_EQ(doc.m_pMask.get(), mask);
-    EXPECT_EQ(doc.m_nBitCount, 4);
+    EXPECT_EQ(doc.GetBitmap(), picture);
+    EXPECT_EQ(doc.GetMask(), mask);
+    EXPECT_EQ(doc.GetBitCount(), 4);
     EXPECT_EQ(doc.GetTitle(), "mask.bmp");
 }
 
@@ -199,36 +200,43 @@ TEST(DocumentTest, OpeningAMissingFileNamesIt) {
 TEST(DocumentTest, OpeningTheSamplesFromDisk) {
     CPIXMILLDoc doc;
     ASSERT_TRUE(doc.OnOpenDocument((test::SampleDir() / "sample.bmp").string()));
-    EXPECT_EQ(doc.m_nBitCount, 4);
+    EXPECT_EQ(doc.GetBitCount(), 4);
     EXPECT_EQ(doc.GetTitle(), "sample.bmp");
-    EXPECT_TRUE(doc.m_strFilePath.starts_with("/"));
+    EXPECT_TRUE(doc.GetFilePath().starts_with("/"));
     ASSERT_TRUE(doc.OnOpenDocument((test::SampleDir() / "sample.png").string()));
-    EXPECT_EQ(doc.m_nBitCount, 24);
-    EXPECT_EQ(doc.m_pBitmap->Width(), 64);
+    EXPECT_EQ(doc.GetBitCount(), 24);
+    EXPECT_EQ(doc.GetBitmap()->Width(), 64);
 }
 
 TEST(DocumentTest, DeleteContentsReleasesOnlyTheShownImage) {
     CPIXMILLDoc doc;
     ASSERT_TRUE(LoadBytes(doc, FourBitBmp(), "pic.bmp"));
-    doc.m_nShow = 1;
+    doc.SetShow(1);
     ASSERT_TRUE(LoadBytes(doc, FourBitBmp(), "mask.bmp"));
     doc.DeleteContents();
-    EXPECT_EQ(doc.m_pMask, nullptr);
-    EXPECT_NE(doc.m_pBitmap, nullptr);
-    EXPECT_EQ(doc.m_bEnableConvert, 1);
-    doc.m_nShow = 0;
+    EXPECT_EQ(doc.GetMask(), nullptr);
+    EXPECT_NE(doc.GetBitmap(), nullptr);
+    EXPECT_EQ(doc.GetEnableConvert(), 1);
+    doc.SetShow(0);
     doc.DeleteContents();
-    EXPECT_EQ(doc.m_pBitmap, nullptr);
+    EXPECT_EQ(doc.GetBitmap(), nullptr);
 }
 
 TEST(DocumentTest, LoadingIsRefusedWhileAConversionRuns) {
     CPIXMILLDoc doc;
     ASSERT_TRUE(LoadBytes(doc, FourBitBmp(), "pic.bmp"));
-    doc.m_bBusy = 1;  // as the worker holds it
-    const BmpImage* picture = doc.m_pBitmap.get();
+    TempDir dir;
+    test::HeldWorker held;
+    doc.SetThreadLauncher(held.Launcher());
+    ASSERT_TRUE(doc.StartConversion(dir.File("pic.bin").c_str(), FMT_FC_4, 0));
+    ASSERT_TRUE(doc.IsBusy());
+    const BmpImage* picture = doc.GetBitmap();
     EXPECT_FALSE(LoadBytes(doc, FourBitBmp(), "other.bmp"));
-    EXPECT_EQ(doc.m_pBitmap.get(), picture);
-    doc.m_bBusy = 0;
+    EXPECT_FALSE(doc.SetPicture(BmpImage::CreateStandard24(4, 4), "new.bmp"));
+    EXPECT_EQ(doc.GetBitmap(), picture);
+    held.Release();
+    doc.WaitForConversion();
+    EXPECT_EQ(doc.GetConversionResult().outcome, ConversionOutcome::Succeeded);
 }
 
 TEST(DocumentTest, SaveAsPngWritesThePictureColours) {
@@ -240,7 +248,7 @@ TEST(DocumentTest, SaveAsPngWritesThePictureColours) {
     const std::vector<uint8_t> bytes = test::ReadFileBytes(dir.File("pic.png"));
     ASSERT_TRUE(png.Decode(bytes.data(), bytes.size()));
     CDibAccess dib;
-    dib.Attach(doc.m_pBitmap.get());
+    dib.Attach(doc.GetBitmap());
     for (uint32_t y = 0; y < 8; ++y) {
         for (uint32_t x = 0; x < 16; ++x) {
             float rgba[4];

@@ -121,20 +121,21 @@ TEST(ConvertFc4Test, CSourceLayout) {
     EXPECT_FALSE(std::filesystem::exists(dir.File("two.dat")));
 }
 
-TEST(ConvertFc4Test, PicturesSmallerThanACharacterGiveNoCharacters) {
+// A picture narrower or lower than one character would give an empty data file and an
+// empty C array, which no C compiler accepts: it is refused, and nothing is written.
+TEST(ConvertFc4Test, PicturesSmallerThanACharacterAreRefused) {
     TempDir dir;
     CPIXMILLDoc doc;
     ASSERT_TRUE(
         LoadBytes(doc, MakeBmpFile(7, 20, 4, {0xFFFFFF}, [](int, int) { return 1u; }), "thin.bmp"));
-    ASSERT_EQ(RunConversion(doc, dir.File("thin.bin"), FMT_FC_4, kBin).outcome,
-              ConversionOutcome::Succeeded);
-    EXPECT_TRUE(ReadFileBytes(dir.File("thin.bin")).empty());
-    EXPECT_EQ(ReadFileBytes(dir.File("thin.dat")).size(), 32u);
-
-    ASSERT_EQ(RunConversion(doc, dir.File("thin.c"), FMT_FC_4, kC).outcome,
-              ConversionOutcome::Succeeded);
-    const std::string text = ReadFileText(dir.File("thin.c"));
-    EXPECT_NE(text.find("unsigned char thin[0] =\n{\n};\n"), std::string::npos) << text;
+    for (const int kind : {kBin, kC}) {
+        const auto result = RunConversion(doc, dir.File("thin.out"), FMT_FC_4, kind);
+        EXPECT_EQ(result.outcome, ConversionOutcome::Failed);
+        EXPECT_EQ(result.message,
+                  "thin.bmp: the picture is 7 x 20 dots, smaller than one 8 x 8 character; FC 4 "
+                  "色 would hold no data");
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(dir.Path()));
 }
 
 TEST(ConvertFc4Test, PixelsBeyondWholeCharactersAreLeftOut) {
@@ -180,13 +181,13 @@ TEST(ConvertFc4Test, CancelRemovesTheMainFileAndKeepsThePalette) {
     CPIXMILLDoc doc;
     ASSERT_TRUE(
         LoadBytes(doc, MakeBmpFile(64, 64, 4, {0xFFFFFF}, [](int, int) { return 1u; }), "big.bmp"));
-    doc.m_bCancel = 1;  // pending: the worker stops at its first poll
+    doc.RequestCancel();  // pending: the worker stops at its first poll
     const auto result = RunConversion(doc, dir.File("big.bin"), FMT_FC_4, kBin);
     EXPECT_EQ(result.outcome, ConversionOutcome::Cancelled);
     EXPECT_FALSE(std::filesystem::exists(dir.File("big.bin")));
     EXPECT_EQ(ReadFileBytes(dir.File("big.dat")).size(), 32u);
-    EXPECT_EQ(doc.m_bCancel, 0);
-    EXPECT_EQ(doc.m_bBusy, 0);
+    EXPECT_FALSE(doc.IsCancelRequested());
+    EXPECT_FALSE(doc.IsBusy());
 }
 
 }  // namespace

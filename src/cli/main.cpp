@@ -5,12 +5,19 @@
 //   pixmill-cli formats
 //
 // Exit status 0 on success; 1 with a one-line message on stderr when a file or the
-// conversion fails; 2 when the command line is wrong.
+// conversion fails; 2 when the command line is wrong; 128 + the signal number when
+// SIGINT or SIGTERM stopped a run (which then cleans up as a cancel does).
+
+#include <signal.h>
+#include <unistd.h>
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <cstdio>
 #include <iostream>
+#include <optional>
 #include <string>
 
 #include "convert/FormatTable.h"
@@ -22,6 +29,7 @@ using namespace pixmill;
 
 constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
+constexpr int kExitSignalBase = 128;
 
 struct ConvertOptions {
     std::string input;
@@ -44,6 +52,95 @@ struct ExportOptions {
 struct CommandError {
     std::string message;
     int exitCode = kExitFailure;
+};
+
+// File names may hold anything; control characters must not reach the terminal raw.
+std::string EscapeControls(const std::string& text) {
+    std::string escaped;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte != 0x7F) {
+            escaped += c;
+            continue;
+        }
+        char code[8];
+        std::snprintf(code, sizeof code, "\\x%02X", byte);
+        escaped += code;
+    }
+    return escaped;
+}
+
+// SIGINT and SIGTERM are blocked from the start (so every thread inherits the block) and
+// taken synchronously: the run in progress is cancelled and cleans up before we exit.
+class CSignalWatch {
+  public:
+    CSignalWatch() {
+        sigemptyset(&m_set);
+        sigaddset(&m_set, SIGINT);
+        sigaddset(&m_set, SIGTERM);
+        pthread_sigmask(SIG_BLOCK, &m_set, nullptr);
+    }
+
+    // Waits up to `milliseconds` for a signal; returns it, or 0.
+    int Wait(long milliseconds) {
+        const timespec timeout{milliseconds / 1000, (milliseconds % 1000) * 1000000};
+        const int signal = sigtimedwait(&m_set, nullptr, &timeout);
+        if (signal > 0) {
+            // A second signal ends the program at once, as if nothing were blocked.
+            if (m_nSignal != 0) Unblock();
+            m_nSignal = signal;
+        }
+        return signal > 0 ? signal : 0;
+    }
+    int Received() const { return m_nSignal; }
+    // Exits with 128 + signal when one has arrived.
+    void ExitIfReceived() {
+        Wait(0);
+        if (m_nSignal != 0) throw CommandError{"interrupted", kExitSignalBase + m_nSignal};
+    }
+
+  private:
+    void Unblock() {
+        signal(SIGINT, SIG_DFL);
+        signal(SIGTERM, SIG_DFL);
+        pthread_sigmask(SIG_UNBLOCK, &m_set, nullptr);
+    }
+
+    sigset_t m_set;
+    int m_nSignal = 0;
+};
+
+// "pixmill-cli: converting 42%" on one line of a terminal's stderr, once a run has taken
+// more than a second; nothing at all when stderr is a file or a pipe.
+class CProgressLine {
+  public:
+    explicit CProgressLine(std::string what)
+        : m_strWhat(std::move(what)),
+          m_bTerminal(isatty(STDERR_FILENO) == 1),
+          m_start(std::chrono::steady_clock::now()) {}
+    ~CProgressLine() {
+        if (m_bShown) std::fprintf(stderr, "\r\033[K");
+    }
+    CProgressLine(const CProgressLine&) = delete;
+    CProgressLine& operator=(const CProgressLine&) = delete;
+
+    void Show(uint64_t done, uint64_t total) {
+        if (!m_bTerminal || total == 0) return;
+        if (std::chrono::steady_clock::now() - m_start < std::chrono::seconds(1)) return;
+        const int percent = static_cast<int>(done * 100 / total);
+        if (m_bShown && percent == m_nPercent) return;
+        m_bShown = true;
+        m_nPercent = percent;
+        std::fprintf(stderr, "\rpixmill-cli: %s %d%%", m_strWhat.c_str(), percent);
+        std::fflush(stderr);
+    }
+
+  private:
+    std::string m_strWhat;
+    bool m_bTerminal;
+    bool m_bShown = false;
+    int m_nPercent = -1;
+    std::chrono::steady_clock::time_point m_start;
 };
 
 bool ParseIndex(const std::string& text, int& value) {
@@ -75,21 +172,19 @@ std::string KindList(const FormatInfo& format) {
 // KIND is the index in the format's kind list or the kind's name (bin, c, mzt, asm, bas).
 int ResolveKind(const FormatInfo& format, const std::string& text) {
     int index = -1;
-    if (!ParseIndex(text, index)) {
-        for (size_t i = 0; i < format.Kinds().size(); ++i) {
-            std::string name(KindText(format.kinds[i]));
-            for (char& c : name) {
-                c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-            }
-            if (name == text) index = static_cast<int>(i);
-        }
-    }
+    if (!ParseIndex(text, index)) index = FindKindIndex(format, text);
     if (index < 0 || index >= format.kindCount) {
         throw CommandError{"format " + std::string(format.shortName) + " has no file kind '" +
                                text + "'; its kinds are " + KindList(format),
                            kExitUsage};
     }
     return index;
+}
+
+// "-" is standard output; it is written in place, like /dev/stdout.
+std::string OutputPath(const std::string& option) {
+    if (option.empty()) throw CommandError{"the output path (-o) must not be empty", kExitUsage};
+    return option == "-" ? "/dev/stdout" : option;
 }
 
 void Check(const Status& status) {
@@ -99,37 +194,65 @@ void Check(const Status& status) {
 void LoadDocument(CPIXMILLDoc& doc, const std::string& input, const std::string& mask) {
     Check(doc.OnOpenDocument(input));
     if (mask.empty()) return;
-    doc.m_nShow = 1;
+    doc.SetShow(1);
     Check(doc.OnOpenDocument(mask));
-    doc.m_nShow = 0;
+    doc.SetShow(0);
 }
 
 void CheckDepth(const FormatInfo& format, const CPIXMILLDoc& doc, const std::string& input) {
-    if (format.IsOfferedFor(doc.m_nBitCount)) return;
+    if (format.IsOfferedFor(doc.GetBitCount())) return;
     throw CommandError{"format " + std::string(format.shortName) + " is for pictures of " +
                        OfferedDepthsText(format) + " bits per pixel, but " + input + " has " +
-                       std::to_string(doc.m_nBitCount) + " (--force converts it anyway)"};
+                       std::to_string(doc.GetBitCount()) + " (--force converts it anyway)"};
 }
 
-void RunConvert(const ConvertOptions& options, bool nameGiven) {
+// Waits for the worker, showing progress and turning a signal into a cancel.
+void WaitForWorker(CPIXMILLDoc& doc, CSignalWatch& signals) {
+    CProgressLine line("converting");
+    while (doc.IsBusy()) {
+        if (signals.Wait(100) != 0) doc.RequestCancel();
+        line.Show(doc.GetUnitsDone(), doc.GetUnitsTotal());
+    }
+    doc.WaitForConversion();
+}
+
+void RunConvert(const ConvertOptions& options, bool nameGiven, CSignalWatch& signals) {
     const FormatInfo& format = ResolveFormat(options.format);
     const int kind = ResolveKind(format, options.kind);
+    const std::string output = OutputPath(options.output);
     CPIXMILLDoc doc;
     LoadDocument(doc, options.input, options.mask);
     if (!options.force) CheckDepth(format, doc, options.input);
-    Check(doc.StartConversion(options.output.c_str(), format.index, kind,
+    signals.ExitIfReceived();
+    Check(doc.StartConversion(output.c_str(), format.index, kind,
                               nameGiven ? options.name.c_str() : nullptr));
-    doc.WaitForConversion();
+    WaitForWorker(doc, signals);
     const ConversionResult& result = doc.GetConversionResult();
+    if (signals.Received() != 0) {
+        throw CommandError{"interrupted; " + options.output + " was not written",
+                           kExitSignalBase + signals.Received()};
+    }
     if (result.outcome != ConversionOutcome::Succeeded) {
         throw CommandError{result.message.empty() ? "conversion did not complete" : result.message};
     }
 }
 
-void RunExportPng(const ExportOptions& options) {
+void RunExportPng(const ExportOptions& options, CSignalWatch& signals) {
+    const std::string output = OutputPath(options.output);
     CPIXMILLDoc doc;
     LoadDocument(doc, options.input, options.mask);
-    Check(doc.SaveAsPng(options.output, options.which == "mask"));
+    signals.ExitIfReceived();
+    CProgressLine line("saving PNG");
+    const Status saved =
+        doc.SaveAsPng(output, options.which == "mask", [&](uint64_t done, uint64_t total) {
+            line.Show(done, total);
+            return signals.Wait(0) == 0;
+        });
+    if (signals.Received() != 0) {
+        throw CommandError{"interrupted; " + options.output + " was not written",
+                           kExitSignalBase + signals.Received()};
+    }
+    Check(saved);
 }
 
 std::string DepthColumn(const FormatInfo& format) {
@@ -153,12 +276,40 @@ void RunFormats() {
     }
 }
 
+constexpr std::string_view kUsageHint = "Run 'pixmill-cli --help' for usage.";
+
+int Fail(const std::string& message, int exitCode, std::string_view hint = {}) {
+    std::cerr << "pixmill-cli: " << EscapeControls(message) << '\n';
+    if (!hint.empty()) std::cerr << hint << '\n';
+    return exitCode;
+}
+
+// Catches what CLI11 would report less clearly: an unknown command or an unknown option
+// given before any command ("A subcommand is required" otherwise).
+std::optional<int> CheckFirstArgument(int argc, char** argv) {
+    if (argc < 2) return std::nullopt;
+    const std::string first = argv[1];
+    static constexpr std::string_view kCommands[] = {"convert", "export-png", "formats"};
+    static constexpr std::string_view kOptions[] = {"-h", "--help", "--version"};
+    const auto isOneOf = [&first](const auto& list) {
+        return std::find(std::begin(list), std::end(list), first) != std::end(list);
+    };
+    if (isOneOf(kCommands) || isOneOf(kOptions)) return std::nullopt;
+    if (first.starts_with('-')) {
+        return Fail("unknown option '" + first + "'", kExitUsage, kUsageHint);
+    }
+    return Fail("unknown command '" + first + "' (commands: convert, export-png, formats)",
+                kExitUsage);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    CSignalWatch signals;
     CLI::App app{
         "Converts BMP and PNG pictures into graphics data for retro and small-board targets."};
     app.require_subcommand(1);
+    app.set_version_flag("--version", std::string("pixmill-cli ") + PIXMILL_VERSION);
 
     ConvertOptions convert;
     CLI::App* convertCommand = app.add_subcommand("convert", "Convert a picture into target data");
@@ -167,7 +318,8 @@ int main(int argc, char** argv) {
         ->required();
     convertCommand->add_option("-k,--kind", convert.kind, "File kind index or bin/c/mzt/asm/bas")
         ->required();
-    convertCommand->add_option("-o,--output", convert.output, "Output path")->required();
+    convertCommand->add_option("-o,--output", convert.output, "Output path ('-': standard output)")
+        ->required();
     CLI::Option* nameOption = convertCommand->add_option(
         "--name", convert.name, "Data name in the output (default: INPUT's name)");
     convertCommand->add_option("--mask", convert.mask, "Picture file to load as the mask");
@@ -177,36 +329,32 @@ int main(int argc, char** argv) {
     ExportOptions exportPng;
     CLI::App* exportCommand = app.add_subcommand("export-png", "Save the picture as an RGBA PNG");
     exportCommand->add_option("INPUT", exportPng.input, "BMP or PNG picture")->required();
-    exportCommand->add_option("-o,--output", exportPng.output, "PNG file to write")->required();
+    exportCommand
+        ->add_option("-o,--output", exportPng.output, "PNG file to write ('-': standard output)")
+        ->required();
     exportCommand->add_option("--mask", exportPng.mask, "Picture file to load as the mask");
     exportCommand->add_option("--which", exportPng.which, "Save the picture or the mask")
         ->check(CLI::IsMember({"picture", "mask"}));
 
     CLI::App* formatsCommand = app.add_subcommand("formats", "List the output formats");
 
-    const std::string first = argc > 1 ? argv[1] : "";
-    if (!first.empty() && first[0] != '-' && first != "convert" && first != "export-png" &&
-        first != "formats") {
-        std::cerr << "pixmill-cli: unknown command '" << first
-                  << "' (commands: convert, export-png, formats)\n";
-        return kExitUsage;
-    }
+    if (const std::optional<int> refused = CheckFirstArgument(argc, argv)) return *refused;
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
         return app.exit(e);
+    } catch (const CLI::CallForVersion& e) {
+        return app.exit(e);
     } catch (const CLI::ParseError& e) {
-        std::cerr << "pixmill-cli: " << e.what() << "\nRun 'pixmill-cli --help' for usage.\n";
-        return kExitUsage;
+        return Fail(e.what(), kExitUsage, kUsageHint);
     }
 
     try {
-        if (convertCommand->parsed()) RunConvert(convert, nameOption->count() > 0);
-        if (exportCommand->parsed()) RunExportPng(exportPng);
+        if (convertCommand->parsed()) RunConvert(convert, nameOption->count() > 0, signals);
+        if (exportCommand->parsed()) RunExportPng(exportPng, signals);
         if (formatsCommand->parsed()) RunFormats();
     } catch (const CommandError& error) {
-        std::cerr << "pixmill-cli: " << error.message << '\n';
-        return error.exitCode;
+        return Fail(error.message, error.exitCode);
     }
     return 0;
 }

@@ -51,7 +51,8 @@ ArrayBytes CompileAndDumpArrays(const std::filesystem::path& cSource,
     const std::string exe = work.File("harness");
     const std::filesystem::path log = work.Path() / "log.txt";
     ArrayBytes arrays;
-    if (!Run("gcc -std=c11 -Wall -Wextra -Werror -o '" + exe + "' '" + harness.string() + "'",
+    if (!Run("gcc -std=c99 -pedantic -Wall -Wextra -Werror -o '" + exe + "' '" + harness.string() +
+                 "'",
              log) ||
         !Run("'" + exe + "' '" + work.Path().string() + "'", log)) {
         return arrays;

@@ -15,7 +15,7 @@ namespace pixmill::test {
 // Array name -> the bytes the compiled array holds (sizeof bytes, host byte order).
 using ArrayBytes = std::map<std::string, std::vector<uint8_t>>;
 
-// Compiles `cSource` with gcc (-std=c11 -Wall -Wextra -Werror) and returns the named
+// Compiles `cSource` with gcc (-std=c99 -pedantic -Wall -Wextra -Werror) and returns the named
 // arrays. Compiler or run failures are reported as test failures with the compiler's
 // output; the map then lacks the arrays.
 ArrayBytes CompileAndDumpArrays(const std::filesystem::path& cSource,

@@ -17,4 +17,15 @@ ConversionResult RunConversion(CPIXMILLDoc& doc, const std::string& outPath, int
     return doc.GetConversionResult();
 }
 
+CPIXMILLDoc::ThreadLauncher HeldWorker::Launcher() const {
+    return [released = m_released](std::function<void()> work) {
+        return std::thread([released, work = std::move(work)] {
+            while (!released->load()) {
+                std::this_thread::yield();
+            }
+            work();
+        });
+    };
+}
+
 }  // namespace pixmill::test

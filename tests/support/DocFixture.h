@@ -2,7 +2,9 @@
 // given name, and running one conversion to its end.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,5 +17,21 @@ Status LoadBytes(CPIXMILLDoc& doc, const std::vector<uint8_t>& bytes, const std:
 
 // Starts a conversion and waits for it; a start failure comes back as a failed result.
 ConversionResult RunConversion(CPIXMILLDoc& doc, const std::string& outPath, int format, int kind);
+
+// A thread launcher whose worker waits until Release() before it does its work, so a test
+// can act while a conversion is known to be running.
+class HeldWorker {
+  public:
+    HeldWorker() : m_released(std::make_shared<std::atomic<bool>>(false)) {}
+    ~HeldWorker() { Release(); }
+    HeldWorker(const HeldWorker&) = delete;
+    HeldWorker& operator=(const HeldWorker&) = delete;
+
+    CPIXMILLDoc::ThreadLauncher Launcher() const;
+    void Release() { m_released->store(true); }
+
+  private:
+    std::shared_ptr<std::atomic<bool>> m_released;
+};
 
 }  // namespace pixmill::test

@@ -1,82 +1,133 @@
 #include "convert/ConversionJob.h"
 
+#include <new>
 #include <thread>
 
 #include "convert/Names.h"
 
 namespace pixmill {
 
-CConversionJob::CConversionJob(CPIXMILLDoc& doc) : m_doc(doc) {
-    m_picture.Attach(static_cast<const BmpImage*>(doc.m_pBitmap.get()));
-    m_mask.Attach(static_cast<const BmpImage*>(doc.m_pMask.get()));
+namespace {
+
+std::string DescribePlace(OutputPlace place) {
+    return place == OutputPlace::StandardOutput ? "standard output" : "a device or FIFO";
 }
 
-CConversionJob::~CConversionJob() {
-    m_doc.EndConversion(Finish());
-}
+}  // namespace
 
-std::string CConversionJob::Identifier() const {
-    return CIdentifier(Name());
-}
-
-void CConversionJob::WriteSideFile(std::string_view extension, std::span<const uint8_t> bytes,
-                                   bool removeOnCancel) {
-    if (AnyFailed()) return;
-    Output& side = m_outputs.emplace_back();
-    side.removeOnCancel = removeOnCancel;
-    const std::string path = SidePath(OutPath(), extension);
-    // The main output would overwrite the side file just written, and its data would be
-    // lost without a word.
-    if (path == OutPath()) {
-        side.file.Refuse(path, "the output is also the path of its " + std::string(extension) +
-                                   " side file; choose another extension");
-        return;
+CConversionJob::CConversionJob(const CConversionRequest& request, const std::atomic<int>& cancel,
+                               CConversionProgress& progress)
+    : m_request(request),
+      m_cancel(cancel),
+      m_progress(progress),
+      m_mainPlace(ClassifyOutput(request.outPath)),
+      m_outputs(request.inputs) {
+    m_picture.Attach(request.picture.get());
+    m_mask.Attach(request.mask.get());
+    m_progress.done.store(0);
+    m_progress.total.store(0);
+    // A folder can never become the output; say so before any side file is written.
+    if (m_mainPlace == OutputPlace::Folder) {
+        Fail("cannot create " + request.outPath + ": Is a directory");
     }
-    if (side.file.Create(path)) side.file.Write(bytes.data(), bytes.size());
-    side.file.Close();
 }
 
-CRawFile& CConversionJob::CreateMain() {
-    const bool earlierFailure = AnyFailed();
-    Output& main = m_outputs.emplace_back();
-    if (!earlierFailure) main.file.Create(OutPath());
-    return main.file;
+FileKind CConversionJob::Kind() const {
+    const FormatInfo& format = Format();
+    const int index = m_request.kindIndex;
+    return (index >= 0 && index < format.kindCount) ? format.kinds[index] : format.kinds[0];
 }
 
-bool CConversionJob::Continue() {
-    std::this_thread::yield();
-    return m_doc.m_bCancel.load() == 0 && !AnyFailed();
+std::string CConversionJob::CommentName() const {
+    return CCommentText(Name());
 }
 
-bool CConversionJob::AnyFailed() const {
-    for (const Output& output : m_outputs) {
-        if (output.file.Failed()) return true;
-    }
+std::string CConversionJob::Identifier(std::span<const std::string_view> declared) const {
+    return CIdentifier(Name(), declared);
+}
+
+void CConversionJob::Fail(const std::string& message) {
+    m_outputs.Fail(message);
+}
+
+bool CConversionJob::RequireWholeCell(int cellWidth, int cellHeight, std::string_view cellName) {
+    if (Width() >= cellWidth && Height() >= cellHeight) return true;
+    Fail(m_request.pictureName + ": the picture is " + std::to_string(Width()) + " x " +
+         std::to_string(Height()) + " dots, smaller than one " + std::to_string(cellWidth) + " x " +
+         std::to_string(cellHeight) + " " + std::string(cellName) + "; " +
+         std::string(Format().listText) + " would hold no data");
     return false;
 }
 
-// Closes every output, then removes what must not stay: on a cancel or a failure the
-// files marked for it, and in any case a file that could not be written completely.
+// Side files land next to the main output, so the main output must be a file in a folder,
+// and a side file must not be the main output itself.
+bool CConversionJob::SideFileAllowed(const std::string& sidePath, std::string_view extension) {
+    if (m_mainPlace == OutputPlace::StandardOutput || m_mainPlace == OutputPlace::Stream) {
+        Fail("cannot write " + OutPath() + ": " + std::string(Format().listText) + " " +
+             std::string(KindText(Kind())) + " writes a " + std::string(extension) +
+             " side file next to its output, so the output must be a file, not " +
+             DescribePlace(m_mainPlace));
+        return false;
+    }
+    const std::optional<FileIdentity> side = IdentifyFile(sidePath);
+    if (sidePath == OutPath() || (side && side == IdentifyFile(OutPath()))) {
+        Fail("cannot create " + sidePath + ": the output is also the path of its " +
+             std::string(extension) + " side file; choose another extension");
+        return false;
+    }
+    return true;
+}
+
+void CConversionJob::WriteSideFile(std::string_view extension, std::span<const uint8_t> bytes,
+                                   bool keepOnCancel) {
+    if (Failed()) return;
+    const std::string path = SidePath(OutPath(), extension);
+    if (!SideFileAllowed(path, extension)) return;
+    m_outputs.Open(path, keepOnCancel).Write(bytes.data(), bytes.size());
+}
+
+CRawFile& CConversionJob::CreateMain() {
+    if (Failed()) return m_ignored;
+    return m_outputs.Open(OutPath());
+}
+
+void CConversionJob::SetTotalUnits(uint64_t total) {
+    m_progress.total.store(total);
+}
+
+bool CConversionJob::Continue() {
+    const uint64_t done = m_progress.done.fetch_add(1) + 1;
+    if (m_progress.onUnit) m_progress.onUnit(done, m_progress.total.load());
+    std::this_thread::yield();
+    return m_cancel.load() == 0 && !Failed();
+}
+
 ConversionResult CConversionJob::Finish() {
-    for (Output& output : m_outputs) {
-        output.file.Close();
-    }
-    const bool cancelled = m_doc.m_bCancel.load() != 0;
-    ConversionResult result{ConversionOutcome::Succeeded, {}};
-    for (const Output& output : m_outputs) {
-        if (output.file.Failed() && result.outcome != ConversionOutcome::Failed) {
-            result = {ConversionOutcome::Failed, output.file.GetError()};
+    const bool cancelled = m_cancel.load() != 0 && !Failed();
+    const Status status = m_outputs.Finish(cancelled);
+    if (!status) return {ConversionOutcome::Failed, status.message};
+    return {cancelled ? ConversionOutcome::Cancelled : ConversionOutcome::Succeeded, {}};
+}
+
+ConversionResult RunConversionJob(const CConversionRequest& request, const std::atomic<int>& cancel,
+                                  CConversionProgress& progress) {
+    try {
+        CConversionJob job(request, cancel, progress);
+        try {
+            request.format->convert(job);
+        } catch (const std::bad_alloc&) {
+            job.Fail("out of memory while converting to " + request.outPath);
+        } catch (const std::exception& error) {
+            job.Fail("conversion to " + request.outPath + " failed: " + error.what());
+        } catch (...) {
+            job.Fail("conversion to " + request.outPath + " failed");
         }
+        return job.Finish();
+    } catch (...) {
+        // The job itself could not be made or ended (out of memory); its outputs have
+        // dropped their temporary files on the way out.
+        return {ConversionOutcome::Failed, "out of memory while converting"};
     }
-    if (cancelled && result.outcome == ConversionOutcome::Succeeded) {
-        result.outcome = ConversionOutcome::Cancelled;
-    }
-    const bool abandoned = result.outcome != ConversionOutcome::Succeeded;
-    for (const Output& output : m_outputs) {
-        const bool remove = output.file.Failed() || (abandoned && output.removeOnCancel);
-        if (remove && output.file.WasCreated()) RemoveIfRegularFile(output.file.GetPath());
-    }
-    return result;
 }
 
 }  // namespace pixmill

@@ -1,71 +1,128 @@
-// The frame every converter runs in on the worker thread. A converter makes one job at its
-// start and lets it end with the procedure; the job gives it the picture, the geometry and
-// the output files, answers "go on?" after each unit of work, and at the end closes the
-// files, removes what a cancelled or failed run wrote, records the outcome and clears the
-// document's busy flag as the very last step.
+// The frame every converter runs in on the worker thread. The worker builds a job from an
+// immutable request (format, kind, paths, data name and snapshots of the picture and the
+// mask), runs the format's converter on it, and ends it: the job gives the converter the
+// picture, the geometry and its output files, answers "go on?" after each unit of work,
+// and at the end puts complete files in place or drops them, and records the outcome.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
-#include <list>
+#include <functional>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "convert/FormatTable.h"
+#include "convert/OutputFiles.h"
 #include "convert/RawFile.h"
+#include "doc/BmpImage.h"
 #include "doc/DibAccess.h"
-#include "doc/PIXMILLDoc.h"
 
 namespace pixmill {
 
+enum class ConversionOutcome { None, Succeeded, Cancelled, Failed };
+
+struct ConversionResult {
+    ConversionOutcome outcome = ConversionOutcome::None;
+    std::string message;  // "cannot write out.c: No space left on device" when failed
+};
+
+// Everything a conversion reads, fixed when it starts. The picture and the mask are shared
+// snapshots: whatever the document does meanwhile (load, edit, close), these stay.
+struct CConversionRequest {
+    const FormatInfo* format = nullptr;
+    int kindIndex = 0;        // position in the format's kind list, as the dialog gives it
+    std::string outPath;      // main output
+    std::string name;         // data name, as written into comment lines
+    std::string pictureName;  // the picture's file name, for messages
+    int width = 0;
+    int height = 0;
+    int colors = 0;
+    std::shared_ptr<const BmpImage> picture;
+    std::shared_ptr<const BmpImage> mask;  // null when there is none
+    std::vector<FileIdentity> inputs;      // files the outputs must never replace
+};
+
+// How far a run has got, in units of work (rows of characters or of pixels). Written by
+// the worker, read by anyone.
+struct CConversionProgress {
+    std::atomic<uint64_t> done{0};
+    std::atomic<uint64_t> total{0};
+    // Called on the worker after each unit, when set before the worker starts.
+    std::function<void(uint64_t done, uint64_t total)> onUnit;
+};
+
 class CConversionJob {
   public:
-    explicit CConversionJob(CPIXMILLDoc& doc);
-    ~CConversionJob();
+    CConversionJob(const CConversionRequest& request, const std::atomic<int>& cancel,
+                   CConversionProgress& progress);
     CConversionJob(const CConversionJob&) = delete;
     CConversionJob& operator=(const CConversionJob&) = delete;
 
     const CDibAccess& Picture() const { return m_picture; }
-    // Null when the document has no mask.
-    const CDibAccess* Mask() const { return m_doc.m_pMask ? &m_mask : nullptr; }
+    const BmpImage& PictureImage() const { return *m_request.picture; }
+    // Null when there is no mask.
+    const CDibAccess* Mask() const { return m_request.mask ? &m_mask : nullptr; }
+    const BmpImage* MaskImage() const { return m_request.mask.get(); }
 
-    int Width() const { return m_doc.m_nWidth; }
-    int Height() const { return m_doc.m_nHeight; }
-    int Colors() const { return m_doc.m_nColors; }
-    int FileKind() const { return m_doc.m_nFileKind; }
-    // Formats with binary and C kinds write C source for kind 1 and binary for any other.
-    bool WritesCSource() const { return m_doc.m_nFileKind == 1; }
-    const char* OutPath() const { return m_doc.m_szOutPath; }
-    // The data name for comment lines, and as it stands where C wants an identifier.
-    const char* Name() const { return m_doc.m_szName; }
-    std::string Identifier() const;
+    int Width() const { return m_request.width; }
+    int Height() const { return m_request.height; }
+    int Colors() const { return m_request.colors; }
+    const FormatInfo& Format() const { return *m_request.format; }
+    // The kind chosen; an index outside the format's kind list means its first kind (BIN
+    // for the formats that have one), as the dialog's "no selection" does.
+    FileKind Kind() const;
+    const std::string& OutPath() const { return m_request.outPath; }
+    // The data name as it stands in the header lines of assembler and BASIC text.
+    const std::string& Name() const { return m_request.name; }
+    // The data name in a C "//" comment: it can never continue onto the next line.
+    std::string CommentName() const;
+    // The data name as a C identifier that clashes with no keyword and with none of the
+    // names the file declares itself (`declared`).
+    std::string Identifier(std::span<const std::string_view> declared = {}) const;
 
-    // Creates, writes and closes a side file next to the output: the output path without
-    // its extension plus `extension`. `removeOnCancel` says whether a cancelled job deletes
-    // it; a side file that could not be written completely is removed in any case.
+    // Ends the run as failed with `message`. A refusal made before anything is written
+    // leaves no file at all.
+    void Fail(const std::string& message);
+    bool Failed() const { return m_outputs.AnyFailed(); }
+    // Refuses pictures smaller than one cell of the format: they would give no data at all.
+    // True when the picture holds at least one cell.
+    bool RequireWholeCell(int cellWidth, int cellHeight, std::string_view cellName);
+
+    // Writes a side file next to the output: the output path without its extension plus
+    // `extension`. `keepOnCancel` says whether a cancelled run still leaves it in place.
     void WriteSideFile(std::string_view extension, std::span<const uint8_t> bytes,
-                       bool removeOnCancel);
-
-    // Creates the main output at OutPath(). After an earlier failure nothing is created and
-    // the returned file ignores writes.
+                       bool keepOnCancel);
+    // Opens the main output. After a failure the returned file ignores writes.
     CRawFile& CreateMain();
 
-    // Called after each unit of work: gives the processor away, then tells whether to go
-    // on. False once the document asked to cancel or an output failed.
+    // Progress: the number of units the walk will make, then Continue after each one.
+    void SetTotalUnits(uint64_t total);
+    // Counts one unit done, gives the processor away, and tells whether to go on: false
+    // once a cancel was asked for or an output failed.
     bool Continue();
 
-  private:
-    struct Output {
-        CRawFile file;
-        bool removeOnCancel = true;
-    };
-
-    bool AnyFailed() const;
+    // Puts the files in place or drops them, and says how the run ended.
     ConversionResult Finish();
 
-    CPIXMILLDoc& m_doc;
+  private:
+    bool SideFileAllowed(const std::string& sidePath, std::string_view extension);
+
+    const CConversionRequest& m_request;
+    const std::atomic<int>& m_cancel;
+    CConversionProgress& m_progress;
     CDibAccess m_picture;
     CDibAccess m_mask;
-    std::list<Output> m_outputs;  // side files first, then the main output; stable addresses
+    OutputPlace m_mainPlace;
+    COutputFiles m_outputs;
+    CRawFile m_ignored;  // handed out by CreateMain after a failure
 };
+
+// Runs the request's converter in a job and ends it. Whatever the converter throws
+// (std::bad_alloc included) ends the run as failed; nothing escapes.
+ConversionResult RunConversionJob(const CConversionRequest& request, const std::atomic<int>& cancel,
+                                  CConversionProgress& progress);
 
 }  // namespace pixmill

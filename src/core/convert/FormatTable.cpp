@@ -1,6 +1,7 @@
 #include "convert/FormatTable.h"
 
 #include <algorithm>
+#include <cctype>
 #include <vector>
 
 #include "convert/console/Fc4.h"
@@ -66,6 +67,13 @@ constexpr bool RowsMatchIndexes() {
 }
 static_assert(RowsMatchIndexes(), "format rows must stand in index order");
 
+bool EqualIgnoringCase(std::string_view a, std::string_view b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        return std::tolower(static_cast<unsigned char>(x)) ==
+               std::tolower(static_cast<unsigned char>(y));
+    });
+}
+
 }  // namespace
 
 std::string_view KindText(FileKind kind) {
@@ -118,9 +126,16 @@ const FormatInfo* FindFormat(int index) {
 
 const FormatInfo* FindFormat(std::string_view shortName) {
     for (const FormatInfo& format : kFormats) {
-        if (format.shortName == shortName) return &format;
+        if (EqualIgnoringCase(format.shortName, shortName)) return &format;
     }
     return nullptr;
+}
+
+int FindKindIndex(const FormatInfo& format, std::string_view name) {
+    for (int i = 0; i < format.kindCount; ++i) {
+        if (EqualIgnoringCase(KindText(format.kinds[i]), name)) return i;
+    }
+    return -1;
 }
 
 std::string_view ExtensionFor(const FormatInfo& format, int kindIndex) {

@@ -10,7 +10,7 @@
 
 namespace pixmill {
 
-class CPIXMILLDoc;
+class CConversionJob;
 
 enum ConvertFormat : int {
     FMT_FC_4 = 0,
@@ -64,8 +64,8 @@ enum DepthGroup : unsigned {
 };
 DepthGroup DepthGroupOf(int bitCount);
 
-// A converter runs on the conversion worker with the document as its argument.
-using ConverterProc = unsigned (*)(CPIXMILLDoc* doc);
+// A converter runs on the conversion worker, inside the frame its job gives it.
+using ConverterProc = void (*)(CConversionJob& job);
 
 struct FormatInfo {
     ConvertFormat index;
@@ -83,9 +83,12 @@ struct FormatInfo {
 };
 
 std::span<const FormatInfo> AllFormats();
-// Null when the index is outside 0..29 or the name is unknown.
+// Null when the index is outside 0..29 or the name is unknown. Names match in any case.
 const FormatInfo* FindFormat(int index);
 const FormatInfo* FindFormat(std::string_view shortName);
+// Position of the kind named `name` ("bin", "C", ...; any case) in the format's kind list,
+// or -1 when the format has no such kind.
+int FindKindIndex(const FormatInfo& format, std::string_view name);
 
 // The extension the conversion dialog puts on the path for a format and kind index.
 // A kind index outside the format's kinds gets none, except where every kind of the

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -18,6 +19,7 @@ void StripExtension(char* text);
 void StripExtension(std::string& text);
 
 // The path of a side file: `outPath` without its extension, plus `extension` (".dat").
+// Only the file name loses its extension, never a folder ("x.d/f" gives "x.d/f.dat").
 std::string SidePath(std::string_view outPath, std::string_view extension);
 
 // The data name written into outputs: `name` cut to 59 bytes at a UTF-8 character
@@ -27,9 +29,18 @@ std::string CleanDataName(std::string_view name);
 // The default data name: the document title without its extension, cleaned as above.
 std::string MakeDataName(std::string_view title);
 
-// The data name where it stands as a C identifier (an array name): every ASCII byte that
-// cannot be part of an identifier becomes "_", and a leading digit gets a "_" in front.
-// Bytes of non-ASCII characters are kept (C accepts them in identifiers).
-std::string CIdentifier(std::string_view name);
+// The data name where it stands as a C or C++ identifier (an array name), for every
+// compiler of the targets:
+// - ASCII letters, digits and "_" stay; every other character (a whole UTF-8 sequence, or
+//   one byte that is not valid UTF-8) becomes "_", and a run of them becomes one "_";
+// - a name that does not start with a letter gets "pic" in front ("pic_" before a digit),
+//   so it is never empty and never one of the names reserved to the implementation;
+// - a C or C++ keyword, "main", or a name in `declared` (the file's own other names) gets
+//   "_" appended until it is free.
+std::string CIdentifier(std::string_view name, std::span<const std::string_view> declared = {});
+
+// The data name in a "//" comment line: a name ending in a backslash (or the trigraph
+// "??/") would join the next line to the comment, so that last character becomes "_".
+std::string CCommentText(std::string_view name);
 
 }  // namespace pixmill

@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <filesystem>
 #include <system_error>
 
 namespace pixmill {
@@ -22,7 +21,7 @@ bool CRawFile::Create(const std::string& path) {
     m_buffer.reserve(kBufferSize);
     m_fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (m_fd < 0) {
-        Fail("create", errno);
+        FailOn("create", errno);
         return false;
     }
     m_bCreated = true;
@@ -50,7 +49,7 @@ bool CRawFile::WriteText(std::string_view text) {
 bool CRawFile::Close() {
     if (m_fd < 0) return !Failed();
     Flush();
-    if (::close(m_fd) != 0 && !Failed()) Fail("close", errno);
+    if (::close(m_fd) != 0 && !Failed()) FailOn("close", errno);
     m_fd = -1;
     m_buffer.clear();
     return !Failed();
@@ -70,7 +69,7 @@ bool CRawFile::Flush() {
         const ssize_t n = ::write(m_fd, m_buffer.data() + done, m_buffer.size() - done);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
-            Fail("write", n < 0 ? errno : EIO);
+            FailOn("write", n < 0 ? errno : EIO);
             return false;
         }
         done += static_cast<size_t>(n);
@@ -79,25 +78,24 @@ bool CRawFile::Flush() {
     return true;
 }
 
-void CRawFile::Fail(const char* action, int error) {
+void CRawFile::Attach(int fd, const std::string& path) {
+    if (m_fd >= 0) Close();
+    m_strPath = path;
+    m_strError.clear();
+    m_buffer.clear();
+    m_buffer.reserve(kBufferSize);
+    m_fd = fd;
+    m_bCreated = true;
+}
+
+void CRawFile::Fail(const std::string& message) {
+    if (!Failed()) m_strError = message;
+}
+
+void CRawFile::FailOn(const char* action, int error) {
     if (Failed()) return;
     m_strError = std::string("cannot ") + action + " " + m_strPath + ": " +
                  std::error_code(error, std::generic_category()).message();
-}
-
-void RemoveIfRegularFile(const std::string& path) {
-    std::error_code error;
-    if (std::filesystem::is_regular_file(std::filesystem::symlink_status(path, error))) {
-        std::filesystem::remove(path, error);
-    }
-}
-
-Status WriteWholeFile(const std::string& path, std::span<const uint8_t> bytes) {
-    CRawFile file;
-    if (file.Create(path)) file.Write(bytes.data(), bytes.size());
-    if (file.Close()) return Status::Ok();
-    if (file.WasCreated()) RemoveIfRegularFile(path);
-    return Status::Error(file.GetError());
 }
 
 }  // namespace pixmill

@@ -6,12 +6,9 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "Status.h"
 
 namespace pixmill {
 
@@ -24,11 +21,15 @@ class CRawFile {
 
     // Creates the file, or truncates it when it exists.
     bool Create(const std::string& path);
+    // Takes over a descriptor opened elsewhere; `path` names the file in messages.
+    void Attach(int fd, const std::string& path);
     bool Write(const void* data, size_t count);
     bool WriteText(std::string_view text);
     bool Close();
     // Marks the file failed without touching the disk: "cannot create PATH: reason".
     void Refuse(const std::string& path, const std::string& reason);
+    // Marks the file failed with `message` as it stands, unless it failed before.
+    void Fail(const std::string& message);
 
     bool Failed() const { return !m_strError.empty(); }
     // "cannot write PATH: reason" for the first failure; empty while all went well.
@@ -39,7 +40,7 @@ class CRawFile {
 
   private:
     bool Flush();
-    void Fail(const char* action, int error);
+    void FailOn(const char* action, int error);
 
     static constexpr size_t kBufferSize = 64 * 1024;
     int m_fd = -1;
@@ -48,13 +49,5 @@ class CRawFile {
     std::string m_strError;
     std::vector<uint8_t> m_buffer;
 };
-
-// Removes what a failed or cancelled job wrote at `path`, but only a regular file: an
-// output that is a pipe or a device (/dev/stdout, a FIFO) is never removed.
-void RemoveIfRegularFile(const std::string& path);
-
-// Creates `path` and writes all of `bytes`; on failure removes the partial file and
-// returns the message.
-Status WriteWholeFile(const std::string& path, std::span<const uint8_t> bytes);
 
 }  // namespace pixmill

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "convert/FormatTable.h"
-#include "convert/RawFile.h"
+#include "convert/OutputFiles.h"
 #include "doc/BmpReader.h"
 #include "doc/DibAccess.h"
 #include "doc/PngBuffer.h"
@@ -62,21 +62,26 @@ Status CPIXMILLDoc::OnOpenDocument(const std::string& path) {
 
 void CPIXMILLDoc::DeleteContents() {
     StopConversion();
-    if (m_nShow == 0) m_pBitmap.reset();
-    if (m_nShow == 1) m_pMask.reset();
+    if (m_nShow == 0) {
+        m_pBitmap.reset();
+        m_pictureFile.reset();
+    } else {
+        m_pMask.reset();
+        m_maskFile.reset();
+    }
 }
 
 Status CPIXMILLDoc::Serialize(const CFile& file) {
     return HasPngExtension(file.GetFileName()) ? LoadPng(file) : LoadBmp(file);
 }
 
-Status CPIXMILLDoc::RefuseWhileBusy(const CFile& file) const {
-    if (m_bBusy.load() == 0) return Status::Ok();
-    return Status::Error(file.m_strGivenPath + ": cannot load while a conversion is running");
+Status CPIXMILLDoc::RefuseWhileBusy(const std::string& what) const {
+    if (!IsBusy()) return Status::Ok();
+    return Status::Error(what + ": cannot load while a conversion is running");
 }
 
 Status CPIXMILLDoc::LoadBmp(const CFile& file) {
-    if (Status busy = RefuseWhileBusy(file); !busy) return busy;
+    if (Status busy = RefuseWhileBusy(file.m_strGivenPath); !busy) return busy;
     std::unique_ptr<BmpImage> image;
     if (Status status = ReadBmpImage(file.m_data, image); !status) {
         return Status::Error(file.m_strGivenPath + ": " + status.message);
@@ -93,7 +98,7 @@ Status CPIXMILLDoc::LoadBmp(const CFile& file) {
 }
 
 Status CPIXMILLDoc::LoadPng(const CFile& file) {
-    if (Status busy = RefuseWhileBusy(file); !busy) return busy;
+    if (Status busy = RefuseWhileBusy(file.m_strGivenPath); !busy) return busy;
     CPngBuffer png;
     if (!png.Decode(file.m_data.data(), file.m_data.size())) {
         return Status::Error(file.m_strGivenPath + ": " + png.GetError());
@@ -112,6 +117,19 @@ Status CPIXMILLDoc::LoadPng(const CFile& file) {
     return Status::Ok();
 }
 
+Status CPIXMILLDoc::SetPicture(std::unique_ptr<BmpImage> image, const std::string& title) {
+    if (Status busy = RefuseWhileBusy(title); !busy) return busy;
+    if (!image) return Status::Error(title + ": no picture");
+    m_nImageSize = static_cast<int>(image->Size());
+    InstallPicture(std::move(image));
+    m_bEnable1Dto2D = (m_nBitCount == 4 || m_nBitCount == 8) ? 1 : 0;
+    m_pictureFile.reset();
+    m_strFilePath = title;
+    SetTitle(title);
+    UpdateAllViews();
+    return Status::Ok();
+}
+
 void CPIXMILLDoc::InstallPicture(std::unique_ptr<BmpImage> image) {
     m_pBitmap = std::move(image);
     m_nBitCount = m_pBitmap->BitCount();
@@ -122,12 +140,21 @@ void CPIXMILLDoc::InstallPicture(std::unique_ptr<BmpImage> image) {
 }
 
 void CPIXMILLDoc::FinishLoad(const CFile& file) {
+    (m_nShow == 0 ? m_pictureFile : m_maskFile) = IdentifyFile(file.m_strFullPath);
     m_strFilePath = file.m_strFullPath;
     SetTitle(file.GetFileName());
     UpdateAllViews();
 }
 
-Status CPIXMILLDoc::SaveAsPng(const std::string& path, bool mask) const {
+std::vector<FileIdentity> CPIXMILLDoc::InputFiles() const {
+    std::vector<FileIdentity> inputs;
+    if (m_pictureFile) inputs.push_back(*m_pictureFile);
+    if (m_maskFile) inputs.push_back(*m_maskFile);
+    return inputs;
+}
+
+Status CPIXMILLDoc::SaveAsPng(const std::string& path, bool mask,
+                              const ProgressCallback& progress) const {
     const BmpImage* image = mask ? m_pMask.get() : m_pBitmap.get();
     if (image == nullptr) {
         return Status::Error(mask ? "there is no mask to save" : "no picture is loaded");
@@ -135,7 +162,8 @@ Status CPIXMILLDoc::SaveAsPng(const std::string& path, bool mask) const {
     std::vector<uint8_t> png;
     std::string error;
     if (!EncodeBlockAsPng(*image, png, error)) return Status::Error(path + ": " + error);
-    return WriteWholeFile(path, png);
+    if (progress && !progress(1, 1)) return Status::Error(path + ": cancelled");
+    return WriteWholeFile(path, png, InputFiles());
 }
 
 std::string CPIXMILLDoc::GetProposedPngPath() const {
@@ -144,9 +172,25 @@ std::string CPIXMILLDoc::GetProposedPngPath() const {
     return path;
 }
 
+CConversionRequest CPIXMILLDoc::MakeRequest(const FormatInfo& format, int kind) const {
+    CConversionRequest request;
+    request.format = &format;
+    request.kindIndex = kind;
+    request.outPath = m_szOutPath;
+    request.name = m_szName;
+    request.pictureName = m_strTitle.empty() ? std::string("the picture") : m_strTitle;
+    request.width = m_nWidth;
+    request.height = m_nHeight;
+    request.colors = m_nColors;
+    request.picture = m_pBitmap;
+    request.mask = m_pMask;
+    request.inputs = InputFiles();
+    return request;
+}
+
 Status CPIXMILLDoc::StartConversion(const char* outPath, int format, int kind,
                                     const char* dataName) {
-    if (m_bBusy.load() != 0) return Status::Error("a conversion is already running");
+    if (IsBusy()) return Status::Error("a conversion is already running");
     if (!m_pBitmap) return Status::Error("no picture is loaded");
     const FormatInfo* info = FindFormat(format);
     if (info == nullptr) return Status::Error("unknown format " + std::to_string(format));
@@ -172,11 +216,14 @@ Status CPIXMILLDoc::StartConversion(const char* outPath, int format, int kind,
     std::memset(m_szName, 0, sizeof m_szName);
     std::memcpy(m_szName, name.data(), std::min(name.size(), sizeof m_szName - 1));
     m_conversionResult = {};
-    m_bBusy.store(1);
+    m_progress.done.store(0);
+    m_progress.total.store(0);
 
-    const ConverterProc convert = info->convert;
+    m_bBusy.store(1);
     try {
-        m_pThread = m_launchThread([this, convert] { convert(this); });
+        m_pThread = m_launchThread([this, request = MakeRequest(*info, kind)] {
+            EndConversion(RunConversionJob(request, m_bCancel, m_progress));
+        });
     } catch (const std::exception& error) {
         m_bBusy.store(0);
         m_conversionResult = {ConversionOutcome::Failed,
@@ -184,6 +231,10 @@ Status CPIXMILLDoc::StartConversion(const char* outPath, int format, int kind,
         return Status::Error(m_conversionResult.message);
     }
     return Status::Ok();
+}
+
+void CPIXMILLDoc::SetUnitCallback(std::function<void(uint64_t done, uint64_t total)> callback) {
+    if (!IsBusy()) m_progress.onUnit = std::move(callback);
 }
 
 void CPIXMILLDoc::EndConversion(ConversionResult result) {
@@ -197,9 +248,9 @@ void CPIXMILLDoc::WaitForConversion() {
 }
 
 void CPIXMILLDoc::StopConversion() {
-    if (m_bBusy.load() != 0) {
+    if (IsBusy()) {
         m_bCancel.store(1);
-        while (m_bBusy.load() != 0) {
+        while (IsBusy()) {
             std::this_thread::yield();
         }
     }

@@ -1,15 +1,18 @@
 // The document: the picture and its mask, the flags that enable commands, and the one
 // conversion worker. Both front ends drive it the same way: load, edit, StartConversion,
-// wait until m_bBusy is 0, read the result.
+// wait until IsBusy() is false, read the result. Its state changes only through the
+// operations below; the fields are private and read through accessors.
 #pragma once
 
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 
 #include "Status.h"
+#include "convert/ConversionJob.h"
 #include "convert/Names.h"
 #include "doc/BmpImage.h"
 #include "doc/FileData.h"
@@ -24,12 +27,8 @@ class CDocumentObserver {
     virtual void OnTitleChanged(const std::string& title) = 0;
 };
 
-enum class ConversionOutcome { None, Succeeded, Cancelled, Failed };
-
-struct ConversionResult {
-    ConversionOutcome outcome = ConversionOutcome::None;
-    std::string message;  // "cannot write out.c: No space left on device" when failed
-};
+// Told how far a long operation has got; returns false to stop it.
+using ProgressCallback = std::function<bool(uint64_t done, uint64_t total)>;
 
 class CPIXMILLDoc {
   public:
@@ -54,10 +53,17 @@ class CPIXMILLDoc {
     // Each replaces the image selected by m_nShow; refused while a conversion runs.
     Status LoadBmp(const CFile& file);
     Status LoadPng(const CFile& file);
+    // Makes a block built in memory the picture, as loading a file named `title` would.
+    Status SetPicture(std::unique_ptr<BmpImage> image, const std::string& title);
 
-    // Writes the picture (or the mask) as an 8-bit RGBA PNG. Nothing is left behind at
-    // `path` when writing fails.
-    Status SaveAsPng(const std::string& path, bool mask = false) const;
+    // Which image is shown and opened into: 0 the picture, 1 the mask.
+    void SetShow(int show) { m_nShow = show == 1 ? 1 : 0; }
+    void SetZoom(int zoom) { m_nZoom = zoom; }
+
+    // Writes the picture (or the mask) as an 8-bit RGBA PNG. Nothing changes at `path`
+    // when writing fails or `progress` stops it; the loaded files are never replaced.
+    Status SaveAsPng(const std::string& path, bool mask = false,
+                     const ProgressCallback& progress = {}) const;
     // The name the save dialog proposes: the path of the file last loaded, with ".png"
     // appended unless it already contains ".png" (a.bmp gives a.bmp.png).
     std::string GetProposedPngPath() const;
@@ -68,7 +74,16 @@ class CPIXMILLDoc {
                            const char* dataName = nullptr);
     // Blocks until the worker has ended (not a cancel).
     void WaitForConversion();
-    // What the last conversion came to; read it once m_bBusy is 0.
+    // Asks a running conversion to stop; it removes what it wrote and ends as cancelled.
+    void RequestCancel() { m_bCancel.store(1); }
+    bool IsBusy() const { return m_bBusy.load() != 0; }
+    bool IsCancelRequested() const { return m_bCancel.load() != 0; }
+    // Units of work done and in all, of the running or last conversion.
+    uint64_t GetUnitsDone() const { return m_progress.done.load(); }
+    uint64_t GetUnitsTotal() const { return m_progress.total.load(); }
+    // Called on the worker after each unit of work; set it while no conversion runs.
+    void SetUnitCallback(std::function<void(uint64_t done, uint64_t total)> callback);
+    // What the last conversion came to; read it once IsBusy() is false.
     const ConversionResult& GetConversionResult() const { return m_conversionResult; }
 
     const std::string& GetTitle() const { return m_strTitle; }
@@ -77,20 +92,59 @@ class CPIXMILLDoc {
     void UpdateAllViews();
     void SetThreadLauncher(ThreadLauncher launcher) { m_launchThread = std::move(launcher); }
 
-    // Called by the worker as its last act: records the result, then clears m_bCancel
-    // and m_bBusy in that order.
+    // The picture and the mask (null when there is none); owned here, borrowed by all else.
+    const BmpImage* GetBitmap() const { return m_pBitmap.get(); }
+    const BmpImage* GetMask() const { return m_pMask.get(); }
+    int GetImageSize() const { return m_nImageSize; }
+    int GetShow() const { return m_nShow; }
+    int GetBitCount() const { return m_nBitCount; }
+    int GetPictureWidth() const { return m_nPictureWidth; }
+    int GetZoom() const { return m_nZoom; }
+    const std::string& GetFilePath() const { return m_strFilePath; }
+
+    // The conversion members as the last StartConversion set them.
+    const char* GetOutPath() const { return m_szOutPath; }
+    const char* GetDataName() const { return m_szName; }
+    int GetFileKindIndex() const { return m_nFileKind; }
+    int GetConvertWidth() const { return m_nWidth; }
+    int GetConvertHeight() const { return m_nHeight; }
+    int GetConvertColors() const { return m_nColors; }
+
+    int GetCharWidth() const { return m_nCharWidth; }
+    int GetCharHeight() const { return m_nCharHeight; }
+    int GetEnableConvert() const { return m_bEnableConvert; }
+    int GetEnableShowBitmap() const { return m_bEnableShowBitmap; }
+    int GetEnableShowMask() const { return m_bEnableShowMask; }
+    int GetEnableFit() const { return m_bEnableFit; }
+    int GetEnable1Dto2D() const { return m_bEnable1Dto2D; }
+    int GetEnableBmpExport() const { return m_bEnableBmpExport; }
+    int GetEnableEdit() const { return m_bEnableEdit; }
+
+  private:
+    void StopConversion();
+    void JoinWorker();
+    Status RefuseWhileBusy(const std::string& what) const;
+    void InstallPicture(std::unique_ptr<BmpImage> image);
+    void FinishLoad(const CFile& file);
+    std::vector<FileIdentity> InputFiles() const;
+    CConversionRequest MakeRequest(const FormatInfo& format, int kind) const;
+    // The worker's last act: records the result, then clears m_bCancel and m_bBusy in
+    // that order.
     void EndConversion(ConversionResult result);
 
-    // The picture and the mask; owned here, borrowed by everything else.
-    std::unique_ptr<BmpImage> m_pBitmap;
-    std::unique_ptr<BmpImage> m_pMask;
+    // The picture and the mask. Shared only with a running conversion, which keeps them
+    // alive and unchanged whatever the document does meanwhile.
+    std::shared_ptr<const BmpImage> m_pBitmap;
+    std::shared_ptr<const BmpImage> m_pMask;
+    std::optional<FileIdentity> m_pictureFile;  // the files they were loaded from
+    std::optional<FileIdentity> m_maskFile;
     int m_nImageSize = 0;  // bytes of the block most recently read or built
     int m_nShow = 0;       // 0: the picture is shown and opened into, 1: the mask
     int m_nBitCount = 0;   // bits per pixel of the picture, 0 before one is loaded
     int m_nPictureWidth = 0;
     int m_nZoom = 100;
 
-    // The conversion members, filled by StartConversion and read by the worker.
+    // The conversion members, filled by StartConversion.
     char m_szOutPath[kMaxPathBuffer] = {};
     char m_szName[kMaxNameBuffer] = {};
     int m_nFileKind = 0;
@@ -99,6 +153,7 @@ class CPIXMILLDoc {
     int m_nColors = 0;
     std::atomic<int> m_bBusy{0};
     std::atomic<int> m_bCancel{0};
+    CConversionProgress m_progress;
 
     int m_nCharWidth = 32;
     int m_nCharHeight = 32;
@@ -111,13 +166,6 @@ class CPIXMILLDoc {
     int m_bEnableBmpExport = 0;
     int m_bEnableEdit = 0;
     std::string m_strFilePath;  // full path of the file last loaded
-
-  private:
-    void StopConversion();
-    void JoinWorker();
-    Status RefuseWhileBusy(const CFile& file) const;
-    void InstallPicture(std::unique_ptr<BmpImage> image);
-    void FinishLoad(const CFile& file);
 
     std::thread m_pThread;  // the worker of the last conversion
     ConversionResult m_conversionResult;

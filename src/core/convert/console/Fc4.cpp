@@ -1,7 +1,10 @@
 #include "convert/console/Fc4.h"
 
+#include <cstdint>
 #include <string>
+#include <string_view>
 
+#include "convert/CellWalker.h"
 #include "convert/ConversionJob.h"
 #include "convert/TextFormat.h"
 
@@ -34,11 +37,15 @@ namespace {
 
 constexpr uint8_t kFcBlack = 0x0F;
 constexpr int kCharacterBytes = 16;
+constexpr std::string_view kPaletteArray = "Palet";
+// The array size is a count of bytes in an int: at most one 16-byte character per 64
+// pixels of the largest picture.
+static_assert(kMaxPixels / 64 * kCharacterBytes <= INT32_MAX);
 
 std::string CHeader(const CConversionJob& job, const std::array<uint8_t, 4>& palette,
                     int arraySize) {
     std::string text = "// FC 4 Color picture data\n// ";
-    text += job.Name();
+    text += job.CommentName();
     text += "\n// ";
     AppendDecimal(text, job.Width());
     text += " x ";
@@ -46,7 +53,8 @@ std::string CHeader(const CConversionJob& job, const std::array<uint8_t, 4>& pal
     text += " dot\n\nunsigned char Palet[ 4 ] =\n{\n";
     AppendCByteLine(text, palette);
     text += "};\n\nunsigned char ";
-    text += job.Identifier();
+    const std::string_view declared[] = {kPaletteArray};
+    text += job.Identifier(declared);
     text += '[';
     AppendDecimal(text, arraySize);
     text += "] =\n{\n";
@@ -78,13 +86,12 @@ std::array<uint8_t, 4> MakeFcPalette(const CDibAccess& picture) {
     return palette;
 }
 
-std::array<uint8_t, 16> MakeFcCharacter(const CDibAccess& picture, int x, int y) {
+std::array<uint8_t, 16> MakeFcCharacter(const CCell& cell) {
     std::array<uint8_t, 16> bytes{};
     for (int j = 0; j < 8; ++j) {
         unsigned plane0 = 0;
         unsigned plane1 = 0;
-        for (int k = 0; k < 8; ++k) {
-            const uint32_t index = picture.GetPixel(x + k, y + j, true);
+        for (const uint8_t index : cell.IndexRow(j)) {
             plane0 = 2 * plane0 + (index & 1);
             plane1 = 2 * plane1 + ((index >> 1) & 1);
         }
@@ -94,41 +101,35 @@ std::array<uint8_t, 16> MakeFcCharacter(const CDibAccess& picture, int x, int y)
     return bytes;
 }
 
-unsigned ConvertFc4(CPIXMILLDoc* doc) {
-    CConversionJob job(*doc);
-    const CDibAccess& picture = job.Picture();
-    const int charsPerRow = job.Width() / 8;
-    const int charRows = job.Height() / 8;
-    const std::array<uint8_t, 4> palette = MakeFcPalette(picture);
-    const bool cSource = job.WritesCSource();
+void ConvertFc4(CConversionJob& job) {
+    if (!job.RequireWholeCell(8, 8, "character")) return;
+    const CellGrid grid{8, 8, job.Width() / 8, job.Height() / 8};
+    const std::array<uint8_t, 4> palette = MakeFcPalette(job.Picture());
+    const bool cSource = job.Kind() == FileKind::C;
 
     if (!cSource) {
         std::array<uint8_t, 32> dat{};
         for (size_t i = 0; i < dat.size(); ++i) {
             dat[i] = palette[i % 4];
         }
-        job.WriteSideFile(".dat", dat, /*removeOnCancel=*/false);
+        job.WriteSideFile(".dat", dat, /*keepOnCancel=*/true);
     }
     CRawFile& out = job.CreateMain();
-    if (cSource) out.WriteText(CHeader(job, palette, charRows * charsPerRow * kCharacterBytes));
+    if (cSource) out.WriteText(CHeader(job, palette, grid.down * grid.across * kCharacterBytes));
 
     int number = 0;
     std::string text;
-    for (int cy = 0; cy < charRows; ++cy) {
-        text.clear();
-        for (int cx = 0; cx < charsPerRow; ++cx, ++number) {
-            const std::array<uint8_t, 16> bytes = MakeFcCharacter(picture, 8 * cx, 8 * cy);
-            if (cSource) {
-                AppendCCharacter(text, number, bytes);
-            } else {
-                text.append(bytes.begin(), bytes.end());
-            }
+    CCellWalker(job, grid, PixelForm::Indexes).Walk(CellOrder::RowMajor, [&](const CCell& cell) {
+        const std::array<uint8_t, 16> bytes = MakeFcCharacter(cell);
+        if (cSource) {
+            text.clear();
+            AppendCCharacter(text, number++, bytes);
+            out.WriteText(text);
+        } else {
+            out.Write(bytes.data(), bytes.size());
         }
-        out.WriteText(text);
-        if (!job.Continue()) break;
-    }
+    });
     if (cSource) out.WriteText("};\n");
-    return 0;
 }
 
 }  // namespace pixmill

@@ -9,8 +9,9 @@
 
 namespace pixmill {
 
+class CCell;
+class CConversionJob;
 class CDibAccess;
-class CPIXMILLDoc;
 
 inline constexpr int kFcPaletteCount = 64;
 extern const ArgbEntry FcPaletteTable[kFcPaletteCount];
@@ -18,10 +19,10 @@ extern const ArgbEntry FcPaletteTable[kFcPaletteCount];
 // FC colour numbers for the picture's colour indexes 0 to 3.
 std::array<uint8_t, 4> MakeFcPalette(const CDibAccess& picture);
 
-// The 16 bytes of the character whose top-left pixel is (x, y): plane 0 rows, then plane 1.
-std::array<uint8_t, 16> MakeFcCharacter(const CDibAccess& picture, int x, int y);
+// The 16 bytes of one 8 x 8 character: plane 0 rows, then plane 1.
+std::array<uint8_t, 16> MakeFcCharacter(const CCell& cell);
 
-// Worker procedure: binary (character file + ".dat" palette) or C source (two arrays).
-unsigned ConvertFc4(CPIXMILLDoc* doc);
+// Binary (character file + ".dat" palette) or C source (two arrays).
+void ConvertFc4(CConversionJob& job);
 
 }  // namespace pixmill

@@ -1,0 +1,248 @@
+// What every converter owes its user, checked for every format and file kind in the format
+// table: a cancel or a failure never loses a file that was there before and never leaves a
+// temporary behind; an input is never overwritten; streams get the bytes a file would, or
+// a clear refusal; tiny pictures are converted or refused without reading outside them.
+// A new converter is held to all of this by its row in the table alone.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+#include <future>
+#include <map>
+
+#include "BmpFixture.h"
+#include "DocFixture.h"
+#include "TestFiles.h"
+#include "convert/FormatTable.h"
+
+namespace pixmill {
+namespace {
+
+using test::ReadFileBytes;
+using test::TempDir;
+
+struct ContractCase {
+    const FormatInfo* format;
+    int kind;
+};
+
+std::vector<ContractCase> AllConverterKinds() {
+    std::vector<ContractCase> cases;
+    for (const FormatInfo& format : AllFormats()) {
+        if (format.convert == nullptr) continue;
+        for (int kind = 0; kind < format.kindCount; ++kind) {
+            cases.push_back({&format, kind});
+        }
+    }
+    return cases;
+}
+
+std::string CaseName(const testing::TestParamInfo<ContractCase>& info) {
+    std::string name = std::string(info.param.format->shortName) + "_" +
+                       std::string(KindText(info.param.format->kinds[info.param.kind]));
+    for (char& c : name) {
+        if (c == '-') c = '_';
+    }
+    return name;
+}
+
+// The first depth the format is meant for, in the order a user most often has them.
+int DepthFor(const FormatInfo& format) {
+    for (const int bits : {4, 8, 24, 1}) {
+        if (format.IsOfferedFor(bits)) return bits;
+    }
+    return 24;
+}
+
+std::vector<uint8_t> PictureFile(const FormatInfo& format, int width, int height, int seed) {
+    const int bits = DepthFor(format);
+    std::vector<uint32_t> palette;
+    if (bits < 16) {
+        for (int i = 0; i < (1 << bits); ++i) {
+            palette.push_back(0x3D1F07u * static_cast<uint32_t>(i + seed) & 0xFFFFFF);
+        }
+    }
+    return test::MakeBmpFile(width, height, bits, palette, [seed](int x, int y) {
+        return static_cast<uint32_t>((x * 7 + y * 13 + seed) * 0x010305) & 0xFFFFFF;
+    });
+}
+
+// Every file in the folder with its bytes.
+std::map<std::string, std::vector<uint8_t>> Snapshot(const std::filesystem::path& dir) {
+    std::map<std::string, std::vector<uint8_t>> files;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+        if (entry.is_regular_file()) {
+            files[entry.path().filename().string()] = ReadFileBytes(entry.path());
+        }
+    }
+    return files;
+}
+
+class ConverterContractTest : public testing::TestWithParam<ContractCase> {
+  protected:
+    const FormatInfo& Format() const { return *GetParam().format; }
+    int Kind() const { return GetParam().kind; }
+    std::string OutName() const { return "out" + std::string(ExtensionFor(Format(), Kind())); }
+
+    void Load(int width, int height, int seed = 0) {
+        ASSERT_TRUE(test::LoadBytes(doc, PictureFile(Format(), width, height, seed), "pic.bmp"));
+    }
+    ConversionResult Convert(const std::string& path) {
+        return test::RunConversion(doc, path, Format().index, Kind());
+    }
+    // Converts a first picture into the folder, so that older outputs are in place.
+    std::map<std::string, std::vector<uint8_t>> OlderOutputs() {
+        Load(64, 64, /*seed=*/1);
+        EXPECT_EQ(Convert(dir.File(OutName())).outcome, ConversionOutcome::Succeeded);
+        Load(64, 64, /*seed=*/2);
+        return Snapshot(dir.Path());
+    }
+    void ExpectIdle() {
+        EXPECT_FALSE(doc.IsBusy());
+        EXPECT_FALSE(doc.IsCancelRequested());
+    }
+
+    TempDir dir;
+    CPIXMILLDoc doc;
+};
+
+TEST_P(ConverterContractTest, CancelBeforeTheFirstUnitKeepsOlderOutputs) {
+    const auto before = OlderOutputs();
+    doc.SetThreadLauncher([this](std::function<void()> work) {
+        doc.RequestCancel();
+        return std::thread(std::move(work));
+    });
+    EXPECT_EQ(Convert(dir.File(OutName())).outcome, ConversionOutcome::Cancelled);
+    ExpectIdle();
+    const auto after = Snapshot(dir.Path());
+    // The main output is as it was; side files are either as they were or, where the
+    // format keeps them on a cancel, complete new ones. Nothing else appears.
+    EXPECT_EQ(after.at(OutName()), before.at(OutName()));
+    for (const auto& [name, bytes] : after) {
+        EXPECT_TRUE(before.contains(name)) << name;
+        EXPECT_EQ(bytes.size(), before.at(name).size()) << name;
+    }
+}
+
+TEST_P(ConverterContractTest, CancelMidwayKeepsOlderOutputs) {
+    const auto before = OlderOutputs();
+    doc.SetUnitCallback([this](uint64_t done, uint64_t) {
+        if (done == 1) doc.RequestCancel();
+    });
+    EXPECT_EQ(Convert(dir.File(OutName())).outcome, ConversionOutcome::Cancelled);
+    ExpectIdle();
+    const auto after = Snapshot(dir.Path());
+    EXPECT_EQ(after.at(OutName()), before.at(OutName()));
+    EXPECT_EQ(after.size(), before.size());
+}
+
+TEST_P(ConverterContractTest, UncreatableFolderFailsWithTheCause) {
+    Load(64, 64);
+    const ConversionResult result = Convert(dir.File("missing/" + OutName()));
+    EXPECT_EQ(result.outcome, ConversionOutcome::Failed);
+    EXPECT_NE(result.message.find("No such file or directory"), std::string::npos)
+        << result.message;
+    ExpectIdle();
+    EXPECT_TRUE(std::filesystem::is_empty(dir.Path()));
+}
+
+// A full disk, made with a file-size limit of one byte (and SIGXFSZ ignored, so the
+// write fails with EFBIG instead of ending the process).
+class FileSizeLimit {
+  public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &m_old);
+        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = m_old;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_oldHandler);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+  private:
+    rlimit m_old{};
+    void (*m_oldHandler)(int);
+};
+
+TEST_P(ConverterContractTest, FullDiskKeepsOlderOutputsAndLeavesNoTemporary) {
+    const auto before = OlderOutputs();
+    ConversionResult result;
+    {
+        FileSizeLimit limit(1);
+        result = Convert(dir.File(OutName()));
+    }
+    EXPECT_EQ(result.outcome, ConversionOutcome::Failed);
+    EXPECT_NE(result.message.find("File too large"), std::string::npos) << result.message;
+    ExpectIdle();
+    EXPECT_EQ(Snapshot(dir.Path()), before);
+}
+
+TEST_P(ConverterContractTest, OutputEqualToTheInputIsRefused) {
+    const std::string input = dir.File("pic" + std::string(ExtensionFor(Format(), Kind())));
+    test::WriteFileBytes(input, PictureFile(Format(), 64, 64, 3));
+    ASSERT_TRUE(doc.OnOpenDocument(input));
+    const auto before = Snapshot(dir.Path());
+    const ConversionResult result = Convert(input);
+    EXPECT_EQ(result.outcome, ConversionOutcome::Failed);
+    EXPECT_NE(result.message.find("input file"), std::string::npos) << result.message;
+    ExpectIdle();
+    EXPECT_EQ(Snapshot(dir.Path()), before);
+}
+
+TEST_P(ConverterContractTest, FifoGetsTheFileBytesOrAClearRefusal) {
+    Load(64, 64);
+    ASSERT_EQ(Convert(dir.File(OutName())).outcome, ConversionOutcome::Succeeded);
+    const auto files = Snapshot(dir.Path());
+    const std::string fifo = dir.File("pipe");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    if (files.size() == 1) {
+        auto reader = std::async(std::launch::async, [&] { return ReadFileBytes(fifo); });
+        EXPECT_EQ(Convert(fifo).outcome, ConversionOutcome::Succeeded);
+        EXPECT_EQ(reader.get(), files.at(OutName()));
+    } else {
+        // A reader that does not wait: the converter must not even open the FIFO.
+        const int fd = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+        ASSERT_GE(fd, 0);
+        const ConversionResult result = Convert(fifo);
+        EXPECT_EQ(result.outcome, ConversionOutcome::Failed);
+        EXPECT_NE(result.message.find("side file"), std::string::npos) << result.message;
+        char byte = 0;
+        EXPECT_LE(::read(fd, &byte, 1), 0);
+        ::close(fd);
+    }
+    ExpectIdle();
+    EXPECT_TRUE(std::filesystem::is_fifo(fifo));
+    EXPECT_EQ(Snapshot(dir.Path()), files);
+}
+
+// Run under AddressSanitizer these read nothing outside the picture's block.
+TEST_P(ConverterContractTest, TinyPicturesAreConvertedOrRefusedCleanly) {
+    for (const auto& [width, height] : {std::pair{1, 1}, {4096, 1}, {1, 4096}}) {
+        Load(width, height);
+        const ConversionResult result = Convert(dir.File(OutName()));
+        ExpectIdle();
+        if (result.outcome == ConversionOutcome::Failed) {
+            EXPECT_FALSE(result.message.empty());
+            EXPECT_TRUE(std::filesystem::is_empty(dir.Path())) << width << " x " << height;
+        } else {
+            EXPECT_EQ(result.outcome, ConversionOutcome::Succeeded) << result.message;
+            std::filesystem::remove_all(dir.Path());
+            std::filesystem::create_directory(dir.Path());
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(AllFormats, ConverterContractTest, testing::ValuesIn(AllConverterKinds()),
+                         CaseName);
+
+}  // namespace
+}  // namespace pixmill
