@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "Process.h"
 #include "TestFiles.h"
 
 namespace pixmill {
@@ -166,6 +168,96 @@ TEST(CliTest, ExportsPictureAndMaskAsPng) {
                 "mask", "-o", dir.File("mask.png")});
     EXPECT_EQ(mask.exitCode, 0) << mask.err;
     EXPECT_TRUE(std::filesystem::exists(dir.File("mask.png")));
+}
+
+std::string Cli() {
+    return PIXMILL_CLI_PATH;
+}
+
+TEST(CliTest, VersionAndCaseInsensitiveNames) {
+    const CliResult version = RunCli({"--version"});
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_EQ(version.out, std::string("pixmill-cli ") + PIXMILL_VERSION + "\n");
+
+    TempDir dir;
+    const CliResult upper = RunCli(
+        {"convert", Sample("sample.bmp"), "-f", "FC4", "-k", "BIN", "-o", dir.File("p.bin")});
+    EXPECT_EQ(upper.exitCode, 0) << upper.err;
+    EXPECT_EQ(ReadFileBytes(dir.File("p.bin")).size(), 128u);
+}
+
+TEST(CliTest, UsageErrorsExitTwoAndNameTheProblem) {
+    TempDir dir;
+    const std::string out = dir.File("x.c");
+    const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+        {{"--frobnicate"}, "unknown option '--frobnicate'"},
+        {{"convert", Sample("sample.bmp"), "-f", "0", "-k", "c", "-o", out, "--frob"}, "--frob"},
+        {{"convert", Sample("sample.bmp"), "-f", "0", "-k", "c", "-o", ""}, "must not be empty"},
+        {{"convert", Sample("sample.bmp"), "-f", "0", "-k", "c", "-o", out, "--name", ""},
+         "must not be empty"},
+        {{"export-png", Sample("sample.bmp"), "-o", ""}, "must not be empty"},
+    };
+    for (const auto& [args, mention] : cases) {
+        const CliResult r = RunCli(args);
+        EXPECT_EQ(r.exitCode, 2) << mention << ": " << r.err;
+        EXPECT_NE(r.err.find(mention), std::string::npos) << r.err;
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(dir.Path()));
+}
+
+// Standard output, as "-" or /dev/stdout, is written where the shell's redirection points:
+// two runs into one redirected file give both outputs, one after the other.
+TEST(CliTest, StandardOutputIsAppendedNotTruncated) {
+    TempDir dir;
+    const std::string loop = "for o in - /dev/stdout; do '" + Cli() + "' convert '" +
+                             Sample("sample.bmp") + "' -f fc4 -k c -o \"$o\"; done > all.c";
+    const test::ProcessResult r = test::RunProcess({"/bin/sh", "-c", loop}, dir.Path());
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    ASSERT_EQ(RunCli({"convert", Sample("sample.bmp"), "-f", "fc4", "-k", "c", "-o",
+                      dir.File("one.c")})
+                  .exitCode,
+              0);
+    const std::string one = ReadFileText(dir.File("one.c"));
+    EXPECT_EQ(ReadFileText(dir.File("all.c")), one + one);
+}
+
+// No command ever writes over one of the files it reads, whatever name the output has.
+TEST(CliTest, InputsAreNeverOverwritten) {
+    TempDir dir;
+    for (const char* name : {"same.bmp", "pic.dat", "m.bmp"}) {
+        std::filesystem::copy_file(Sample("sample.bmp"), dir.File(name));
+    }
+    std::filesystem::copy_file(Sample("sample.png"), dir.File("p.png"));
+    const std::vector<std::vector<std::string>> cases = {
+        {"convert", "same.bmp", "-f", "0", "-k", "1", "-o", "same.bmp"},
+        {"convert", "same.bmp", "-f", "0", "-k", "1", "-o", "./sub/../same.bmp"},
+        {"export-png", "p.png", "-o", "p.png"},
+        {"convert", "same.bmp", "--mask", "m.bmp", "-f", "0", "-k", "1", "-o", "m.bmp"},
+        {"convert", "pic.dat", "-f", "0", "-k", "bin", "-o", "pic.bin"},  // its .dat side file
+    };
+    std::filesystem::create_directory(dir.File("sub"));
+    const auto before = ReadFileBytes(Sample("sample.bmp"));
+    for (const auto& args : cases) {
+        std::vector<std::string> argv = {Cli()};
+        argv.insert(argv.end(), args.begin(), args.end());
+        const test::ProcessResult r = test::RunProcess(argv, dir.Path());
+        EXPECT_EQ(r.exitCode, 1) << args.back();
+        EXPECT_NE(r.err.find("input file"), std::string::npos) << r.err;
+    }
+    for (const char* name : {"same.bmp", "pic.dat", "m.bmp"}) {
+        EXPECT_EQ(ReadFileBytes(dir.File(name)), before) << name;
+    }
+    EXPECT_EQ(ReadFileBytes(dir.File("p.png")), ReadFileBytes(Sample("sample.png")));
+    EXPECT_FALSE(std::filesystem::exists(dir.File("pic.bin")));
+}
+
+TEST(CliTest, ControlCharactersInNamesAreEscaped) {
+    const CliResult r = RunCli({"convert", "/nonexistent/\x1b[31mred\n.bmp", "-f", "0", "-k", "0",
+                                "-o", "/nonexistent/x.bin"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("/nonexistent/\\x1B[31mred\\x0A.bmp"), std::string::npos) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1);
+    EXPECT_EQ(r.err.find('\x1b'), std::string::npos);
 }
 
 TEST(CliTest, ListsAllFormats) {

@@ -220,6 +220,9 @@ void RunConvert(const ConvertOptions& options, bool nameGiven, CSignalWatch& sig
     const FormatInfo& format = ResolveFormat(options.format);
     const int kind = ResolveKind(format, options.kind);
     const std::string output = OutputPath(options.output);
+    if (nameGiven && options.name.empty()) {
+        throw CommandError{"the data name (--name) must not be empty", kExitUsage};
+    }
     CPIXMILLDoc doc;
     LoadDocument(doc, options.input, options.mask);
     if (!options.force) CheckDepth(format, doc, options.input);
