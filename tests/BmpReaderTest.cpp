@@ -599,6 +599,12 @@ TEST(BmpReaderRefusal, BrokenFilesAreRefusedWithTheirCause) {
         {"height 0", Patch32(BmpImage::biHeight, 0), "invalid picture size 5 x 0"},
         {"100000 x 100000", Size(100000, 100000), "picture too large (100000 x 100000;"},
         {"30000 x 30000", Size(30000, 30000), "picture too large (30000 x 30000;"},
+        // One row or one column beyond the side limit: the size is refused before the
+        // missing pixel data is noticed.
+        {"100000 x 1", Size(100000, 1), "picture too large (100000 x 1;"},
+        {"1 x 100000", Size(1, 100000), "picture too large (1 x 100000;"},
+        {"1 x 100000 top-down", Size(1, static_cast<uint32_t>(-100000)),
+         "picture too large (1 x 100000;"},
         {"lowest top-down height", Patch32(BmpImage::biHeight, 0x80000000u),
          "picture too large (5 x 2147483648;"},
         {"2 bits per pixel", Patch16(BmpImage::biBitCount, 2),
