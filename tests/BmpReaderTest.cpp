@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -16,9 +17,11 @@
 #include <vector>
 
 #include "BmpFixture.h"
+#include "DocFixture.h"
 #include "TestFiles.h"
 #include "doc/ByteOrder.h"
 #include "doc/DibAccess.h"
+#include "doc/PIXMILLDoc.h"
 
 namespace pixmill {
 namespace {
@@ -147,19 +150,33 @@ struct GoodFile {
 
 TEST(BmpSuiteGood, EveryFileLoadsWithItsSizeDepthAndColourCount) {
     const std::vector<GoodFile> files = {
-        {"g/pal1.bmp", 127, 64, 1, 2},          {"g/pal1bg.bmp", 127, 64, 1, 2},
-        {"g/pal1wb.bmp", 127, 64, 1, 2},        {"g/pal4.bmp", 127, 64, 4, 12},
-        {"g/pal4gs.bmp", 127, 64, 4, 12},       {"g/pal4rle.bmp", 127, 64, 4, 12},
-        {"g/pal8-0.bmp", 127, 64, 8, 256},      {"g/pal8.bmp", 127, 64, 8, 252},
-        {"g/pal8gs.bmp", 127, 64, 8, 252},      {"g/pal8nonsquare.bmp", 127, 32, 8, 252},
-        {"g/pal8os2.bmp", 127, 64, 8, 256},     {"g/pal8rle.bmp", 127, 64, 8, 252},
-        {"g/pal8topdown.bmp", 127, 64, 8, 252}, {"g/pal8v4.bmp", 127, 64, 8, 252},
-        {"g/pal8v5.bmp", 127, 64, 8, 252},      {"g/pal8w124.bmp", 124, 61, 8, 252},
-        {"g/pal8w125.bmp", 125, 62, 8, 252},    {"g/pal8w126.bmp", 126, 63, 8, 252},
-        {"g/rgb16-565.bmp", 127, 64, 16, 0},    {"g/rgb16-565pal.bmp", 127, 64, 16, 0},
-        {"g/rgb16.bmp", 127, 64, 16, 0},        {"g/rgb16bfdef.bmp", 127, 64, 16, 0},
-        {"g/rgb24.bmp", 127, 64, 24, 0},        {"g/rgb24pal.bmp", 127, 64, 24, 0},
-        {"g/rgb32.bmp", 127, 64, 32, 0},        {"g/rgb32bf.bmp", 127, 64, 32, 0},
+        {"g/pal1.bmp", 127, 64, 1, 2},
+        {"g/pal1bg.bmp", 127, 64, 1, 2},
+        {"g/pal1wb.bmp", 127, 64, 1, 2},
+        {"g/pal4.bmp", 127, 64, 4, 12},
+        {"g/pal4gs.bmp", 127, 64, 4, 12},
+        {"g/pal4rle.bmp", 127, 64, 4, 12},
+        {"g/pal8-0.bmp", 127, 64, 8, 256},
+        {"g/pal8.bmp", 127, 64, 8, 252},
+        {"g/pal8gs.bmp", 127, 64, 8, 252},
+        {"g/pal8nonsquare.bmp", 127, 32, 8, 252},
+        {"g/pal8os2.bmp", 127, 64, 8, 256},
+        {"g/pal8rle.bmp", 127, 64, 8, 252},
+        {"g/pal8topdown.bmp", 127, 64, 8, 252},
+        {"g/pal8v4.bmp", 127, 64, 8, 252},
+        {"g/pal8v5.bmp", 127, 64, 8, 252},
+        {"g/pal8w124.bmp", 124, 61, 8, 252},
+        {"g/pal8w125.bmp", 125, 62, 8, 252},
+        {"g/pal8w126.bmp", 126, 63, 8, 252},
+        // 16-bit pictures are widened to 24 bits on load.
+        {"g/rgb16-565.bmp", 127, 64, 24, 0},
+        {"g/rgb16-565pal.bmp", 127, 64, 24, 0},
+        {"g/rgb16.bmp", 127, 64, 24, 0},
+        {"g/rgb16bfdef.bmp", 127, 64, 24, 0},
+        {"g/rgb24.bmp", 127, 64, 24, 0},
+        {"g/rgb24pal.bmp", 127, 64, 24, 0},
+        {"g/rgb32.bmp", 127, 64, 32, 0},
+        {"g/rgb32bf.bmp", 127, 64, 32, 0},
         {"g/rgb32bfdef.bmp", 127, 64, 32, 0},
     };
     EXPECT_EQ(SuiteFiles("g").size(), files.size()) << "a file of g/ has no row here";
@@ -291,6 +308,14 @@ TEST(BmpSuite, VariantsShowTheSamePictureAsTheirReference) {
         // 4-bit alpha and 5- or 6-bit colours: within half a step of the 8-bit values.
         {"q/rgba32.bmp", "q/rgba32-81284.bmp", false, 8},
         {"q/rgba32.bmp", "q/rgba32-61754.bmp", false, 8},
+        // 16 bits widened to 24: 5-bit channels are within half a step (255 / 31 / 2) of the
+        // 8-bit values. The 1-bit alpha of 5-5-5-1 is dropped; set top bits are ignored.
+        {"g/rgb24.bmp", "g/rgb16.bmp", false, 4},
+        {"g/rgb24.bmp", "g/rgb16bfdef.bmp", false, 4},
+        {"g/rgb24.bmp", "g/rgb16-565.bmp", false, 4},
+        {"g/rgb24.bmp", "g/rgb16-565pal.bmp", false, 4},
+        {"g/rgb24.bmp", "q/rgba16-5551.bmp", false, 4},
+        {"g/rgb16.bmp", "q/rgb16faketrns.bmp", false, 0},
     };
     for (const Twin& twin : twins) {
         SCOPED_TRACE(std::string(twin.variant) + " against " + twin.reference);
@@ -301,22 +326,72 @@ TEST(BmpSuite, VariantsShowTheSamePictureAsTheirReference) {
     }
 }
 
-// Stored rows of a block, bottom row first.
-std::vector<uint8_t> StoredRows(const BmpImage& image) {
-    return {image.Bits(), image.Bits() + image.Stride() * static_cast<size_t>(image.Height())};
+// A 16-bit suite file and the masks it was written with.
+struct SixteenBitFile {
+    const char* name;
+    uint32_t red, green, blue;
+};
+
+// One channel of a stored word widened to 8 bits, worked out here in floating point:
+// round(v * 255 / (2^n - 1)) for the n-bit value v under a contiguous mask.
+uint32_t WidenedChannel(uint32_t word, uint32_t mask) {
+    if (mask == 0) return 0;
+    int shift = 0;
+    while (((mask >> shift) & 1) == 0)
+        ++shift;
+    int bits = 0;
+    while (((mask >> (shift + bits)) & 1) != 0)
+        ++bits;
+    const double value = static_cast<double>((word & mask) >> shift);
+    return static_cast<uint32_t>(std::lround(value * 255.0 / ((1u << bits) - 1)));
 }
 
-TEST(BmpSuiteGood, SixteenBitRowsKeepTheirStoredBytes) {
-    for (const char* name :
-         {"g/rgb16.bmp", "g/rgb16bfdef.bmp", "g/rgb16-565.bmp", "g/rgb16-565pal.bmp"}) {
-        SCOPED_TRACE(name);
-        const std::vector<uint8_t> file = test::ReadFileBytes(SuitePath(name));
-        const SuitePicture picture(name);
-        ASSERT_NE(picture.Image(), nullptr);
-        const std::vector<uint8_t> rows = StoredRows(*picture.Image());
-        const size_t offBits = ReadLe32(file.data() + BmpImage::bfOffBits);
-        ASSERT_LE(offBits + rows.size(), file.size());
-        EXPECT_TRUE(std::equal(rows.begin(), rows.end(), file.begin() + offBits));
+// Every pixel of each file must be the 24-bit colour worked out from the 16-bit word the
+// file stores for it, read straight from the file's bottom-up rows.
+TEST(BmpSuite, SixteenBitPixelsAreWidenedToTwentyFourBits) {
+    const std::vector<SixteenBitFile> files = {
+        {"g/rgb16.bmp", 0x7C00, 0x03E0, 0x001F},
+        {"g/rgb16bfdef.bmp", 0x7C00, 0x03E0, 0x001F},
+        {"g/rgb16-565.bmp", 0xF800, 0x07E0, 0x001F},
+        {"g/rgb16-565pal.bmp", 0xF800, 0x07E0, 0x001F},
+        {"q/rgb16faketrns.bmp", 0x7C00, 0x03E0, 0x001F},
+        {"q/rgb16-231.bmp", 0x0030, 0x000E, 0x0001},
+        {"q/rgb16-3103.bmp", 0x0038, 0xFFC0, 0x0007},
+        {"q/rgba16-4444.bmp", 0x0F00, 0x00F0, 0x000F},
+        {"q/rgba16-5551.bmp", 0x7C00, 0x03E0, 0x001F},
+        {"q/rgba16-1924.bmp", 0x0800, 0x01FF, 0x0600},
+        {"b/rgb16-880.bmp", 0xFF00, 0x00FF, 0},
+    };
+    for (const SixteenBitFile& file : files) {
+        SCOPED_TRACE(file.name);
+        const std::vector<uint8_t> bytes = test::ReadFileBytes(SuitePath(file.name));
+        ASSERT_GE(bytes.size(), BmpImage::kHeaderSize);
+        ASSERT_EQ(ReadLe16(bytes.data() + BmpImage::biBitCount), 16u);
+        const SuitePicture picture(file.name);
+        const CDibAccess& dib = picture.Dib();
+        ASSERT_EQ(dib.BitCount(), 24);
+        ASSERT_EQ(dib.Width(), ReadLeS32(bytes.data() + BmpImage::biWidth));
+        ASSERT_EQ(dib.Height(), ReadLeS32(bytes.data() + BmpImage::biHeight));
+        const size_t offBits = ReadLe32(bytes.data() + BmpImage::bfOffBits);
+        const size_t stride = BmpImage::RowStride(dib.Width(), 16);
+        ASSERT_LE(offBits + stride * static_cast<size_t>(dib.Height()), bytes.size());
+        int mismatches = 0;
+        for (int y = 0; y < dib.Height(); ++y) {
+            const uint8_t* row =
+                bytes.data() + offBits + stride * static_cast<size_t>(dib.Height() - 1 - y);
+            for (int x = 0; x < dib.Width(); ++x) {
+                const uint32_t word = ReadLe16(row + 2 * static_cast<size_t>(x));
+                const uint32_t expected = WidenedChannel(word, file.red) << 16 |
+                                          WidenedChannel(word, file.green) << 8 |
+                                          WidenedChannel(word, file.blue);
+                const uint32_t got = dib.GetPixel(x, y, false);
+                if (got != expected && mismatches++ == 0) {
+                    ADD_FAILURE() << "pixel (" << x << ", " << y << ") of word " << Hex(word)
+                                  << " is " << Hex(got) << ", expected " << Hex(expected);
+                }
+            }
+        }
+        EXPECT_EQ(mismatches, 0);
     }
 }
 
@@ -524,6 +599,12 @@ TEST(BmpReaderRefusal, BrokenFilesAreRefusedWithTheirCause) {
         {"height 0", Patch32(BmpImage::biHeight, 0), "invalid picture size 5 x 0"},
         {"100000 x 100000", Size(100000, 100000), "picture too large (100000 x 100000;"},
         {"30000 x 30000", Size(30000, 30000), "picture too large (30000 x 30000;"},
+        // One row or one column beyond the side limit: the size is refused before the
+        // missing pixel data is noticed.
+        {"100000 x 1", Size(100000, 1), "picture too large (100000 x 1;"},
+        {"1 x 100000", Size(1, 100000), "picture too large (1 x 100000;"},
+        {"1 x 100000 top-down", Size(1, static_cast<uint32_t>(-100000)),
+         "picture too large (1 x 100000;"},
         {"lowest top-down height", Patch32(BmpImage::biHeight, 0x80000000u),
          "picture too large (5 x 2147483648;"},
         {"2 bits per pixel", Patch16(BmpImage::biBitCount, 2),
@@ -617,6 +698,13 @@ TEST(BmpReader, UnusualButValidFilesGiveThePlainBlock) {
     const auto truecolour = [] {
         return MakeBmpImage(3, 5, 24, {}, [](int x, int y) { return 0x10305u * (x + 7 * y); });
     };
+    // 5-5-5 words with all three channels v = x + 7y (0..30), and the grey they widen to.
+    const auto highColourWord = [](int x, int y) { return 0x0421u * (x + 7 * y); };
+    const auto highColour = [] {
+        return MakeBmpImage(3, 5, 24, {}, [](int x, int y) {
+            return 0x010101u * static_cast<uint32_t>(std::lround((x + 7 * y) * 255.0 / 31));
+        });
+    };
     const std::vector<Tolerated> cases = {
         {"biSizeImage 0", [] { return Patched(SmallIndexedFile(), BmpImage::biSizeImage, 0); },
          plain},
@@ -638,6 +726,10 @@ TEST(BmpReader, UnusualButValidFilesGiveThePlainBlock) {
                  MakeBmpFile(3, 5, 24, {}, [](int x, int y) { return 0x10305u * (x + 7 * y); }));
          },
          truecolour},
+        {"16 bits, widened to 24", [=] { return MakeBmpFile(3, 5, 16, {}, highColourWord); },
+         highColour},
+        {"top-down 16 bits, widened to 24",
+         [=] { return TopDown(MakeBmpFile(3, 5, 16, {}, highColourWord)); }, highColour},
         {"biClrUsed 3 at 4 bits",
          [] {
              return MakeBmpFile(3, 2, 4, {0x102030, 0x405060, 0x708090}, [](int x, int y) {
@@ -668,19 +760,28 @@ struct BitFieldCase {
     uint32_t expected;
 };
 
-std::vector<uint8_t> BitFieldFile(const BitFieldCase& c) {
-    std::vector<uint8_t> bytes = MakeBmpFile(1, 1, 32, {}, [&](int, int) { return c.stored; });
-    std::vector<uint32_t> masks = {c.red, c.green, c.blue};
-    if (c.alpha != 0) masks.push_back(c.alpha);
+// Puts masks after the 40 bytes of a MakeBmpFile file's info header and sets the header
+// size and compression.
+std::vector<uint8_t> WithMasks(std::vector<uint8_t> bytes, uint32_t infoSize, uint32_t compression,
+                               const std::vector<uint32_t>& masks) {
     std::vector<uint8_t> maskBytes(4 * masks.size());
     for (size_t i = 0; i < masks.size(); ++i) {
         WriteLe32(maskBytes.data() + 4 * i, masks[i]);
     }
+    const size_t offBits = ReadLe32(bytes.data() + BmpImage::bfOffBits);
     bytes.insert(bytes.begin() + kInfoEnd, maskBytes.begin(), maskBytes.end());
     PatchLe32(bytes, BmpImage::bfSize, static_cast<uint32_t>(bytes.size()));
-    PatchLe32(bytes, BmpImage::bfOffBits, static_cast<uint32_t>(kInfoEnd + maskBytes.size()));
-    PatchLe32(bytes, BmpImage::biCompression, c.alpha != 0 ? 6 : 3);
+    PatchLe32(bytes, BmpImage::bfOffBits, static_cast<uint32_t>(offBits + maskBytes.size()));
+    PatchLe32(bytes, BmpImage::biSize, infoSize);
+    PatchLe32(bytes, BmpImage::biCompression, compression);
     return bytes;
+}
+
+std::vector<uint8_t> BitFieldFile(const BitFieldCase& c) {
+    std::vector<uint32_t> masks = {c.red, c.green, c.blue};
+    if (c.alpha != 0) masks.push_back(c.alpha);
+    return WithMasks(MakeBmpFile(1, 1, 32, {}, [&](int, int) { return c.stored; }), 40,
+                     c.alpha != 0 ? 6 : 3, masks);
 }
 
 TEST(BmpReader, BitFieldChannelsScaleToEightBitsWithRounding) {
@@ -700,6 +801,53 @@ TEST(BmpReader, BitFieldChannelsScaleToEightBitsWithRounding) {
         SCOPED_TRACE(c.what);
         const Outcome outcome = Read(BitFieldFile(c));
         ASSERT_TRUE(outcome.status.ok) << outcome.status.message;
+        CDibAccess dib;
+        dib.Attach(static_cast<const BmpImage*>(outcome.image.get()));
+        EXPECT_EQ(Hex(dib.GetPixel(0, 0, false)), Hex(c.expected));
+    }
+}
+
+// 16 bits: a one-pixel file whose masks follow the 40-byte header or, with a 56-byte header,
+// sit inside it. The block must be 24 bits and hold the expected colour.
+struct SixteenBitCase {
+    const char* what;
+    uint32_t infoSize;  // 40 or 56
+    uint32_t compression;
+    std::vector<uint32_t> masks;
+    uint16_t stored;
+    uint32_t expected;  // 0x00RRGGBB
+};
+
+std::vector<uint8_t> SixteenBitFile(const SixteenBitCase& c) {
+    return WithMasks(MakeBmpFile(1, 1, 16, {}, [&](int, int) { return c.stored; }), c.infoSize,
+                     c.compression, c.masks);
+}
+
+TEST(BmpReader, SixteenBitPixelsBecomeTwentyFourBitColours) {
+    const std::vector<uint32_t> reversed4444 = {0x000F, 0x00F0, 0x0F00, 0xF000};
+    const std::vector<SixteenBitCase> cases = {
+        // 5-5-5: red 30 -> 247, green 16 -> 132 (131.6), blue 1 -> 8 (8.2).
+        {"5-5-5 default", 40, 0, {}, 0x7E01, 0xFF8408},
+        {"5-5-5 default ignores the unused top bit", 40, 0, {}, 0xFE01, 0xFF8408},
+        // 5-6-5: red 10 -> 82 (82.3), green 33 of 63 -> 134 (133.6), blue 30 -> 247 (246.8).
+        {"5-6-5 bit fields", 40, 3, {0xF800, 0x07E0, 0x001F}, 0x543E, 0x5286F7},
+        // 4-bit channels step by 17; the alpha nibble 7 is dropped.
+        {"4-4-4-4 alpha bit fields drop the alpha",
+         40,
+         6,
+         {0x0F00, 0x00F0, 0x000F, 0xF000},
+         0x7A53,
+         0xAA5533},
+        {"bit fields inside a 56-byte header", 56, 3, reversed4444, 0x7A53, 0x3355AA},
+        // Without bit-field compression the masks a longer header holds do not count:
+        // 0x7A53 is red 30, green 18, blue 19 in 5-5-5.
+        {"masks in a 56-byte header without bit fields", 56, 0, reversed4444, 0x7A53, 0xF7949C},
+    };
+    for (const SixteenBitCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Outcome outcome = Read(SixteenBitFile(c));
+        ASSERT_TRUE(outcome.status.ok) << outcome.status.message;
+        EXPECT_EQ(outcome.image->BitCount(), 24);
         CDibAccess dib;
         dib.Attach(static_cast<const BmpImage*>(outcome.image.get()));
         EXPECT_EQ(Hex(dib.GetPixel(0, 0, false)), Hex(c.expected));
@@ -825,6 +973,36 @@ TEST(BmpReaderTruncation, RleFilesCutShortKeepWhatWasDecoded) {
         ASSERT_FALSE(loaded.empty());
         EXPECT_EQ(loaded.front(), pixelOffset + 1);
         EXPECT_EQ(loaded.size(), bytes.size() - pixelOffset - 1);
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// 16-bit files in the document
+
+// As the picture the file is a 24-bit picture of its colours; as the mask each pixel is the
+// grey of its blue component, like a mask from a file of any other depth.
+TEST(BmpReaderInDocument, SixteenBitFileLoadsAsPictureAndAsMask) {
+    // 5-6-5 words: pixel 0 red 31, green 0, blue 16; pixel 1 red 0, green 63, blue 31.
+    const std::vector<uint8_t> bytes =
+        WithMasks(MakeBmpFile(2, 1, 16, {}, [](int x, int) { return x == 0 ? 0xF810u : 0x07FFu; }),
+                  40, 3, {0xF800, 0x07E0, 0x001F});
+    const std::vector<std::pair<int, uint32_t>> expected = {{0, 0xFF0084}, {1, 0x00FFFF}};
+
+    CPIXMILLDoc doc;
+    ASSERT_TRUE(test::LoadBytes(doc, bytes, "high.bmp"));
+    ASSERT_NE(doc.m_pBitmap, nullptr);
+    EXPECT_EQ(doc.m_nBitCount, 24);
+    CDibAccess picture;
+    picture.Attach(static_cast<const BmpImage*>(doc.m_pBitmap.get()));
+    doc.m_nShow = 1;
+    ASSERT_TRUE(test::LoadBytes(doc, bytes, "high.bmp"));
+    ASSERT_NE(doc.m_pMask, nullptr);
+    CDibAccess mask;
+    mask.Attach(static_cast<const BmpImage*>(doc.m_pMask.get()));
+    for (const auto& [x, rgb] : expected) {
+        EXPECT_EQ(Hex(picture.GetPixel(x, 0, false)), Hex(rgb)) << "picture pixel " << x;
+        EXPECT_EQ(Hex(mask.GetPixel(x, 0, false)), Hex(0x010101 * (rgb & 0xFF)))
+            << "mask pixel " << x;
     }
 }
 

@@ -348,33 +348,116 @@ struct ClaimedSize {
     uint32_t height;
 };
 
-struct OversizedCase {
+// The message CheckDimensions gives for a size beyond the limits.
+std::string TooLargeMessage(uint32_t width, uint32_t height) {
+    return "picture too large (" + std::to_string(width) + " x " + std::to_string(height) +
+           "; the limit is 32768 per side and 67108864 pixels)";
+}
+
+// A size a PNG header states and the decoder's message for it (empty: the file loads).
+struct SizeCase {
     ClaimedSize size;
-    const char* reason;  // part of the message that names the guard refusing it
+    std::string message;
 };
 
-class OversizedPngHeader : public testing::TestWithParam<OversizedCase> {};
+void PrintTo(const SizeCase& c, std::ostream* out) {
+    *out << c.size.width << " x " << c.size.height;
+}
 
-// Refused on the header alone. Sides beyond the limit are stopped by libpng's user limits
-// while reading IHDR; a pixel count beyond the limit by the size check that comes before
-// allocation. A reader that allocated first would fail later, on the image data.
-TEST_P(OversizedPngHeader, IsRefusedBeforeAllocation) {
-    const OversizedCase c = GetParam();
+std::string SizeName(const testing::TestParamInfo<SizeCase>& info) {
+    return std::to_string(info.param.size.width) + "x" + std::to_string(info.param.size.height);
+}
+
+class PngHeaderBeyondLimits : public testing::TestWithParam<SizeCase> {};
+
+// Refused on the header alone, before libpng reads it or anything is allocated, with the
+// program's size message: a reader that allocated first would fail later, on the image
+// data, and libpng's own limits would only say "invalid IHDR data".
+TEST_P(PngHeaderBeyondLimits, IsRefusedWithTheSizeMessage) {
+    const SizeCase c = GetParam();
     CPngBuffer png;
     EXPECT_FALSE(DecodeBytes(png, PngClaimingSize(c.size.width, c.size.height)));
-    EXPECT_NE(png.GetError().find(c.reason), std::string::npos) << png.GetError();
+    EXPECT_EQ(png.GetError(), c.message);
     EXPECT_EQ(png.GetWidth(), 0u);
 }
 
-constexpr const char* kBeyondSideLimit = "invalid IHDR data";
-constexpr const char* kBeyondPixelLimit = "picture too large";
+INSTANTIATE_TEST_SUITE_P(Sizes, PngHeaderBeyondLimits,
+                         testing::Values(SizeCase{{100000, 100000},
+                                                  TooLargeMessage(100000, 100000)},
+                                         SizeCase{{40000, 1}, TooLargeMessage(40000, 1)},
+                                         SizeCase{{1, 40000}, TooLargeMessage(1, 40000)},
+                                         SizeCase{{0xFFFFFFFF, 1}, TooLargeMessage(0xFFFFFFFF, 1)},
+                                         SizeCase{{20000, 20000}, TooLargeMessage(20000, 20000)},
+                                         SizeCase{{8192, 8193}, TooLargeMessage(8192, 8193)},
+                                         SizeCase{{0, 2}, "invalid picture size 0 x 2"}),
+                         SizeName);
 
-INSTANTIATE_TEST_SUITE_P(Sizes, OversizedPngHeader,
-                         testing::Values(OversizedCase{{100000, 100000}, kBeyondSideLimit},
-                                         OversizedCase{{40000, 1}, kBeyondSideLimit},
-                                         OversizedCase{{1, 40000}, kBeyondSideLimit},
-                                         OversizedCase{{20000, 20000}, kBeyondPixelLimit},
-                                         OversizedCase{{8192, 8193}, kBeyondPixelLimit}));
+// A complete, valid 8-bit grey PNG written chunk by chunk: pixel (x, y) is (x + 3y) % 251.
+void AppendChunk(std::vector<uint8_t>& png, const char* type, const std::vector<uint8_t>& data) {
+    const size_t at = png.size();
+    png.resize(at + 8);
+    WriteBe32(png, at, static_cast<uint32_t>(data.size()));
+    std::memcpy(png.data() + at + 4, type, 4);
+    png.insert(png.end(), data.begin(), data.end());
+    const uLong crc = crc32(0L, png.data() + at + 4, static_cast<uInt>(data.size() + 4));
+    png.resize(png.size() + 4);
+    WriteBe32(png, png.size() - 4, static_cast<uint32_t>(crc));
+}
+
+std::vector<uint8_t> GreyPng(uint32_t width, uint32_t height) {
+    std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    std::vector<uint8_t> header(13, 0);
+    WriteBe32(header, 0, width);
+    WriteBe32(header, 4, height);
+    header[8] = 8;  // bit depth; colour type 0 (grey), no interlace
+    AppendChunk(png, "IHDR", header);
+    std::vector<uint8_t> rows;
+    rows.reserve((size_t{width} + 1) * height);
+    for (uint32_t y = 0; y < height; ++y) {
+        rows.push_back(0);  // filter type None
+        for (uint32_t x = 0; x < width; ++x) {
+            rows.push_back(static_cast<uint8_t>((x + 3 * y) % 251));
+        }
+    }
+    std::vector<uint8_t> compressed(compressBound(static_cast<uLong>(rows.size())));
+    uLongf compressedSize = static_cast<uLongf>(compressed.size());
+    EXPECT_EQ(
+        compress(compressed.data(), &compressedSize, rows.data(), static_cast<uLong>(rows.size())),
+        Z_OK);
+    compressed.resize(compressedSize);
+    AppendChunk(png, "IDAT", compressed);
+    AppendChunk(png, "IEND", {});
+    return png;
+}
+
+class ValidLongPng : public testing::TestWithParam<SizeCase> {};
+
+// Valid files (the reference decoder reads them) of one row or one column: within the
+// limits they load like the reference, beyond them they get the size message.
+TEST_P(ValidLongPng, LoadsWithinTheLimitsAndIsRefusedBeyond) {
+    const SizeCase c = GetParam();
+    const std::vector<uint8_t> bytes = GreyPng(c.size.width, c.size.height);
+    RawPng raw;
+    std::string rawError;
+    ASSERT_TRUE(ReadRawPng(bytes, raw, rawError)) << rawError;
+    ASSERT_EQ(raw.width, c.size.width);
+    ASSERT_EQ(raw.height, c.size.height);
+
+    CPngBuffer png;
+    const bool loaded = DecodeBytes(png, bytes);
+    EXPECT_EQ(png.GetError(), c.message);
+    ASSERT_EQ(loaded, c.message.empty());
+    if (loaded) {
+        EXPECT_EQ(CountMismatches(png, raw, true), 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, ValidLongPng,
+                         testing::Values(SizeCase{{100000, 1}, TooLargeMessage(100000, 1)},
+                                         SizeCase{{1, 100000}, TooLargeMessage(1, 100000)},
+                                         SizeCase{{32769, 1}, TooLargeMessage(32769, 1)},
+                                         SizeCase{{32768, 1}, ""}, SizeCase{{1, 32768}, ""}),
+                         SizeName);
 
 TEST(PngDecode, FailureReleasesThePreviousPicture) {
     CPngBuffer png;

@@ -22,6 +22,8 @@ constexpr uint32_t kMinExtendedSize = 16;  // OS/2 2.x headers may end after any
 constexpr uint32_t kMaxExtendedSize = 64;
 // Masks inside a 52-byte or longer Windows header start at this offset of the info header.
 constexpr size_t kInHeaderMasks = 40;
+// 16-bit pixels without bit fields: 5 bits each of red, green and blue; the top bit is unused.
+constexpr ChannelMasks kDefault16BitMasks = {0x7C00, 0x03E0, 0x001F, 0};
 
 // Which family the info header belongs to; it decides the palette entry size and what
 // compression 3 means.
@@ -229,11 +231,15 @@ Status DescribePicture(const HeaderFields& fields, BmpLayout& layout) {
 
 // Reads the bit-field masks and returns where the colour table would start. A 40-byte
 // header is followed by three masks (four with alpha bit fields); longer Windows headers
-// hold them at offset 40, the alpha mask from the 56-byte header on.
+// hold them at offset 40, the alpha mask from the 56-byte header on. The masks a longer
+// header holds count only with bit-field compression; without it 16-bit pixels are 5-5-5.
 Status ReadMasks(std::span<const uint8_t> file, const HeaderFields& fields, BmpLayout& layout,
                  uint64_t& afterMasks) {
     afterMasks = kInfoStart + uint64_t{fields.infoSize};
-    if (layout.encoding != PixelEncoding::BitFields) return Status::Ok();
+    if (layout.encoding != PixelEncoding::BitFields) {
+        if (layout.bitCount == 16) layout.masks = kDefault16BitMasks;
+        return Status::Ok();
+    }
     uint64_t at = kInfoStart + kInHeaderMasks;
     size_t count = fields.infoSize >= kV3HeaderSize ? 4 : 3;
     if (fields.infoSize == kWindowsHeaderSize) {

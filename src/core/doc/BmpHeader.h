@@ -15,6 +15,8 @@ namespace pixmill::bmp {
 enum class PixelEncoding { Raw, Rle8, Rle4, BitFields };
 
 // Bit-field masks of a 16- or 32-bit picture; a zero mask means the channel is absent.
+// 16-bit pictures without bit fields get the 5-5-5 default, so their masks always say
+// where the channels are.
 struct ChannelMasks {
     uint32_t red = 0;
     uint32_t green = 0;
@@ -28,7 +30,7 @@ struct BmpLayout {
     bool topDown = false;  // rows stored top row first (negative biHeight)
     int bitCount = 0;
     PixelEncoding encoding = PixelEncoding::Raw;
-    ChannelMasks masks;
+    ChannelMasks masks;  // bit fields, and 16-bit pictures (see above)
     size_t colorTableOffset = 0;
     size_t paletteEntrySize = 4;  // 3 in OS/2 1.x files
     int colorCount = 0;           // entries to read; 0 at 16 bits and more

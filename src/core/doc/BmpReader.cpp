@@ -76,7 +76,38 @@ void ConvertBitFieldRows(std::span<const uint8_t> file, const BmpLayout& layout,
     }
 }
 
+// 16-bit pixels, with bit fields or in the 5-5-5 default, become the standard 24-bit layout:
+// blue, green, red bytes. Any alpha mask is dropped; bits outside the masks are ignored.
+void ConvertSixteenBitRows(std::span<const uint8_t> file, const BmpLayout& layout,
+                           BmpImage& image) {
+    const ChannelScaler red(layout.masks.red);
+    const ChannelScaler green(layout.masks.green);
+    const ChannelScaler blue(layout.masks.blue);
+    const size_t sourceStride = BmpImage::RowStride(layout.width, 16);
+    const uint8_t* source = file.data() + layout.pixelOffset;
+    for (int32_t n = 0; n < layout.height; ++n, source += sourceStride) {
+        uint8_t* pixel = image.Row(PictureRow(layout, n));
+        for (size_t x = 0; x < static_cast<size_t>(layout.width); ++x, pixel += 3) {
+            const uint32_t word = ReadLe16(source + 2 * x);
+            pixel[0] = static_cast<uint8_t>(blue.Scale(word));
+            pixel[1] = static_cast<uint8_t>(green.Scale(word));
+            pixel[2] = static_cast<uint8_t>(red.Scale(word));
+        }
+    }
+}
+
+// Bits per pixel of the block that holds the file's picture: the file's own depth, except
+// that 16-bit pictures are widened to 24 bits (the rest of the program reads no 16-bit
+// pixels).
+int BlockBitCount(const BmpLayout& layout) {
+    return layout.bitCount == 16 ? 24 : layout.bitCount;
+}
+
 void FillPixels(std::span<const uint8_t> file, const BmpLayout& layout, BmpImage& image) {
+    if (layout.bitCount == 16) {
+        ConvertSixteenBitRows(file, layout, image);
+        return;
+    }
     switch (layout.encoding) {
         case PixelEncoding::Rle8:
         case PixelEncoding::Rle4:
@@ -84,12 +115,8 @@ void FillPixels(std::span<const uint8_t> file, const BmpLayout& layout, BmpImage
                               image);
             return;
         case PixelEncoding::BitFields:
-            // 16-bit pixels keep their stored bytes whatever the masks say.
-            if (layout.bitCount == 32) {
-                ConvertBitFieldRows(file, layout, image);
-                return;
-            }
-            break;
+            ConvertBitFieldRows(file, layout, image);
+            return;
         case PixelEncoding::Raw:
             break;
     }
@@ -102,7 +129,7 @@ Status ReadBmpImage(std::span<const uint8_t> file, std::unique_ptr<BmpImage>& im
     BmpLayout layout;
     if (Status status = bmp::ParseBmpLayout(file, layout); !status) return status;
     std::unique_ptr<BmpImage> result =
-        BmpImage::Create(layout.width, layout.height, layout.bitCount, layout.colorCount);
+        BmpImage::Create(layout.width, layout.height, BlockBitCount(layout), layout.colorCount);
     if (!result) return Status::Error("picture could not be created");
     CopyColorTable(file, layout, *result);
     FillPixels(file, layout, *result);

@@ -3,8 +3,10 @@
 // Files come in many variants: OS/2 headers with 3-byte palette entries, longer info
 // headers (52 to 124 bytes), top-down rows, bit-field masks, RLE compression. The reader
 // converts each into the one form BmpImage holds (40-byte info header, bottom-up rows,
-// uncompressed, same bit depth and palette for indexed pictures), and refuses anything it
-// cannot represent. It never reads outside the given bytes.
+// uncompressed, same bit depth and palette for indexed pictures, 32-bit bit fields as the
+// standard word), and refuses anything it cannot represent. 16-bit pictures become 24-bit
+// blocks, since nothing else in the program reads 16-bit pixels. It never reads outside the
+// given bytes.
 #pragma once
 
 #include <cstdint>

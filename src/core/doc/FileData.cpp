@@ -16,10 +16,27 @@ std::string ErrorText(int error) {
     return std::error_code(error, std::generic_category()).message();
 }
 
-// Reads until end of file; refuses more than kMaxInputFileSize bytes.
+// Reads the first CFile::kHeadSize bytes, or the whole file when it is shorter, and never
+// more, so what follows is still unread when the head is refused.
+Status ReadHead(int fd, const std::string& path, std::vector<uint8_t>& data) {
+    data.resize(CFile::kHeadSize);
+    size_t used = 0;
+    while (used < data.size()) {
+        const ssize_t n = ::read(fd, data.data() + used, data.size() - used);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return Status::Error("cannot read " + path + ": " + ErrorText(errno));
+        if (n == 0) break;
+        used += static_cast<size_t>(n);
+    }
+    data.resize(used);
+    return Status::Ok();
+}
+
+// Reads on after what `data` already holds until end of file; refuses more than
+// kMaxInputFileSize bytes.
 Status ReadAll(int fd, const std::string& path, std::vector<uint8_t>& data) {
     constexpr size_t kChunk = 1 << 16;
-    size_t used = 0;
+    size_t used = data.size();
     for (;;) {
         if (used + kChunk > data.size()) data.resize(used + kChunk);
         const ssize_t n = ::read(fd, data.data() + used, kChunk);
@@ -33,9 +50,21 @@ Status ReadAll(int fd, const std::string& path, std::vector<uint8_t>& data) {
     return Status::Ok();
 }
 
+// The head, its check, then the rest.
+Status ReadChecked(int fd, const std::string& path, const CFile::HeadCheck& checkHead,
+                   std::vector<uint8_t>& data) {
+    if (Status status = ReadHead(fd, path, data); !status) return status;
+    if (checkHead) {
+        if (Status status = checkHead(data); !status) {
+            return Status::Error(path + ": " + status.message);
+        }
+    }
+    return ReadAll(fd, path, data);
+}
+
 }  // namespace
 
-Status CFile::Read(const std::string& path, CFile& file) {
+Status CFile::Read(const std::string& path, CFile& file, const HeadCheck& checkHead) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return Status::Error("cannot open " + path + ": " + ErrorText(errno));
     struct stat info {};
@@ -48,7 +77,7 @@ Status CFile::Read(const std::string& path, CFile& file) {
         status = Status::Error(path + ": file too large");
     } else {
         std::vector<uint8_t> data;
-        status = ReadAll(fd, path, data);
+        status = ReadChecked(fd, path, checkHead, data);
         if (status) {
             file.m_strGivenPath = path;
             std::error_code ignored;

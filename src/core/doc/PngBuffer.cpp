@@ -21,6 +21,11 @@ namespace {
 
 constexpr int kBytesPerPixel = 4;
 constexpr size_t kPngSignatureSize = 8;
+// The IHDR chunk comes first, right after the signature: length (4 bytes), type "IHDR",
+// then width and height, 4 bytes each, most significant byte first.
+constexpr size_t kIhdrTypeOffset = kPngSignatureSize + 4;
+constexpr size_t kIhdrWidthOffset = kIhdrTypeOffset + 4;
+constexpr size_t kIhdrHeightOffset = kIhdrWidthOffset + 4;
 
 // Message of the last libpng error, filled by OnPngError.
 struct ErrorSlot {
@@ -119,7 +124,8 @@ void SetRgbaTransforms(png_structp png, png_infop info, int bitDepth, int colorT
 }
 
 // First phase: reads the chunks up to the image data and sets up the transformations.
-// The user limits make libpng refuse oversized headers before anything is allocated.
+// CheckStatedSize has already refused oversized headers; the user limits are a second guard
+// inside libpng, so nothing it reads can make it allocate for a larger picture.
 bool ReadHeader(ReadJob* job) {
     if (setjmp(png_jmpbuf(job->png)) != 0) return false;
     png_set_read_fn(job->png, &job->reader, ReadFromMemory);
@@ -204,6 +210,22 @@ bool HasPngSignature(const uint8_t* data, size_t length) {
            png_sig_cmp(data, 0, kPngSignatureSize) == 0;
 }
 
+uint32_t ReadBe32(const uint8_t* p) {
+    return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 |
+           static_cast<uint32_t>(p[2]) << 8 | static_cast<uint32_t>(p[3]);
+}
+
+// Checks the size the IHDR chunk states against the program's limits before libpng reads
+// it. libpng would refuse a side beyond its user limits inside its own IHDR check, as
+// "invalid IHDR data", which does not tell the user that the picture is merely too large.
+// A file too short for the two fields, or whose first chunk is not IHDR, is left to libpng.
+Status CheckStatedSize(const uint8_t* data, size_t length) {
+    if (length < kIhdrHeightOffset + 4 || std::memcmp(data + kIhdrTypeOffset, "IHDR", 4) != 0) {
+        return Status::Ok();
+    }
+    return CheckDimensions(ReadBe32(data + kIhdrWidthOffset), ReadBe32(data + kIhdrHeightOffset));
+}
+
 // Runs both read phases on a job whose structs exist. The header is checked against the
 // program's size limits before the pixels are allocated.
 bool DecodeWithJob(ReadJob& job, std::vector<uint8_t>& pixels, std::string& error) {
@@ -241,6 +263,10 @@ bool CPngBuffer::Decode(const uint8_t* data, size_t length) {
     m_strError.clear();
     if (!HasPngSignature(data, length)) {
         m_strError = "not a PNG file (bad signature)";
+        return false;
+    }
+    if (const Status size = CheckStatedSize(data, length); !size) {
+        m_strError = size.message;
         return false;
     }
     ReadJob job{};

@@ -19,7 +19,9 @@ class CPngBuffer {
 
     // Decodes a whole PNG file. Every kind of PNG becomes 4 bytes a pixel: red, green, blue
     // and alpha (or a filler of 0 for kinds without alpha). False with GetError() on a bad
-    // signature, corrupt or truncated data, or a picture beyond the size limits.
+    // signature, corrupt or truncated data, or a picture beyond the size limits; a header
+    // that states a size beyond them gets CheckDimensions' message, whatever else is wrong
+    // with the file.
     bool Decode(const uint8_t* data, size_t length);
 
     // Releases the previous state and allocates a zero-filled buffer of width x height.
