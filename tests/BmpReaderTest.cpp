@@ -990,15 +990,15 @@ TEST(BmpReaderInDocument, SixteenBitFileLoadsAsPictureAndAsMask) {
 
     CPIXMILLDoc doc;
     ASSERT_TRUE(test::LoadBytes(doc, bytes, "high.bmp"));
-    ASSERT_NE(doc.m_pBitmap, nullptr);
-    EXPECT_EQ(doc.m_nBitCount, 24);
+    ASSERT_NE(doc.GetBitmap(), nullptr);
+    EXPECT_EQ(doc.GetBitCount(), 24);
     CDibAccess picture;
-    picture.Attach(static_cast<const BmpImage*>(doc.m_pBitmap.get()));
-    doc.m_nShow = 1;
+    picture.Attach(doc.GetBitmap());
+    doc.SetShow(1);
     ASSERT_TRUE(test::LoadBytes(doc, bytes, "high.bmp"));
-    ASSERT_NE(doc.m_pMask, nullptr);
+    ASSERT_NE(doc.GetMask(), nullptr);
     CDibAccess mask;
-    mask.Attach(static_cast<const BmpImage*>(doc.m_pMask.get()));
+    mask.Attach(doc.GetMask());
     for (const auto& [x, rgb] : expected) {
         EXPECT_EQ(Hex(picture.GetPixel(x, 0, false)), Hex(rgb)) << "picture pixel " << x;
         EXPECT_EQ(Hex(mask.GetPixel(x, 0, false)), Hex(0x010101 * (rgb & 0xFF)))

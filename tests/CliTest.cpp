@@ -103,7 +103,7 @@ TEST(CliTest, DepthCheckAndForce) {
     const CliResult refused = RunCli(
         {"convert", Sample("sample.png"), "-f", "fc4", "-k", "bin", "-o", dir.File("p.bin")});
     EXPECT_EQ(refused.exitCode, 1);
-    EXPECT_NE(refused.err.find("4 or 16 bits"), std::string::npos) << refused.err;
+    EXPECT_NE(refused.err.find("pictures of 4 bits"), std::string::npos) << refused.err;
     EXPECT_NE(refused.err.find("--force"), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(dir.File("p.bin")));
 
@@ -213,10 +213,10 @@ TEST(CliTest, StandardOutputIsAppendedNotTruncated) {
                              Sample("sample.bmp") + "' -f fc4 -k c -o \"$o\"; done > all.c";
     const test::ProcessResult r = test::RunProcess({"/bin/sh", "-c", loop}, dir.Path());
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    ASSERT_EQ(RunCli({"convert", Sample("sample.bmp"), "-f", "fc4", "-k", "c", "-o",
-                      dir.File("one.c")})
-                  .exitCode,
-              0);
+    ASSERT_EQ(
+        RunCli({"convert", Sample("sample.bmp"), "-f", "fc4", "-k", "c", "-o", dir.File("one.c")})
+            .exitCode,
+        0);
     const std::string one = ReadFileText(dir.File("one.c"));
     EXPECT_EQ(ReadFileText(dir.File("all.c")), one + one);
 }
@@ -249,6 +249,26 @@ TEST(CliTest, InputsAreNeverOverwritten) {
     }
     EXPECT_EQ(ReadFileBytes(dir.File("p.png")), ReadFileBytes(Sample("sample.png")));
     EXPECT_FALSE(std::filesystem::exists(dir.File("pic.bin")));
+}
+
+// A picture named for the other type is refused with what it really is; a file that is
+// no picture at all is refused after its first bytes.
+TEST(CliTest, FileTypeMismatchesSayWhatTheFileIs) {
+    TempDir dir;
+    std::filesystem::copy_file(Sample("sample.png"), dir.File("really-png.bmp"));
+    std::filesystem::copy_file(Sample("sample.bmp"), dir.File("really-bmp.png"));
+    test::WriteFileBytes(dir.File("notes.bmp"), {'h', 'e', 'l', 'l', 'o'});
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"really-png.bmp", "is a PNG file, not a BMP file"},
+        {"really-bmp.png", "is a BMP file, not a PNG file"},
+        {"notes.bmp", "not a BMP or PNG file"},
+    };
+    for (const auto& [name, mention] : cases) {
+        const CliResult r = RunCli({"export-png", dir.File(name), "-o", dir.File("out.png")});
+        EXPECT_EQ(r.exitCode, 1) << name;
+        EXPECT_TRUE(r.err.starts_with("pixmill-cli: " + dir.File(name) + ": " + mention)) << r.err;
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir.File("out.png")));
 }
 
 TEST(CliTest, ControlCharactersInNamesAreEscaped) {

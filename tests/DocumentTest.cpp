@@ -95,10 +95,13 @@ TEST(DocumentTest, LoaderIsChosenByExtension) {
           Case{"noext", false}, Case{"png", false}, Case{"x.bmp", false}}) {
         CPIXMILLDoc doc;
         const Status status = LoadBytes(doc, bmp, c.name);
-        // BMP bytes only load through the BMP loader; the PNG loader names the signature.
+        // BMP bytes load under every name the BMP loader takes; under a PNG name the
+        // message says what the file really is.
         EXPECT_EQ(status.ok, !c.png) << c.name;
         if (c.png) {
-            EXPECT_NE(status.message.find("signature"), std::string::npos) << status.message;
+            EXPECT_EQ(
+                status.message,
+                std::string(c.name) + ": is a BMP file, not a PNG file (its name ends in .png)");
         }
     }
 }

@@ -90,9 +90,9 @@ INSTANTIATE_TEST_SUITE_P(
                     ExtensionCase{FMT_MZ2500_16, 0, ".bin"}));
 
 TEST(FormatTableTest, OfferedDepthsText) {
-    EXPECT_EQ(OfferedDepthsText(*FindFormat(FMT_FC_4)), "4 or 16");
-    EXPECT_EQ(OfferedDepthsText(*FindFormat(FMT_GBA_256)), "4, 8 or 16");
-    EXPECT_EQ(OfferedDepthsText(*FindFormat(FMT_MZ2200_8)), "4, 8, 16, 24 or 32");
+    EXPECT_EQ(OfferedDepthsText(*FindFormat(FMT_FC_4)), "4");
+    EXPECT_EQ(OfferedDepthsText(*FindFormat(FMT_GBA_256)), "4 or 8");
+    EXPECT_EQ(OfferedDepthsText(*FindFormat(FMT_MZ2200_8)), "4, 8, 24 or 32");
 }
 
 }  // namespace

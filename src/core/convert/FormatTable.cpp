@@ -152,7 +152,8 @@ std::string_view ExtensionFor(const FormatInfo& format, int kindIndex) {
 std::string OfferedDepthsText(const FormatInfo& format) {
     std::vector<int> depths;
     if (format.offeredFor & DEPTH_1) depths.push_back(1);
-    if (format.offeredFor & DEPTH_4_AND_OTHERS) depths.insert(depths.end(), {4, 16});
+    // Files of 16 bits are widened to 24 when they load, so only built blocks have 16.
+    if (format.offeredFor & DEPTH_4_AND_OTHERS) depths.push_back(4);
     if (format.offeredFor & DEPTH_8) depths.push_back(8);
     if (format.offeredFor & DEPTH_24_AND_MORE) depths.insert(depths.end(), {24, 32});
     std::sort(depths.begin(), depths.end());

@@ -1,7 +1,6 @@
 #include "doc/PIXMILLDoc.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 #include <system_error>
 #include <vector>
@@ -10,6 +9,7 @@
 #include "convert/OutputFiles.h"
 #include "doc/BmpReader.h"
 #include "doc/DibAccess.h"
+#include "doc/FileType.h"
 #include "doc/PngBuffer.h"
 #include "doc/PngConvert.h"
 
@@ -19,14 +19,6 @@ namespace {
 
 std::thread LaunchStdThread(std::function<void()> work) {
     return std::thread(std::move(work));
-}
-
-bool HasPngExtension(const std::string& fileName) {
-    const size_t dot = fileName.rfind('.');
-    std::string extension = dot == std::string::npos ? fileName : fileName.substr(dot);
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return extension == ".png";
 }
 
 // The mask is a 24-bit grey picture: each pixel's grey level is the blue component of the
@@ -55,7 +47,12 @@ CPIXMILLDoc::~CPIXMILLDoc() {
 
 Status CPIXMILLDoc::OnOpenDocument(const std::string& path) {
     CFile file;
-    if (Status status = CFile::Read(path, file); !status) return status;
+    // The first bytes tell a file that is no picture, or not the kind its name says,
+    // before a large file is read whole.
+    const auto checkHead = [&path](std::span<const uint8_t> head) {
+        return CheckPictureType(path, head);
+    };
+    if (Status status = CFile::Read(path, file, checkHead); !status) return status;
     StopConversion();
     return Serialize(file);
 }
@@ -72,7 +69,11 @@ void CPIXMILLDoc::DeleteContents() {
 }
 
 Status CPIXMILLDoc::Serialize(const CFile& file) {
-    return HasPngExtension(file.GetFileName()) ? LoadPng(file) : LoadBmp(file);
+    if (Status type = CheckPictureType(file.GetFileName(), file.m_data); !type) {
+        return Status::Error(file.m_strGivenPath + ": " + type.message);
+    }
+    const bool png = PictureTypeByName(file.GetFileName()) == PictureFileType::Png;
+    return png ? LoadPng(file) : LoadBmp(file);
 }
 
 Status CPIXMILLDoc::RefuseWhileBusy(const std::string& what) const {
