@@ -9,6 +9,7 @@ packages=(
   libcli11-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev clang-format
+  pasmo
 )
 if [ "${PIXMILL_GUI:-OFF}" = "ON" ]; then
   packages+=(qt6-base-dev libqt6test6 fonts-ipafont-gothic xvfb)
