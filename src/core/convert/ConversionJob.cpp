@@ -61,18 +61,19 @@ bool CConversionJob::RequireWholeCell(int cellWidth, int cellHeight, std::string
 
 // Side files land next to the main output, so the main output must be a file in a folder,
 // and a side file must not be the main output itself.
-bool CConversionJob::SideFileAllowed(const std::string& sidePath, std::string_view extension) {
+// `what` names the file in messages: "a .dat side file".
+bool CConversionJob::SideFileAllowed(const std::string& sidePath, std::string_view what) {
     if (m_mainPlace == OutputPlace::StandardOutput || m_mainPlace == OutputPlace::Stream) {
         Fail("cannot write " + OutPath() + ": " + std::string(Format().listText) + " " +
-             std::string(KindText(Kind())) + " writes a " + std::string(extension) +
-             " side file next to its output, so the output must be a file, not " +
+             std::string(KindText(Kind())) + " writes " + std::string(what) +
+             " next to its output, so the output must be a file, not " +
              DescribePlace(m_mainPlace));
         return false;
     }
     const std::optional<FileIdentity> side = IdentifyFile(sidePath);
     if (sidePath == OutPath() || (side && side == IdentifyFile(OutPath()))) {
-        Fail("cannot create " + sidePath + ": the output is also the path of its " +
-             std::string(extension) + " side file; choose another extension");
+        Fail("cannot create " + sidePath + ": the output is also the path of " + std::string(what) +
+             "; choose another extension");
         return false;
     }
     return true;
@@ -82,13 +83,18 @@ void CConversionJob::WriteSideFile(std::string_view extension, std::span<const u
                                    bool keepOnCancel) {
     if (Failed()) return;
     const std::string path = SidePath(OutPath(), extension);
-    if (!SideFileAllowed(path, extension)) return;
+    if (!SideFileAllowed(path, "a " + std::string(extension) + " side file")) return;
     m_outputs.Open(path, keepOnCancel).Write(bytes.data(), bytes.size());
 }
 
 CRawFile& CConversionJob::CreateMain() {
     if (Failed()) return m_ignored;
     return m_outputs.Open(OutPath());
+}
+
+CRawFile& CConversionJob::CreateDerivedOutput(const std::string& path, bool keepOnCancel) {
+    if (Failed() || !SideFileAllowed(path, "the file " + path)) return m_ignored;
+    return m_outputs.Open(path, keepOnCancel);
 }
 
 void CConversionJob::SetTotalUnits(uint64_t total) {

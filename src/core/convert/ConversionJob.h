@@ -97,6 +97,10 @@ class CConversionJob {
                        bool keepOnCancel);
     // Opens the main output. After a failure the returned file ignores writes.
     CRawFile& CreateMain();
+    // Opens an output at a path the format derives from the output path itself (plane
+    // files that stand in for the main output). Refused, as side files are, when the
+    // output is a stream or the path is the output's own.
+    CRawFile& CreateDerivedOutput(const std::string& path, bool keepOnCancel);
 
     // Progress: the number of units the walk will make, then Continue after each one.
     void SetTotalUnits(uint64_t total);
@@ -108,7 +112,7 @@ class CConversionJob {
     ConversionResult Finish();
 
   private:
-    bool SideFileAllowed(const std::string& sidePath, std::string_view extension);
+    bool SideFileAllowed(const std::string& sidePath, std::string_view what);
 
     const CConversionRequest& m_request;
     const std::atomic<int>& m_cancel;
