@@ -1,11 +1,17 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
 
 #include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "BmpFixture.h"
 #include "Process.h"
 #include "TestFiles.h"
 
@@ -278,6 +284,97 @@ TEST(CliTest, ControlCharactersInNamesAreEscaped) {
     EXPECT_NE(r.err.find("/nonexistent/\\x1B[31mred\\x0A.bmp"), std::string::npos) << r.err;
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1);
     EXPECT_EQ(r.err.find('\x1b'), std::string::npos);
+}
+
+// A pixmill-cli started in the background, its stderr going to a file.
+class BackgroundCli {
+  public:
+    BackgroundCli(const std::vector<std::string>& args, const std::string& errFile) {
+        m_pid = fork();
+        if (m_pid == 0) {
+            const int err = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            dup2(err, STDERR_FILENO);
+            std::vector<char*> argv;
+            const std::string cli = PIXMILL_CLI_PATH;
+            argv.push_back(const_cast<char*>(cli.c_str()));
+            for (const std::string& arg : args) {
+                argv.push_back(const_cast<char*>(arg.c_str()));
+            }
+            argv.push_back(nullptr);
+            execv(argv[0], argv.data());
+            _exit(127);
+        }
+    }
+    void Signal(int signal) const { kill(m_pid, signal); }
+    int Wait() const {
+        int status = 0;
+        waitpid(m_pid, &status, 0);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+    }
+
+  private:
+    pid_t m_pid = -1;
+};
+
+std::vector<uint8_t> BigFourBitBmp(int side) {
+    return test::MakeBmpFile(side, side, 4, {0, 0xFFFFFF, 0xFF0000, 0xFF},
+                             [](int x, int y) { return uint32_t(x * 3 + y) & 15; });
+}
+
+// SIGINT during a conversion into a pipe: the run is cancelled and the tool exits 130.
+// The reader holds the writer back until the signal has been sent.
+TEST(CliTest, InterruptCancelsAConversionIntoAPipe) {
+    TempDir dir;
+    test::WriteFileBytes(dir.File("big.bmp"), BigFourBitBmp(2048));
+    const std::string fifo = dir.File("pipe");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    BackgroundCli cli({"convert", dir.File("big.bmp"), "-f", "fc4", "-k", "c", "-o", fifo},
+                      dir.File("err.txt"));
+    const int reader = open(fifo.c_str(), O_RDONLY);
+    ASSERT_GE(reader, 0);
+    char buffer[65536];
+    ASSERT_EQ(read(reader, buffer, 1), 1);  // the conversion is under way
+    cli.Signal(SIGINT);
+    // Give the tool a moment to take the signal before the pipe is drained; the outcome
+    // is checked, not the time.
+    usleep(100000);
+    size_t drained = 1;
+    for (ssize_t n; (n = read(reader, buffer, sizeof buffer)) > 0;) {
+        drained += static_cast<size_t>(n);
+    }
+    close(reader);
+    EXPECT_EQ(cli.Wait(), 130);
+    EXPECT_EQ(ReadFileText(dir.File("err.txt")),
+              "pixmill-cli: interrupted; the conversion was cancelled\n");
+    EXPECT_LT(drained, size_t{2048} * 2048 / 64 * 100);  // far from the whole text
+}
+
+// SIGTERM during a conversion into a file: the older file stays as it was and no
+// temporary is left behind; the tool exits 143.
+TEST(CliTest, TerminateLeavesTheOlderOutputAndNoTemporary) {
+    TempDir dir;
+    test::WriteFileBytes(dir.File("big.bmp"), BigFourBitBmp(4096));
+    test::WriteFileBytes(dir.File("out.c"), {'o', 'l', 'd'});
+    BackgroundCli cli(
+        {"convert", dir.File("big.bmp"), "-f", "fc4", "-k", "c", "-o", dir.File("out.c")},
+        dir.File("err.txt"));
+    // Wait until the temporary output exists: the tool has its signals in hand by then.
+    bool writing = false;
+    while (!writing) {
+        for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) {
+            writing = writing || entry.path().filename().string().starts_with(".out.c.");
+        }
+        if (!writing) usleep(1000);
+    }
+    cli.Signal(SIGTERM);
+    EXPECT_EQ(cli.Wait(), 143);
+    EXPECT_EQ(ReadFileText(dir.File("out.c")), "old");
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"big.bmp", "err.txt", "out.c"}));
 }
 
 TEST(CliTest, ListsAllFormats) {

@@ -283,5 +283,31 @@ TEST(DocumentTest, SaveAsPngFailuresLeaveNothing) {
     EXPECT_TRUE(std::filesystem::is_empty(dir.Path()));
 }
 
+// Progress counts each row twice (filled, then encoded); stopping at any point leaves the
+// older file as it was.
+TEST(DocumentTest, SaveAsPngReportsProgressAndCanBeStopped) {
+    TempDir dir;
+    CPIXMILLDoc doc;
+    ASSERT_TRUE(LoadBytes(doc, FourBitBmp(16, 8), "pic.bmp"));
+    std::vector<uint64_t> seen;
+    ASSERT_TRUE(doc.SaveAsPng(dir.File("pic.png"), false, [&](uint64_t done, uint64_t total) {
+        EXPECT_EQ(total, 16u);
+        seen.push_back(done);
+        return true;
+    }));
+    ASSERT_EQ(seen.size(), 16u);
+    EXPECT_EQ(seen.back(), 16u);
+    const std::vector<uint8_t> saved = test::ReadFileBytes(dir.File("pic.png"));
+    ASSERT_TRUE(LoadBytes(doc, FourBitBmp(32, 8), "other.bmp"));
+    for (const uint64_t stopAt : {uint64_t{3}, uint64_t{12}}) {
+        const Status status =
+            doc.SaveAsPng(dir.File("pic.png"), false,
+                          [stopAt](uint64_t done, uint64_t) { return done < stopAt; });
+        EXPECT_FALSE(status) << stopAt;
+        EXPECT_EQ(test::ReadFileBytes(dir.File("pic.png")), saved) << stopAt;
+    }
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1);
+}
+
 }  // namespace
 }  // namespace pixmill

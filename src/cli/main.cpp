@@ -232,7 +232,9 @@ void RunConvert(const ConvertOptions& options, bool nameGiven, CSignalWatch& sig
     WaitForWorker(doc, signals);
     const ConversionResult& result = doc.GetConversionResult();
     if (signals.Received() != 0) {
-        throw CommandError{"interrupted; " + options.output + " was not written",
+        const bool finished = result.outcome == ConversionOutcome::Succeeded;
+        throw CommandError{finished ? "interrupted after the conversion had ended"
+                                    : "interrupted; the conversion was cancelled",
                            kExitSignalBase + signals.Received()};
     }
     if (result.outcome != ConversionOutcome::Succeeded) {
@@ -252,8 +254,9 @@ void RunExportPng(const ExportOptions& options, CSignalWatch& signals) {
             return signals.Wait(0) == 0;
         });
     if (signals.Received() != 0) {
-        throw CommandError{"interrupted; " + options.output + " was not written",
-                           kExitSignalBase + signals.Received()};
+        throw CommandError{
+            saved ? "interrupted after the PNG was saved" : "interrupted; the PNG was not saved",
+            kExitSignalBase + signals.Received()};
     }
     Check(saved);
 }

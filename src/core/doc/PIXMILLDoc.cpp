@@ -162,8 +162,7 @@ Status CPIXMILLDoc::SaveAsPng(const std::string& path, bool mask,
     }
     std::vector<uint8_t> png;
     std::string error;
-    if (!EncodeBlockAsPng(*image, png, error)) return Status::Error(path + ": " + error);
-    if (progress && !progress(1, 1)) return Status::Error(path + ": cancelled");
+    if (!EncodeBlockAsPng(*image, png, error, progress)) return Status::Error(path + ": " + error);
     return WriteWholeFile(path, png, InputFiles());
 }
 

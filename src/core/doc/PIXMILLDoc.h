@@ -11,6 +11,7 @@
 #include <string>
 #include <thread>
 
+#include "Progress.h"
 #include "Status.h"
 #include "convert/ConversionJob.h"
 #include "convert/Names.h"
@@ -26,9 +27,6 @@ class CDocumentObserver {
     virtual void OnUpdateAllViews() = 0;
     virtual void OnTitleChanged(const std::string& title) = 0;
 };
-
-// Told how far a long operation has got; returns false to stop it.
-using ProgressCallback = std::function<bool(uint64_t done, uint64_t total)>;
 
 class CPIXMILLDoc {
   public:

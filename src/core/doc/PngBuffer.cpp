@@ -53,6 +53,7 @@ struct ReadJob {
 // Where the write callback appends the encoded bytes.
 struct WriteTarget {
     std::vector<uint8_t>* out;
+    const std::function<bool()>* rowWritten;  // may be empty
 };
 
 void OnPngError(png_structp png, png_const_charp message) {
@@ -91,6 +92,14 @@ void WriteToVector(png_structp png, png_bytep data, size_t length) {
 }
 
 void FlushNothing(png_structp) {}
+
+// Called by libpng after each row. The callback has returned before png_error leaves
+// this frame, so no C++ object is skipped by the longjmp.
+void OnRowWritten(png_structp png, png_uint_32, int) {
+    auto* target = static_cast<WriteTarget*>(png_get_io_ptr(png));
+    const bool goOn = !*target->rowWritten || (*target->rowWritten)();
+    if (!goOn) png_error(png, "stopped");
+}
 
 // libpng capitalises the first word of most messages ("Invalid IHDR data"); ours are
 // lower case. Acronyms such as "IDAT" or "CRC" keep their capitals.
@@ -154,6 +163,7 @@ bool WriteRgba(png_structp png, png_infop info, WriteTarget* target, png_uint_32
                png_uint_32 height, png_bytepp rows) {
     if (setjmp(png_jmpbuf(png)) != 0) return false;
     png_set_write_fn(png, target, WriteToVector, FlushNothing);
+    png_set_write_status_fn(png, OnRowWritten);
     png_set_compression_level(png, 9);
     png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
@@ -325,7 +335,7 @@ void CPngBuffer::SetRgba(uint32_t x, uint32_t y, float red, float green, float b
     p[3] = FloatToByte(alpha);
 }
 
-bool CPngBuffer::Encode(std::vector<uint8_t>& out) {
+bool CPngBuffer::Encode(std::vector<uint8_t>& out, const std::function<bool()>& rowWritten) {
     m_strError.clear();
     ErrorSlot error{};
     png_structp png =
@@ -337,7 +347,7 @@ bool CPngBuffer::Encode(std::vector<uint8_t>& out) {
         return false;
     }
     std::vector<png_bytep> rows = RowPointers(m_pixels, m_nWidth, m_nHeight);
-    WriteTarget target{&out};
+    WriteTarget target{&out, &rowWritten};
     const size_t startSize = out.size();
     if (!WriteRgba(png, info, &target, m_nWidth, m_nHeight, rows.data())) {
         // Leave no half-written file behind what the caller already had.

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -36,8 +37,9 @@ class CPngBuffer {
     void GetRgba(float rgba[4], uint32_t x, uint32_t y) const;
     void SetRgba(uint32_t x, uint32_t y, float red, float green, float blue, float alpha);
 
-    // Appends an 8-bit RGBA PNG of the buffer to `out`. False with GetError() on failure.
-    bool Encode(std::vector<uint8_t>& out);
+    // Appends an 8-bit RGBA PNG of the buffer to `out`. False with GetError() on failure,
+    // or when `rowWritten` (told after each row) returns false; `out` is then as it was.
+    bool Encode(std::vector<uint8_t>& out, const std::function<bool()>& rowWritten = {});
 
     const std::string& GetError() const { return m_strError; }
 

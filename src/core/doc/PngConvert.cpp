@@ -1,6 +1,6 @@
 #include "doc/PngConvert.h"
 
-#include "doc/DibAccess.h"
+#include "doc/PixelRows.h"
 
 namespace pixmill {
 
@@ -46,22 +46,33 @@ std::unique_ptr<BmpImage> BuildBlockFromPng(const CPngBuffer& png, bool isPictur
     return image;
 }
 
-bool EncodeBlockAsPng(const BmpImage& image, std::vector<uint8_t>& out, std::string& error) {
-    CDibAccess dib;
-    dib.Attach(&image);
+bool EncodeBlockAsPng(const BmpImage& image, std::vector<uint8_t>& out, std::string& error,
+                      const ProgressCallback& progress) {
+    const int width = image.Width();
+    const int height = image.Height();
+    const uint64_t total = 2 * static_cast<uint64_t>(height);
+    uint64_t done = 0;
+    const auto goOn = [&] { return !progress || progress(++done, total); };
     CPngBuffer png;
-    if (!png.Allocate(static_cast<uint32_t>(dib.Width()), static_cast<uint32_t>(dib.Height()))) {
+    if (!png.Allocate(static_cast<uint32_t>(width), static_cast<uint32_t>(height))) {
         error = png.GetError();
         return false;
     }
-    for (int y = 0; y < dib.Height(); ++y) {
-        for (int x = 0; x < dib.Width(); ++x) {
-            const uint32_t rgb = dib.GetPixel(x, y, false);
+    const CPixelRows rows(image);
+    std::vector<uint32_t> colors(static_cast<size_t>(width));
+    for (int y = 0; y < height; ++y) {
+        rows.ReadColors(y, colors);
+        for (int x = 0; x < width; ++x) {
+            const uint32_t rgb = colors[static_cast<size_t>(x)];
             png.SetRgba(static_cast<uint32_t>(x), static_cast<uint32_t>(y), ComponentOf(rgb, 16),
                         ComponentOf(rgb, 8), ComponentOf(rgb, 0), 1.0f);
         }
+        if (!goOn()) {
+            error = "stopped";
+            return false;
+        }
     }
-    if (!png.Encode(out)) {
+    if (!png.Encode(out, goOn)) {
         error = png.GetError();
         return false;
     }

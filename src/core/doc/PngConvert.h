@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Progress.h"
 #include "doc/BmpImage.h"
 #include "doc/PngBuffer.h"
 
@@ -19,7 +20,9 @@ namespace pixmill {
 std::unique_ptr<BmpImage> BuildBlockFromPng(const CPngBuffer& png, bool isPicture);
 
 // Appends an 8-bit RGBA PNG of the block to `out`: the picture's own colours (palette
-// colours for indexed blocks), alpha 255. False with `error` set on failure.
-bool EncodeBlockAsPng(const BmpImage& image, std::vector<uint8_t>& out, std::string& error);
+// colours for indexed blocks), alpha 255. False with `error` set on failure, or when
+// `progress` (told rows done out of twice the height: filled, then encoded) says stop.
+bool EncodeBlockAsPng(const BmpImage& image, std::vector<uint8_t>& out, std::string& error,
+                      const ProgressCallback& progress = {});
 
 }  // namespace pixmill
