@@ -63,11 +63,11 @@ std::vector<uint8_t> PictureFile(const FormatInfo& format, int width, int height
     std::vector<uint32_t> palette;
     if (bits < 16) {
         for (int i = 0; i < (1 << bits); ++i) {
-            palette.push_back(0x3D1F07u * static_cast<uint32_t>(i + seed) & 0xFFFFFF);
+            palette.push_back(0x3D1F07u * static_cast<uint32_t>(i + seed) & 0xFFFFFFu);
         }
     }
     return test::MakeBmpFile(width, height, bits, palette, [seed](int x, int y) {
-        return static_cast<uint32_t>((x * 7 + y * 13 + seed) * 0x010305) & 0xFFFFFF;
+        return static_cast<uint32_t>(x * 7 + y * 13 + seed) * 0x010305u & 0xFFFFFF;
     });
 }
 
