@@ -10,6 +10,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev clang-format
   pasmo
+  dpkg-dev file man-db groff-base desktop-file-utils
 )
 if [ "${PIXMILL_GUI:-OFF}" = "ON" ]; then
   packages+=(qt6-base-dev libqt6test6 fonts-ipafont-gothic xvfb)

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -385,6 +386,23 @@ TEST(CliTest, ListsAllFormats) {
         EXPECT_NE(r.out.find(expected), std::string::npos) << expected;
     }
     EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 31);  // heading and 30 rows
+}
+
+// The tab-separated listing scripts (and the manual page and completion) read.
+TEST(CliTest, ListsFormatsAsTabSeparatedFields) {
+    const CliResult r = RunCli({"formats", "--tsv"});
+    ASSERT_EQ(r.exitCode, 0);
+    std::istringstream lines(r.out);
+    std::string line;
+    int rows = 0;
+    while (std::getline(lines, line)) {
+        EXPECT_EQ(std::count(line.begin(), line.end(), '\t'), 6) << line;
+        EXPECT_TRUE(line.starts_with(std::to_string(rows) + "\t")) << line;
+        ++rows;
+    }
+    EXPECT_EQ(rows, 30);
+    EXPECT_NE(r.out.find("0\tfc4\tBIN,C\t.bin,.c\t4\tFC 4 色\tavailable\n"), std::string::npos);
+    EXPECT_NE(r.out.find("\tMZ-2200 8 色\t"), std::string::npos);
 }
 
 }  // namespace

@@ -265,9 +265,13 @@ std::string DepthColumn(const FormatInfo& format) {
     return format.offeredFor == DEPTH_ALL ? "all" : OfferedDepthsText(format);
 }
 
-void RunFormats() {
-    std::printf("%-3s %-16s %-12s %-16s %-12s %s\n", "#", "name", "kinds", "extensions", "bits",
-                "list text");
+// One line a format: a table for people, or tab-separated fields for scripts (index,
+// short name, kinds, extensions, depths, list text, "available" or "not available").
+void RunFormats(bool tabSeparated) {
+    if (!tabSeparated) {
+        std::printf("%-3s %-16s %-12s %-16s %-16s %s\n", "#", "name", "kinds", "extensions", "bits",
+                    "list text");
+    }
     for (const FormatInfo& format : AllFormats()) {
         std::string kinds;
         std::string extensions;
@@ -275,10 +279,18 @@ void RunFormats() {
             kinds += (kinds.empty() ? "" : ",") + std::string(KindText(kind));
             extensions += (extensions.empty() ? "" : ",") + std::string(KindExtension(kind));
         }
-        std::printf("%-3d %-16s %-12s %-16s %-12s %s%s\n", static_cast<int>(format.index),
-                    std::string(format.shortName).c_str(), kinds.c_str(), extensions.c_str(),
-                    DepthColumn(format).c_str(), std::string(format.listText).c_str(),
-                    format.convert ? "" : "  (not available yet)");
+        const std::string name(format.shortName);
+        const std::string listText(format.listText);
+        if (tabSeparated) {
+            std::printf("%d\t%s\t%s\t%s\t%s\t%s\t%s\n", static_cast<int>(format.index),
+                        name.c_str(), kinds.c_str(), extensions.c_str(),
+                        DepthColumn(format).c_str(), listText.c_str(),
+                        format.convert ? "available" : "not available");
+            continue;
+        }
+        std::printf("%-3d %-16s %-12s %-16s %-16s %s%s\n", static_cast<int>(format.index),
+                    name.c_str(), kinds.c_str(), extensions.c_str(), DepthColumn(format).c_str(),
+                    listText.c_str(), format.convert ? "" : "  (not available yet)");
     }
 }
 
@@ -343,6 +355,8 @@ int main(int argc, char** argv) {
         ->check(CLI::IsMember({"picture", "mask"}));
 
     CLI::App* formatsCommand = app.add_subcommand("formats", "List the output formats");
+    bool tabSeparated = false;
+    formatsCommand->add_flag("--tsv", tabSeparated, "Tab-separated fields, for scripts");
 
     if (const std::optional<int> refused = CheckFirstArgument(argc, argv)) return *refused;
     try {
@@ -358,7 +372,7 @@ int main(int argc, char** argv) {
     try {
         if (convertCommand->parsed()) RunConvert(convert, nameOption->count() > 0, signals);
         if (exportCommand->parsed()) RunExportPng(exportPng, signals);
-        if (formatsCommand->parsed()) RunFormats();
+        if (formatsCommand->parsed()) RunFormats(tabSeparated);
     } catch (const CommandError& error) {
         return Fail(error.message, error.exitCode);
     }
