@@ -46,8 +46,8 @@ TileSheet MeasureSheet(const BmpImage& source, int charWidth, int charHeight, in
 Status CheckSheet(const BmpImage& source, int charWidth, int charHeight) {
     const int bits = source.BitCount();
     if (bits != 4 && bits != 8) {
-        return Status::Error("the picture has " + std::to_string(bits) +
-                             " bits per pixel; only 4- and 8-bit pictures are regrouped by tiles");
+        return Status::Error("only 4- and 8-bit pictures are regrouped by tiles; this one is " +
+                             std::to_string(bits) + "-bit");
     }
     if (charWidth < kTile || charHeight < kTile) {
         return Status::Error("the character size " + std::to_string(charWidth) + " x " +
