@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -90,6 +91,10 @@ struct FlagCase {
     int bmpExport;
     bool newMask;
 };
+
+void PrintTo(const FlagCase& c, std::ostream* os) {
+    *os << AllEdits()[c.edit].name;
+}
 
 class EditFlagsTest : public testing::TestWithParam<FlagCase> {};
 

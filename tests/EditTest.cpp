@@ -5,6 +5,7 @@
 #include <array>
 #include <climits>
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -90,6 +91,10 @@ struct PickCase {
     uint32_t colour;
     std::array<uint32_t, 4> expected;  // at (0, 0), (1, 0), (0, 2), (1, 2)
 };
+
+void PrintTo(const PickCase& c, std::ostream* os) {
+    *os << "colour 0x" << std::hex << c.colour;
+}
 
 class PickColor8Test : public testing::TestWithParam<PickCase> {};
 
@@ -205,6 +210,10 @@ struct DitherCase {
     Rows expected;
 };
 
+void PrintTo(const DitherCase& c, std::ostream* os) {
+    *os << c.what;
+}
+
 class Dither8Test : public testing::TestWithParam<DitherCase> {};
 
 TEST_P(Dither8Test, BlocksFromTheBottomThenOutlines) {
@@ -318,6 +327,10 @@ struct HalfCase {
     std::vector<int> keptRows;  // source rows from the top
 };
 
+void PrintTo(const HalfCase& c, std::ostream* os) {
+    *os << "height " << c.height;
+}
+
 class HeightHalfTest : public testing::TestWithParam<HalfCase> {};
 
 TEST_P(HeightHalfTest, KeepsTheSecondRowOfEachPair) {
@@ -397,6 +410,10 @@ struct RemapCase {
     // that lands there.
     std::vector<std::pair<int, int>> sourceTiles;
 };
+
+void PrintTo(const RemapCase& c, std::ostream* os) {
+    *os << c.what;
+}
 
 class RemapTest : public testing::TestWithParam<RemapCase> {};
 
