@@ -26,7 +26,8 @@ std::vector<uint8_t> FourBitBmp(int width = 16, int height = 8) {
 
 std::vector<uint8_t> Bmp24(int width, int height) {
     return MakeBmpFile(width, height, 24, {}, [](int x, int y) {
-        return static_cast<uint32_t>(x * 0x1F3D5B + y * 0x2B4D6F) & 0xFFFFFF;
+        return (static_cast<uint32_t>(x) * 0x1F3D5Bu + static_cast<uint32_t>(y) * 0x2B4D6Fu) &
+               0xFFFFFF;
     });
 }
 

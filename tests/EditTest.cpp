@@ -55,7 +55,7 @@ Rows ColoursOf(const BmpImage& image) {
 
 // A picture with many different colours, for the properties.
 uint32_t Varied(int x, int y) {
-    return static_cast<uint32_t>(x * 0x1F3D5B + y * 0x2B4D6F) & 0xFFFFFF;
+    return (static_cast<uint32_t>(x) * 0x1F3D5Bu + static_cast<uint32_t>(y) * 0x2B4D6Fu) & 0xFFFFFF;
 }
 
 // Checks the header of the standard 24-bit layout and that every row ends in zero padding.

@@ -61,6 +61,7 @@ class CPIXMILLDoc {
     // SetShow, then a redraw: the display commands.
     void OnShowBitmap();
     void OnShowMask();
+    void SetZoom(int zoom) { m_nZoom = zoom; }
 
     // The picture edits. Each builds its results apart and installs them only when all are
     // built, so a refused or failed edit (a size beyond the limits, no memory) changes
@@ -82,7 +83,6 @@ class CPIXMILLDoc {
     Status OnDither8();
     // Makes the mask from the picture, replacing any mask there was.
     Status OnMakeMask();
-    void SetZoom(int zoom) { m_nZoom = zoom; }
 
     // Writes the picture (or the mask) as an 8-bit RGBA PNG. Nothing changes at `path`
     // when writing fails or `progress` stops it; the loaded files are never replaced.
