@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "DocFixture.h"
 #include "Process.h"
 #include "TestFiles.h"
 
@@ -121,11 +122,10 @@ TEST(CliTest, ErrorsNameTheCauseAndExitNonZero) {
         std::string mention;
     };
     const std::string out = dir.File("x.bin");
-    const std::vector<Case> cases = {
+    std::vector<Case> cases = {
         {{"convert", "/nonexistent/pic.bmp", "-f", "0", "-k", "0", "-o", out},
          1,
          "/nonexistent/pic.bmp"},
-        {{"convert", Sample("sample.bmp"), "-f", "gb4", "-k", "0", "-o", out}, 1, "not available"},
         {{"convert", Sample("sample.bmp"), "-f", "nosuch", "-k", "0", "-o", out},
          2,
          "unknown format"},
@@ -143,6 +143,13 @@ TEST(CliTest, ErrorsNameTheCauseAndExitNonZero) {
          "no mask"},
         {{"frobnicate"}, 2, "frobnicate"},
     };
+    // A format this build cannot write yet is refused as such.
+    if (const FormatInfo* unbuilt = test::FirstFormatWithoutConverter()) {
+        cases.push_back({{"convert", Sample("sample.bmp"), "-f", std::string(unbuilt->shortName),
+                          "-k", "0", "-o", out, "--force"},
+                         1,
+                         "not available"});
+    }
     for (const Case& c : cases) {
         const CliResult r = RunCli(c.args);
         EXPECT_EQ(r.exitCode, c.exitCode) << c.args[0] << " " << c.mention << ": " << r.err;
