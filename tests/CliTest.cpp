@@ -177,6 +177,19 @@ TEST(CliTest, ExportsPictureAndMaskAsPng) {
     EXPECT_TRUE(std::filesystem::exists(dir.File("mask.png")));
 }
 
+// The default data name is INPUT's, also when a mask is loaded beside it.
+TEST(CliTest, DataNameComesFromTheInputWithAMask) {
+    TempDir dir;
+    test::WriteFileBytes(dir.File("shade.bmp"), ReadFileBytes(Sample("sample.bmp")));
+    const CliResult result =
+        RunCli({"convert", Sample("sample.bmp"), "--mask", dir.File("shade.bmp"), "-f", "ps2-full",
+                "-k", "c", "-o", dir.File("out.c")});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    const std::string text = ReadFileText(dir.File("out.c"));
+    EXPECT_EQ(text.find("// PS2 Full color picture data\n// sample\n"), 0u) << text.substr(0, 80);
+    EXPECT_NE(text.find("const unsigned int sample[512] ="), std::string::npos);
+}
+
 std::string Cli() {
     return PIXMILL_CLI_PATH;
 }

@@ -191,12 +191,15 @@ void Check(const Status& status) {
     if (!status) throw CommandError{status.message};
 }
 
+// The mask is loaded first: the document takes its title, which is the default data name,
+// from the file it loaded last, and that must be INPUT.
 void LoadDocument(CPIXMILLDoc& doc, const std::string& input, const std::string& mask) {
+    if (!mask.empty()) {
+        doc.SetShow(1);
+        Check(doc.OnOpenDocument(mask));
+        doc.SetShow(0);
+    }
     Check(doc.OnOpenDocument(input));
-    if (mask.empty()) return;
-    doc.SetShow(1);
-    Check(doc.OnOpenDocument(mask));
-    doc.SetShow(0);
 }
 
 void CheckDepth(const FormatInfo& format, const CPIXMILLDoc& doc, const std::string& input) {
