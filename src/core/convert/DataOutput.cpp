@@ -2,12 +2,6 @@
 
 namespace pixmill {
 
-void AppendLittleEndian(std::vector<uint8_t>& out, uint32_t value, int bytes) {
-    for (int i = 0; i < bytes; ++i) {
-        out.push_back(static_cast<uint8_t>(value >> (8 * i)));
-    }
-}
-
 CDataOutput::CDataOutput(CRawFile& file, int binaryBytes)
     : m_file(file), m_nBinaryBytes(binaryBytes) {}
 
@@ -19,11 +13,14 @@ void CDataOutput::Comment(std::string_view text) {
     if (m_list) m_list->Insert(text);
 }
 
-template <typename T>
-void CDataOutput::PutBinary(std::span<const T> values) {
-    m_bytes.clear();
-    for (const T value : values) {
-        AppendLittleEndian(m_bytes, value, m_nBinaryBytes);
+void CDataOutput::PutBinary(std::span<const uint32_t> values) {
+    const size_t width = static_cast<size_t>(m_nBinaryBytes);
+    m_bytes.resize(values.size() * width);
+    uint8_t* out = m_bytes.data();
+    for (const uint32_t value : values) {
+        for (size_t i = 0; i < width; ++i) {
+            *out++ = static_cast<uint8_t>(value >> (8 * i));
+        }
     }
     m_file.Write(m_bytes.data(), m_bytes.size());
 }
@@ -39,8 +36,11 @@ void CDataOutput::Put(std::span<const uint32_t> values) {
 void CDataOutput::Put(std::span<const uint8_t> values) {
     if (m_list) {
         m_list->Values(values);
+    } else if (m_nBinaryBytes == 1) {
+        m_file.Write(values.data(), values.size());  // as they are
     } else {
-        PutBinary(values);
+        m_widened.assign(values.begin(), values.end());
+        PutBinary(m_widened);
     }
 }
 

@@ -15,7 +15,11 @@
 namespace pixmill {
 
 // Appends `value` as `bytes` bytes (1, 2 or 4), low byte first.
-void AppendLittleEndian(std::vector<uint8_t>& out, uint32_t value, int bytes);
+inline void AppendLittleEndian(std::vector<uint8_t>& out, uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) {
+        out.push_back(static_cast<uint8_t>(value >> (8 * i)));
+    }
+}
 
 class CDataOutput {
   public:
@@ -33,13 +37,13 @@ class CDataOutput {
     void Finish();
 
   private:
-    template <typename T>
-    void PutBinary(std::span<const T> values);
+    void PutBinary(std::span<const uint32_t> values);
 
     CRawFile& m_file;
     int m_nBinaryBytes = 1;
     std::optional<CValueListWriter> m_list;
     std::vector<uint8_t> m_bytes;
+    std::vector<uint32_t> m_widened;
 };
 
 }  // namespace pixmill

@@ -1,18 +1,36 @@
 #include "convert/ValueList.h"
 
+#include <cstring>
+
 #include "convert/TextFormat.h"
 
 namespace pixmill {
 
 namespace {
 // The text is handed to the file in pieces of about this size.
-constexpr size_t kFlushSize = 32 * 1024;
+constexpr size_t kBufferSize = 32 * 1024;
+// The most one value adds: the longest separator and the value itself.
+constexpr size_t kMaxValueText = 4 + kMaxHexText;
 }  // namespace
 
 CValueListWriter::CValueListWriter(CRawFile& file, const ValueLayout& layout)
-    : m_file(file), m_layout(layout) {
-    m_text.reserve(kFlushSize + 256);
-    m_text += '\t';
+    : m_file(file), m_layout(layout), m_buffer(kBufferSize) {
+    Append("\t");
+}
+
+void CValueListWriter::Flush() {
+    m_file.Write(m_buffer.data(), m_nUsed);
+    m_nUsed = 0;
+}
+
+void CValueListWriter::Append(std::string_view text) {
+    if (m_nUsed + text.size() > m_buffer.size()) Flush();
+    if (text.size() > m_buffer.size()) {
+        m_file.WriteText(text);
+        return;
+    }
+    std::memcpy(m_buffer.data() + m_nUsed, text.data(), text.size());
+    m_nUsed += text.size();
 }
 
 // The separator after the previous value, written only once a next value (or text before
@@ -20,34 +38,28 @@ CValueListWriter::CValueListWriter(CRawFile& file, const ValueLayout& layout)
 void CValueListWriter::Separate() {
     if (!m_bPending) return;
     m_bPending = false;
-    m_text += ',';
     if (m_nInLine < m_layout.perLine) {
-        m_text += ' ';
+        Append(", ");
         return;
     }
     m_nInLine = 0;
     if (m_layout.perBlock > 0 && m_nInBlock >= m_layout.perBlock) {
         m_nInBlock = 0;
-        m_text += "\n\n\t";
+        Append(",\n\n\t");
     } else {
-        m_text += "\n\t";
+        Append(",\n\t");
     }
 }
 
-void CValueListWriter::FlushWhenFull() {
-    if (m_text.size() < kFlushSize) return;
-    m_file.WriteText(m_text);
-    m_text.clear();
-}
-
 void CValueListWriter::Value(uint32_t value) {
+    if (m_nUsed + kMaxValueText > m_buffer.size()) Flush();
     Separate();
-    AppendHex(m_text, value, m_layout.digits);
+    char* end = WriteHex(m_buffer.data() + m_nUsed, value, m_layout.digits);
+    m_nUsed = static_cast<size_t>(end - m_buffer.data());
     ++m_nCount;
     ++m_nInLine;
     ++m_nInBlock;
     m_bPending = true;
-    FlushWhenFull();
 }
 
 void CValueListWriter::Values(std::span<const uint32_t> values) {
@@ -64,14 +76,13 @@ void CValueListWriter::Values(std::span<const uint8_t> values) {
 
 void CValueListWriter::Insert(std::string_view text) {
     Separate();
-    m_text += text;
+    Append(text);
 }
 
 void CValueListWriter::Finish(std::string_view closing) {
-    if (m_nCount > 0) m_text += '\n';
-    m_text += closing;
-    m_file.WriteText(m_text);
-    m_text.clear();
+    if (m_nCount > 0) Append("\n");
+    Append(closing);
+    Flush();
 }
 
 }  // namespace pixmill

@@ -12,8 +12,8 @@
 
 #include <cstdint>
 #include <span>
-#include <string>
 #include <string_view>
+#include <vector>
 
 #include "convert/RawFile.h"
 
@@ -44,12 +44,14 @@ class CValueListWriter {
     uint64_t Count() const { return m_nCount; }
 
   private:
+    void Append(std::string_view text);
     void Separate();
-    void FlushWhenFull();
+    void Flush();
 
     CRawFile& m_file;
     ValueLayout m_layout;
-    std::string m_text;
+    std::vector<char> m_buffer;  // text not yet handed to the file
+    size_t m_nUsed = 0;
     uint64_t m_nCount = 0;
     int m_nInLine = 0;        // values on the current line
     int m_nInBlock = 0;       // values since the last empty line

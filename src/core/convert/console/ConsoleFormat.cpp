@@ -69,15 +69,33 @@ std::string ProductSize(int width, int height) {
 
 }  // namespace
 
+namespace {
+
+// The 8 indexes of a character row in one word, pixel k in byte k.
+uint64_t RowWord(std::span<const uint8_t> row) {
+    uint64_t word = 0;
+    for (size_t k = 0; k < row.size(); ++k) {
+        word |= uint64_t{row[k]} << (8 * k);
+    }
+    return word;
+}
+
+// Bit `plane` of each of the 8 indexes, pixel 0 in bit 7: the multiplication moves the bit
+// of byte k to bit 63 - k without carries (byte k times 2^(9j) lands on 8k + 9j, and only
+// k + j = 7 falls into the top byte).
+uint8_t PlaneByte(uint64_t rowWord, int plane) {
+    const uint64_t bits = (rowWord >> plane) & 0x0101010101010101u;
+    return static_cast<uint8_t>((bits * 0x8040201008040201u) >> 56);
+}
+
+}  // namespace
+
 void EncodePlaneRows(const CCell& cell, int planes, std::span<uint8_t> bytes) {
+    size_t at = 0;
     for (int y = 0; y < kCharacterSize; ++y) {
-        const std::span<const uint8_t> row = cell.IndexRow(y);
+        const uint64_t row = RowWord(cell.IndexRow(y));
         for (int plane = 0; plane < planes; ++plane) {
-            unsigned byte = 0;
-            for (const uint8_t index : row) {
-                byte = (byte << 1) | ((index >> plane) & 1);
-            }
-            bytes[static_cast<size_t>(y * planes + plane)] = static_cast<uint8_t>(byte);
+            bytes[at++] = PlaneByte(row, plane);
         }
     }
 }
