@@ -112,6 +112,8 @@ RGB = [0x000000, 0xFF0000, 0x00FF00]
 bmp("ps2-16/odd.bmp", 5, 2, 4, RGB, lambda x, y: (x + y) % 3)
 case("ps2-16", "odd_c", "convert odd.bmp -f ps2-16 -k c -o out.c")
 case("ps2-16", "odd_bin", "convert odd.bmp -f ps2-16 -k bin -o out.bin")
+# A data name that is also the name of a palette array: the data array gets another name.
+case("ps2-16", "clash_c", "convert odd.bmp -f ps2-16 -k c -o out.c --name Palet32")
 bmp("ps2-16/thin.bmp", 1, 4, 4, RGB, lambda x, y: 1)
 case("ps2-16", "thin_c", "convert thin.bmp -f ps2-16 -k c -o out.c")
 

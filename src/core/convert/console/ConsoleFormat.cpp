@@ -1,5 +1,6 @@
 #include "convert/console/ConsoleFormat.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 
@@ -88,6 +89,35 @@ uint8_t PlaneByte(uint64_t rowWord, int plane) {
     return static_cast<uint8_t>((bits * 0x8040201008040201u) >> 56);
 }
 
+// Every pixel row from the top, with the mask's row at the same place when the format
+// reads one; a unit of work is a row.
+void WalkBitmapRows(CConversionJob& job, const BitmapFormat& format, CDataOutput& out) {
+    const size_t width = static_cast<size_t>(job.Width());
+    const CPixelRows rows(job.PictureImage());
+    std::optional<CPixelRows> mask;
+    if (format.readsMask && job.MaskImage() != nullptr) mask.emplace(*job.MaskImage());
+    const bool indexed = format.form == PixelForm::Indexes;
+    std::vector<uint8_t> indexes(indexed ? width : 0);
+    std::vector<uint32_t> colors(indexed ? 0 : width);
+    std::vector<uint32_t> maskColors(mask ? width : 0);
+    std::vector<uint32_t> values;
+    values.reserve(width);
+
+    job.SetTotalUnits(static_cast<uint64_t>(job.Height()));
+    for (int y = 0; y < job.Height(); ++y) {
+        if (indexed) {
+            rows.ReadIndexes(y, indexes);
+        } else {
+            rows.ReadColors(y, colors);
+        }
+        if (mask) mask->ReadColors(y, maskColors);
+        values.clear();
+        format.encodeRow({indexes, colors, maskColors}, values);
+        out.Put(std::span<const uint32_t>(values));
+        if (!job.Continue()) return;
+    }
+}
+
 }  // namespace
 
 void EncodePlaneRows(const CCell& cell, int planes, std::span<uint8_t> bytes) {
@@ -168,26 +198,7 @@ void ConvertBitmap(CConversionJob& job, const BitmapFormat& format) {
         {.digits = format.digits, .perLine = format.perLine > 0 ? format.perLine : width},
         format.binaryBytes};
     CDataOutput out = OpenData(job, format.header, format.title, format.palettes, data);
-
-    const CPixelRows rows(job.PictureImage());
-    std::optional<CPixelRows> mask;
-    if (format.readsMask && job.MaskImage() != nullptr) mask.emplace(*job.MaskImage());
-    std::vector<uint8_t> indexes(format.form == PixelForm::Indexes ? width : 0);
-    std::vector<uint32_t> colors(format.form == PixelForm::Colors ? width : 0);
-    std::vector<uint32_t> maskColors(mask ? width : 0);
-    std::vector<uint32_t> values;
-    values.reserve(static_cast<size_t>(width));
-
-    job.SetTotalUnits(static_cast<uint64_t>(height));
-    for (int y = 0; y < height; ++y) {
-        rows.ReadIndexes(y, indexes);
-        rows.ReadColors(y, colors);
-        if (mask) mask->ReadColors(y, maskColors);
-        values.clear();
-        format.encodeRow({indexes, colors, maskColors}, values);
-        out.Put(std::span<const uint32_t>(values));
-        if (!job.Continue()) break;
-    }
+    WalkBitmapRows(job, format, out);
     out.Finish();
 }
 
