@@ -271,15 +271,17 @@ std::vector<EditStep> ParseEdits(const std::vector<std::string>& texts) {
     return steps;
 }
 
-// Loads the picture and the mask, then applies the edits in order.
+// Loads the mask, then the picture, then applies the edits in order. The mask comes first:
+// the document takes its title, which is the default data name, from the file it loaded
+// last, and that must be INPUT.
 void LoadDocument(CPIXMILLDoc& doc, const std::string& input, const std::string& mask,
                   const std::vector<EditStep>& edits, CSignalWatch& signals) {
-    Check(doc.OnOpenDocument(input));
     if (!mask.empty()) {
         doc.OnShowMask();
         Check(doc.OnOpenDocument(mask));
         doc.OnShowBitmap();
     }
+    Check(doc.OnOpenDocument(input));
     for (const EditStep& edit : edits) {
         signals.ExitIfReceived();
         const Status status = edit.apply(doc);
