@@ -10,6 +10,10 @@ constexpr char kHexDigits[] = "0123456789ABCDEF";
 
 void AppendHex(std::string& out, uint32_t value, int digits) {
     out += "0x";
+    AppendHexDigits(out, value, digits);
+}
+
+void AppendHexDigits(std::string& out, uint32_t value, int digits) {
     for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4) {
         out += kHexDigits[(value >> shift) & 0xF];
     }

@@ -11,6 +11,9 @@ namespace pixmill {
 
 // Appends "0x" and `digits` upper-case hexadecimal digits of value ("0x%02X" for digits 2).
 void AppendHex(std::string& out, uint32_t value, int digits);
+// Appends the `digits` upper-case hexadecimal digits alone ("%0*X"), for notations of
+// their own such as the assembler's "0%04Xh".
+void AppendHexDigits(std::string& out, uint32_t value, int digits);
 
 // Appends value in decimal ("%d").
 void AppendDecimal(std::string& out, long long value);
