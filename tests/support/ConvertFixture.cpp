@@ -1,0 +1,47 @@
+#include "ConvertFixture.h"
+
+#include <gtest/gtest.h>
+
+#include "DocFixture.h"
+#include "TestFiles.h"
+
+namespace pixmill::test {
+
+const std::vector<uint8_t>& ConvertedFiles::Bytes(const std::string& name) const {
+    static const std::vector<uint8_t> kNone;
+    const auto file = files.find(name);
+    if (file != files.end()) return file->second;
+    ADD_FAILURE() << "the run wrote no " << name;
+    return kNone;
+}
+
+std::string ConvertedFiles::Text(const std::string& name) const {
+    const std::vector<uint8_t>& bytes = Bytes(name);
+    return {bytes.begin(), bytes.end()};
+}
+
+ConvertedFiles ConvertPicture(const std::vector<uint8_t>& pictureFile, int format, int kind,
+                              const std::string& outName,
+                              const std::optional<std::vector<uint8_t>>& maskFile) {
+    ConvertedFiles converted;
+    CPIXMILLDoc doc;
+    if (Status loaded = LoadBytes(doc, pictureFile, "pic.bmp"); !loaded) {
+        ADD_FAILURE() << loaded.message;
+        return converted;
+    }
+    if (maskFile) {
+        doc.SetShow(1);
+        if (Status loaded = LoadBytes(doc, *maskFile, "mask.bmp"); !loaded) {
+            ADD_FAILURE() << loaded.message;
+        }
+        doc.SetShow(0);
+    }
+    TempDir dir;
+    converted.result = RunConversion(doc, dir.File(outName), format, kind);
+    for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) {
+        converted.files[entry.path().filename().string()] = ReadFileBytes(entry.path());
+    }
+    return converted;
+}
+
+}  // namespace pixmill::test
