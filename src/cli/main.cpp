@@ -191,12 +191,16 @@ void Check(const Status& status) {
     if (!status) throw CommandError{status.message};
 }
 
+// The document takes the title of the file it loaded last; the data name must stay the
+// picture's, so its title comes back once the mask is in.
 void LoadDocument(CPIXMILLDoc& doc, const std::string& input, const std::string& mask) {
     Check(doc.OnOpenDocument(input));
     if (mask.empty()) return;
+    const std::string title = doc.GetTitle();
     doc.SetShow(1);
     Check(doc.OnOpenDocument(mask));
     doc.SetShow(0);
+    doc.SetTitle(title);
 }
 
 void CheckDepth(const FormatInfo& format, const CPIXMILLDoc& doc, const std::string& input) {

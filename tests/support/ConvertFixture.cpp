@@ -30,11 +30,13 @@ ConvertedFiles ConvertPicture(const std::vector<uint8_t>& pictureFile, int forma
         return converted;
     }
     if (maskFile) {
+        // As the command-line tool does: the data name stays the picture's.
         doc.SetShow(1);
         if (Status loaded = LoadBytes(doc, *maskFile, "mask.bmp"); !loaded) {
             ADD_FAILURE() << loaded.message;
         }
         doc.SetShow(0);
+        doc.SetTitle("pic.bmp");
     }
     TempDir dir;
     converted.result = RunConversion(doc, dir.File(outName), format, kind);

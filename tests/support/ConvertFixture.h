@@ -1,6 +1,6 @@
 // Converting a picture made in the test and taking everything the run wrote: the picture
-// (and an optional mask) are loaded as "pic.bmp" (so the data name is "pic"), converted
-// into an empty folder, and every file left there is read back by name.
+// (and an optional mask) are loaded as "pic.bmp" (so the data name is "pic", mask or not),
+// converted into an empty folder, and every file left there is read back by name.
 #pragma once
 
 #include <cstdint>
