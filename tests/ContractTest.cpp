@@ -68,7 +68,8 @@ std::vector<uint8_t> PictureFile(const FormatInfo& format, int width, int height
         }
     }
     return test::MakeBmpFile(width, height, bits, palette, [seed](int x, int y) {
-        return static_cast<uint32_t>((x * 7 + y * 13 + seed) * 0x010305) & 0xFFFFFF;
+        // Unsigned: rows of a 4096-high picture would overflow an int here.
+        return static_cast<uint32_t>(x * 7 + y * 13 + seed) * 0x010305u & 0xFFFFFF;
     });
 }
 
