@@ -1,6 +1,7 @@
 #include "convert/mz/Mz2200Asm.h"
 
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 #include "convert/AsmDataLines.h"
@@ -108,30 +109,46 @@ std::string TitleOf(const Mz2200Planes& planes, std::string_view layout) {
     return title;
 }
 
-// Each character: a comment line with its number (from 1), then a line per plane.
-void WriteCharacters(CConversionJob& job, const Mz2200Planes& planes, const CellLines& lines) {
-    std::string text;
-    AppendMz2200AsmHeader(text, TitleOf(planes, lines.name), job,
-                          DotsText(job.Width(), job.Height()));
+// Writes the header, then walks the rows of cells: reads the words of each and lets
+// `writeBand` (given the band's index) append its text. One unit of work per row of cells.
+using BandWriter = std::function<void(std::string& text, int band, const BandWords& words)>;
+
+void WriteBands(CConversionJob& job, const std::string& header, std::span<const int> lineRows,
+                std::span<const uint8_t> planes, const BandWriter& writeBand) {
     CRawFile& out = job.CreateMain();
+    out.WriteText(header);
     const int columns = WordsPerRow(job.Width());
-    const int cellRows = CellRowsOf(job.Height());
+    const int bands = CellRowsOf(job.Height());
     CCodeRows rows = PlaneRows(job.PictureImage(), columns);
     BandWords words;
-    job.SetTotalUnits(static_cast<uint64_t>(cellRows));
-    int64_t number = 1;
-    for (int cellRow = 0; cellRow < cellRows; ++cellRow) {
-        ReadBand(rows, cellRow, lines.rows, planes.planes, columns, words);
-        for (size_t column = 0; column < static_cast<size_t>(columns); ++column) {
-            std::string comment = "Character ";
-            AppendDecimal(comment, number++);
-            AppendAsmComment(text, comment);
-            AppendPlaneLines(text, words, column * lines.rows.size(), lines.rows.size());
-        }
-        out.WriteText(text);
+    std::string text;
+    job.SetTotalUnits(static_cast<uint64_t>(bands));
+    for (int band = 0; band < bands; ++band) {
+        ReadBand(rows, band, lineRows, planes, columns, words);
         text.clear();
+        writeBand(text, band, words);
+        out.WriteText(text);
         if (!job.Continue()) return;
     }
+}
+
+// Each character: a comment line with its number (from 1), then a line per plane.
+void WriteCharacters(CConversionJob& job, const Mz2200Planes& planes, const CellLines& lines) {
+    std::string header;
+    AppendMz2200AsmHeader(header, TitleOf(planes, lines.name), job,
+                          DotsText(job.Width(), job.Height()));
+    const size_t lineCount = lines.rows.size();
+    int64_t number = 1;
+    WriteBands(job, header, lines.rows, planes.planes,
+               [&](std::string& text, int, const BandWords& words) {
+                   const size_t columns = words.front().size() / lineCount;
+                   for (size_t column = 0; column < columns; ++column) {
+                       std::string comment = "Character ";
+                       AppendDecimal(comment, number++);
+                       AppendAsmComment(text, comment);
+                       AppendPlaneLines(text, words, column * lineCount, lineCount);
+                   }
+               });
 }
 
 std::string StripLabel(const StripStyle& style, int strip, int width) {
@@ -155,26 +172,18 @@ void WriteStrips(CConversionJob& job, const StripStyle& style) {
         AppendDecimal(layout, width);
         layout += "x4";
     }
-    std::string text;
-    AppendMz2200AsmHeader(text, TitleOf(style.planes, layout), job, StripLabel(style, 0, width));
-    CRawFile& out = job.CreateMain();
-    const int columns = WordsPerRow(width);
-    const int strips = CellRowsOf(job.Height());
-    CCodeRows rows = PlaneRows(job.PictureImage(), columns);
-    BandWords words;
-    job.SetTotalUnits(static_cast<uint64_t>(strips));
-    for (int strip = 0; strip < strips; ++strip) {
-        if (strip > 0) AppendAsmComment(text, StripLabel(style, strip, width));
-        ReadBand(rows, strip, kStripRows, style.planes.planes, columns, words);
-        const size_t total = words.front().size();
-        for (size_t first = 0; first < total; first += CDwLineWriter::kWordsPerLine) {
-            const size_t count = std::min<size_t>(CDwLineWriter::kWordsPerLine, total - first);
-            AppendPlaneLines(text, words, first, count);
-        }
-        out.WriteText(text);
-        text.clear();
-        if (!job.Continue()) return;
-    }
+    std::string header;
+    AppendMz2200AsmHeader(header, TitleOf(style.planes, layout), job, StripLabel(style, 0, width));
+    WriteBands(job, header, kStripRows, style.planes.planes,
+               [&](std::string& text, int strip, const BandWords& words) {
+                   if (strip > 0) AppendAsmComment(text, StripLabel(style, strip, width));
+                   const size_t total = words.front().size();
+                   for (size_t first = 0; first < total; first += CDwLineWriter::kWordsPerLine) {
+                       const size_t count =
+                           std::min<size_t>(CDwLineWriter::kWordsPerLine, total - first);
+                       AppendPlaneLines(text, words, first, count);
+                   }
+               });
 }
 
 }  // namespace

@@ -21,7 +21,7 @@ class CRawFile;
 // Appends the three header lines: "\t; <title>", "\t; <data name>", "\t; <size line>".
 void AppendMz2200AsmHeader(std::string& text, std::string_view title, const CConversionJob& job,
                            std::string_view sizeLine);
-// "<width> x <height> dot".
+// "<width> x <height> dot", the size line of the MZ-2200 assembler and BASIC headers.
 std::string DotsText(int width, int height);
 
 // One block of a whole picture: a plane (PlaneBit) and the comment line written before

@@ -8,6 +8,7 @@
 #include "convert/ConversionJob.h"
 #include "convert/Narrow.h"
 #include "convert/TextFormat.h"
+#include "convert/mz/Mz2200Asm.h"
 #include "convert/mz/PixelCodes.h"
 
 namespace pixmill {
@@ -88,12 +89,7 @@ void WriteBasic(CConversionJob& job, const BasicFormat& format) {
     std::string text;
     AppendRemLine(text, 10, format.title);
     AppendRemLine(text, 20, job.Name());
-    std::string size;
-    AppendDecimal(size, job.Width());
-    size += " x ";
-    AppendDecimal(size, job.Height());
-    size += " dot";
-    AppendRemLine(text, 30, size);
+    AppendRemLine(text, 30, DotsText(job.Width(), job.Height()));
     CRawFile& out = job.CreateMain();
     out.WriteText(text);
     text.clear();

@@ -53,8 +53,8 @@ void WritePlaneFiles(CConversionJob& job, FileKind kind) {
     const std::optional<uint16_t> sizeField = CheckedNarrow<uint16_t>(planeSize);
     if (mzt && !sizeField) {
         job.Fail("cannot write " + job.OutPath() + ": the picture is " +
-                 DotsText(job.Width(), job.Height()) + "s, so each plane holds " +
-                 std::to_string(planeSize) +
+                 std::to_string(job.Width()) + " x " + std::to_string(job.Height()) +
+                 " dots, so each plane holds " + std::to_string(planeSize) +
                  " bytes, more than the 65535 an MZT header can state; use the BIN kind");
         return;
     }
