@@ -7,7 +7,6 @@
 #include "convert/BasicDataLines.h"
 #include "convert/ConversionJob.h"
 #include "convert/Narrow.h"
-#include "convert/TextFormat.h"
 #include "convert/mz/Mz2200Asm.h"
 #include "convert/mz/PixelCodes.h"
 
