@@ -27,6 +27,8 @@ std::optional<std::vector<uint8_t>> AssembleWithPasmo(const std::filesystem::pat
                       << run.out << run.err;
         return std::nullopt;
     }
+    // pasmo is silent on a clean source; anything it says is a warning.
+    EXPECT_EQ(run.out + run.err, "") << "pasmo on " << asmSource.filename().string();
     return ReadFileBytes(binary);
 }
 

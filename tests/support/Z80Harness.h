@@ -15,8 +15,8 @@ namespace pixmill::test {
 inline constexpr const char* kPasmoPath = "/usr/bin/pasmo";
 
 // The bytes pasmo assembles from `asmSource` (pasmo --bin). A failed run (an error in the
-// source, or no pasmo) is reported as a test failure with pasmo's messages; the result is
-// then empty.
+// source, or no pasmo) is reported as a test failure with pasmo's messages, and the result
+// is then empty; a warning is a test failure too.
 std::optional<std::vector<uint8_t>> AssembleWithPasmo(const std::filesystem::path& asmSource);
 
 }  // namespace pixmill::test
