@@ -35,7 +35,7 @@ constexpr unsigned kAll = DEPTH_ALL;
 
 // clang-format off
 constexpr FormatInfo kFormats[] = {
-    {FMT_FC_4,             "fc4",             "FC 4 色",                   kBinC, 2, k4,     ConvertFc4},
+    {FMT_FC_4,             "fc4",             "FC 4 色",                   kBinC, 2, k4,     ConvertFc4, DecodeFc4, CheckLossFc4},
     {FMT_GB_4,             "gb4",             "GB 4 色",                   kBinC, 2, k4,     ConvertGb4},
     {FMT_WS_4,             "ws4",             "WS 4 色",                   kBinC, 2, k4,     ConvertWs4},
     {FMT_WS_16_PLANE,      "ws16-plane",      "WS 16 色プレーン",          kBinC, 2, k4,     ConvertWs16Plane},
