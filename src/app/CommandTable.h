@@ -56,14 +56,14 @@ inline constexpr int kRecentFileCount = 4;
 // are also closed while a conversion reads them.
 enum class EnableRule {
     Always,
-    Never,             // no handler: greyed, and its key does nothing
-    NotBusy,           // Open, the recent files, Width x2
-    ConvertNotBusy,    // Convert: a picture and no conversion running
-    Convert,           // Save as PNG
-    BmpExport,         // after the first 1D to 2D
-    OneDtoTwoDNotBusy, // 4- and 8-bit pictures
-    EditNotBusy,       // the edits and mask creation
-    ShowBitmap,        // the display switch: the side not shown
+    Never,              // no handler: greyed, and its key does nothing
+    NotBusy,            // Open, the recent files, Width x2
+    ConvertNotBusy,     // Convert: a picture and no conversion running
+    Convert,            // Save as PNG
+    BmpExport,          // after the first 1D to 2D
+    OneDtoTwoDNotBusy,  // 4- and 8-bit pictures
+    EditNotBusy,        // the edits and mask creation
+    ShowBitmap,         // the display switch: the side not shown
     ShowMask,
     Fit,
 };

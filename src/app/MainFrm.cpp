@@ -14,6 +14,12 @@
 #include "UserPrompts.h"
 #include "change2Dto1D.h"
 
+// The icons are compiled into the program's library; a library's resources must be
+// registered by name before their first use.
+static void RegisterResources() {
+    Q_INIT_RESOURCE(pixmill);
+}
+
 namespace pixmill {
 
 namespace {
@@ -66,6 +72,7 @@ QString PercentText(uint64_t done, uint64_t total) {
 
 CMainFrame::CMainFrame(CPIXMILLApp& app, CPIXMILLDoc& doc, CUserPrompts& prompts)
     : m_app(app), m_doc(doc), m_prompts(prompts) {
+    RegisterResources();
     setWindowIcon(QIcon(":/icons/pixmill.xpm"));
     resize(kInitialSize);
     m_pView = new CPIXMILLView(m_doc, m_prompts, this);
@@ -112,7 +119,8 @@ QAction* CMainFrame::CreateAction(const CommandInfo& info) {
 }
 
 void CMainFrame::CreateActions() {
-    for (const CommandInfo& info : AllCommands()) m_actions[info.id] = CreateAction(info);
+    for (const CommandInfo& info : AllCommands())
+        m_actions[info.id] = CreateAction(info);
 }
 
 QAction* CMainFrame::Action(int id) const {
@@ -200,7 +208,8 @@ void CMainFrame::SetRecentFiles(const QStringList& paths) {
 
 void CMainFrame::UpdateCommandUI() {
     const CCommandState state = CommandStateOf(m_doc);
-    for (const auto& [id, action] : m_actions) action->setEnabled(IsEnabled(id, state));
+    for (const auto& [id, action] : m_actions)
+        action->setEnabled(IsEnabled(id, state));
     if (!m_bHasRecentFiles) Action(ID_FILE_MRU_FILE1)->setEnabled(false);
     Action(ID_VIEW_TOOLBAR)->setChecked(m_wndToolBar->isVisibleTo(this));
     Action(ID_VIEW_STATUS_BAR)->setChecked(statusBar()->isVisibleTo(this));

@@ -40,6 +40,8 @@ class CMainFrame : public QMainWindow, public CDocumentObserver {
     QToolBar* ToolBar() const { return m_wndToolBar; }
     QLabel* MessagePane() const { return m_pReadyPane; }
     QMenu* Popup(const QString& title) const;
+    // True from the start of a conversion until its end has been shown.
+    bool IsWatchingConversion() const { return m_conversionTimer.isActive(); }
 
     void OnUpdateAllViews() override;
     void OnTitleChanged(const std::string& title) override;

@@ -94,7 +94,8 @@ void CPIXMILLApp::SaveRecentFiles() const {
 void CPIXMILLApp::AddToRecentFiles(const QString& path) {
     m_recentFiles.removeAll(path);
     m_recentFiles.prepend(path);
-    while (m_recentFiles.size() > kRecentFileCount) m_recentFiles.removeLast();
+    while (m_recentFiles.size() > kRecentFileCount)
+        m_recentFiles.removeLast();
     SaveRecentFiles();
     if (m_pMainFrame) m_pMainFrame->SetRecentFiles(m_recentFiles);
 }

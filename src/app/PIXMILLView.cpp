@@ -76,7 +76,11 @@ QSize CPIXMILLView::ZoomedImageSize() const {
 
 void CPIXMILLView::UpdateScrollRange() {
     const QSize content = ZoomedImageSize();
-    const QSize page = viewport()->size();
+    // Judged by the room there is without scroll bars, so that bars shown for a larger
+    // picture go away once the picture fits.
+    const QSize room = maximumViewportSize();
+    const bool fits = content.width() <= room.width() && content.height() <= room.height();
+    const QSize page = fits ? room : viewport()->size();
     SetScrollBar(horizontalScrollBar(), content.width(), page.width());
     SetScrollBar(verticalScrollBar(), content.height(), page.height());
 }
@@ -142,7 +146,8 @@ void CPIXMILLView::OnDropFiles(const std::vector<std::string>& names) {
     }
     CFile file;
     Status status = CFile::Read(path, file);
-    if (status) status = choice->loader == DropLoader::Png ? m_doc.LoadPng(file) : m_doc.LoadBmp(file);
+    if (status)
+        status = choice->loader == DropLoader::Png ? m_doc.LoadPng(file) : m_doc.LoadBmp(file);
     if (!status) m_prompts.ShowError(this, QString::fromStdString(status.message));
 }
 
@@ -177,9 +182,11 @@ FitFrame CPIXMILLView::MeasureFitFrame(const QMainWindow& frame) const {
 }
 
 void CPIXMILLView::OnFitWindow() {
-    const BmpImage* picture = m_doc.GetBitmap();  // the picture's size, also while the mask is shown
+    const BmpImage* picture =
+        m_doc.GetBitmap();  // the picture's size, also while the mask is shown
     auto* frame = qobject_cast<QMainWindow*>(window());
     if (picture == nullptr || frame == nullptr) return;
+    frame->layout()->activate();  // the bars' sizes as they are now
     const QSize zoomed = ZoomedSize(*picture, m_doc.GetZoom());
     const FitExtra extra = FitWindowExtra(zoomed.width(), zoomed.height(), MeasureFitFrame(*frame));
     // The frame's client area is what holds the bars and the view: all of the window but

@@ -38,7 +38,8 @@ QImage RenderZoomed(const BmpImage& image, int zoom, const QRect& area) {
     dib.Attach(&image);
     const int64_t firstColumn = SourceIndexOf(part.left(), image.Width(), zoomed.width());
     const int64_t lastColumn = SourceIndexOf(part.right(), image.Width(), zoomed.width());
-    const std::vector<int> columns = SourceColumns(part, image.Width(), zoomed.width(), firstColumn);
+    const std::vector<int> columns =
+        SourceColumns(part, image.Width(), zoomed.width(), firstColumn);
     std::vector<QRgb> sourceRow(static_cast<size_t>(lastColumn - firstColumn + 1));
 
     QImage result(part.size(), QImage::Format_RGB32);
@@ -58,7 +59,8 @@ QImage RenderZoomed(const BmpImage& image, int zoom, const QRect& area) {
                                               static_cast<int>(row), false);
             sourceRow[i] = 0xFF000000u | (rgb & 0x00FFFFFFu);
         }
-        for (int x = 0; x < part.width(); ++x) line[x] = sourceRow[static_cast<size_t>(columns[x])];
+        for (int x = 0; x < part.width(); ++x)
+            line[x] = sourceRow[static_cast<size_t>(columns[x])];
     }
     return result;
 }

@@ -123,7 +123,8 @@ void CSaveDlg::FillKindList(int format) {
     m_comboKind->clear();
     const FormatInfo* info = FindFormat(format);
     if (info == nullptr) return;
-    for (FileKind kind : info->Kinds()) m_comboKind->addItem(FromUtf8(KindText(kind)));
+    for (FileKind kind : info->Kinds())
+        m_comboKind->addItem(FromUtf8(KindText(kind)));
 }
 
 void CSaveDlg::ReadSelection() {

@@ -17,7 +17,8 @@ std::vector<QString> SplitAtBars(std::string_view text) {
         const size_t bar = text.find('|', start);
         const size_t end = bar == std::string_view::npos ? text.size() : bar;
         if (end == start) break;  // "||" ends the list
-        parts.push_back(QString::fromUtf8(text.data() + start, static_cast<qsizetype>(end - start)));
+        parts.push_back(
+            QString::fromUtf8(text.data() + start, static_cast<qsizetype>(end - start)));
         start = end + 1;
     }
     return parts;

@@ -51,7 +51,7 @@ struct FitFrame {
     int edgeY = 0;
     int horizontalScrollBarHeight = 0;
     int verticalScrollBarWidth = 0;
-    int screenWidth = 0;   // room a window's client area can have
+    int screenWidth = 0;  // room a window's client area can have
     int screenHeight = 0;
 };
 
