@@ -8,10 +8,12 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "BmpFixture.h"
+#include "DocFixture.h"
 #include "Process.h"
 #include "TestFiles.h"
 
@@ -127,11 +129,10 @@ TEST(CliTest, ErrorsNameTheCauseAndExitNonZero) {
         std::string mention;
     };
     const std::string out = dir.File("x.bin");
-    const std::vector<Case> cases = {
+    std::vector<Case> cases = {
         {{"convert", "/nonexistent/pic.bmp", "-f", "0", "-k", "0", "-o", out},
          1,
          "/nonexistent/pic.bmp"},
-        {{"convert", Sample("sample.bmp"), "-f", "gb4", "-k", "0", "-o", out}, 1, "not available"},
         {{"convert", Sample("sample.bmp"), "-f", "nosuch", "-k", "0", "-o", out},
          2,
          "unknown format"},
@@ -149,6 +150,13 @@ TEST(CliTest, ErrorsNameTheCauseAndExitNonZero) {
          "no mask"},
         {{"frobnicate"}, 2, "frobnicate"},
     };
+    // A format this build cannot write yet is refused as such.
+    if (const FormatInfo* unbuilt = test::FirstFormatWithoutConverter()) {
+        cases.push_back({{"convert", Sample("sample.bmp"), "-f", std::string(unbuilt->shortName),
+                          "-k", "0", "-o", out, "--force"},
+                         1,
+                         "not available"});
+    }
     for (const Case& c : cases) {
         const CliResult r = RunCli(c.args);
         EXPECT_EQ(r.exitCode, c.exitCode) << c.args[0] << " " << c.mention << ": " << r.err;
@@ -174,6 +182,19 @@ TEST(CliTest, ExportsPictureAndMaskAsPng) {
                 "mask", "-o", dir.File("mask.png")});
     EXPECT_EQ(mask.exitCode, 0) << mask.err;
     EXPECT_TRUE(std::filesystem::exists(dir.File("mask.png")));
+}
+
+// The default data name is INPUT's, also when a mask is loaded beside it.
+TEST(CliTest, DataNameComesFromTheInputWithAMask) {
+    TempDir dir;
+    test::WriteFileBytes(dir.File("shade.bmp"), ReadFileBytes(Sample("sample.bmp")));
+    const CliResult result =
+        RunCli({"convert", Sample("sample.bmp"), "--mask", dir.File("shade.bmp"), "-f", "ps2-full",
+                "-k", "c", "-o", dir.File("out.c")});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    const std::string text = ReadFileText(dir.File("out.c"));
+    EXPECT_EQ(text.find("// PS2 Full color picture data\n// sample\n"), 0u) << text.substr(0, 80);
+    EXPECT_NE(text.find("const unsigned int sample[512] ="), std::string::npos);
 }
 
 std::string Cli() {
@@ -385,6 +406,23 @@ TEST(CliTest, ListsAllFormats) {
         EXPECT_NE(r.out.find(expected), std::string::npos) << expected;
     }
     EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 31);  // heading and 30 rows
+}
+
+// The tab-separated listing scripts (and the manual page and completion) read.
+TEST(CliTest, ListsFormatsAsTabSeparatedFields) {
+    const CliResult r = RunCli({"formats", "--tsv"});
+    ASSERT_EQ(r.exitCode, 0);
+    std::istringstream lines(r.out);
+    std::string line;
+    int rows = 0;
+    while (std::getline(lines, line)) {
+        EXPECT_EQ(std::count(line.begin(), line.end(), '\t'), 6) << line;
+        EXPECT_TRUE(line.starts_with(std::to_string(rows) + "\t")) << line;
+        ++rows;
+    }
+    EXPECT_EQ(rows, 30);
+    EXPECT_NE(r.out.find("0\tfc4\tBIN,C\t.bin,.c\t4\tFC 4 色\tavailable\n"), std::string::npos);
+    EXPECT_NE(r.out.find("\tMZ-2200 8 色\t"), std::string::npos);
 }
 
 }  // namespace

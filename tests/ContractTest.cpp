@@ -67,6 +67,7 @@ std::vector<uint8_t> PictureFile(const FormatInfo& format, int width, int height
         }
     }
     return test::MakeBmpFile(width, height, bits, palette, [seed](int x, int y) {
+        // Unsigned: the product passes INT_MAX on the tall pictures.
         return static_cast<uint32_t>(x * 7 + y * 13 + seed) * 0x010305u & 0xFFFFFF;
     });
 }

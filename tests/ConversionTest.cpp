@@ -219,10 +219,13 @@ TEST_F(ConversionJobTest, StartRefusals) {
     EXPECT_EQ(doc.GetConversionResult().outcome, ConversionOutcome::Failed);
     EXPECT_FALSE(doc.StartConversion("", FMT_FC_4, kBin));
     EXPECT_FALSE(doc.StartConversion("x.bin", 30, kBin));
-    const Status notBuilt = doc.StartConversion("x.bin", FMT_GB_4, kBin);
-    EXPECT_FALSE(notBuilt);
-    EXPECT_NE(notBuilt.message.find("GB 4 色"), std::string::npos);
-    EXPECT_FALSE(doc.IsBusy());
+    // A format this build cannot write yet is refused by name.
+    if (const FormatInfo* unbuilt = test::FirstFormatWithoutConverter()) {
+        const Status notBuilt = doc.StartConversion("x.bin", unbuilt->index, kBin);
+        EXPECT_FALSE(notBuilt);
+        EXPECT_NE(notBuilt.message.find(unbuilt->listText), std::string::npos) << notBuilt.message;
+        EXPECT_FALSE(doc.IsBusy());
+    }
 
     CPIXMILLDoc empty;
     EXPECT_FALSE(empty.StartConversion("x.bin", FMT_FC_4, kBin));

@@ -1,8 +1,13 @@
 // pixmill-cli: the conversions of the desktop program for scripts and build pipelines.
 //
-//   pixmill-cli convert INPUT -f FORMAT -k KIND -o OUTPUT [--name NAME] [--mask FILE] [--force]
-//   pixmill-cli export-png INPUT -o OUT.png [--mask FILE] [--which picture|mask]
+//   pixmill-cli convert INPUT -f FORMAT -k KIND -o OUTPUT [--name NAME] [--mask FILE]
+//                       [--edit OP]... [--force]
+//   pixmill-cli export-png INPUT -o OUT.png [--mask FILE] [--edit OP]... [--which picture|mask]
 //   pixmill-cli formats
+//
+// --edit applies the desktop program's picture edits after loading, in the order given:
+// width-double, height-half, color8, dither8, make-mask, remap:WxH (1D to 2D with
+// characters of W x H pixels).
 //
 // Exit status 0 on success; 1 with a one-line message on stderr when a file or the
 // conversion fails; 2 when the command line is wrong; 128 + the signal number when
@@ -13,12 +18,16 @@
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <iostream>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "convert/FormatTable.h"
 #include "doc/PIXMILLDoc.h"
@@ -38,6 +47,7 @@ struct ConvertOptions {
     std::string kind;
     std::string name;
     std::string mask;
+    std::vector<std::string> edits;
     bool force = false;
 };
 
@@ -45,6 +55,7 @@ struct ExportOptions {
     std::string input;
     std::string output;
     std::string mask;
+    std::vector<std::string> edits;
     std::string which = "picture";
 };
 
@@ -191,12 +202,91 @@ void Check(const Status& status) {
     if (!status) throw CommandError{status.message};
 }
 
-void LoadDocument(CPIXMILLDoc& doc, const std::string& input, const std::string& mask) {
+// One --edit: the text as given and the document operation it stands for.
+struct EditStep {
+    std::string text;
+    std::function<Status(CPIXMILLDoc&)> apply;
+};
+
+struct NamedEdit {
+    std::string_view name;
+    Status (CPIXMILLDoc::*apply)();
+};
+
+constexpr NamedEdit kNamedEdits[] = {
+    {"width-double", &CPIXMILLDoc::OnWidthDouble},
+    {"height-half", &CPIXMILLDoc::OnHeightHalf},
+    {"color8", &CPIXMILLDoc::OnColor8},
+    {"dither8", &CPIXMILLDoc::OnDither8},
+    {"make-mask", &CPIXMILLDoc::OnMakeMask},
+};
+constexpr std::string_view kRemapPrefix = "remap:";
+
+CommandError UnknownEdit(const std::string& text) {
+    return {"unknown edit '" + text +
+                "' (edits: width-double, height-half, color8, dither8, make-mask, remap:WxH)",
+            kExitUsage};
+}
+
+CommandError BadCharSize(const std::string& text) {
+    return {"bad character size in '" + text +
+                "' (remap:WxH takes the width and height in pixels, e.g. remap:16x16)",
+            kExitUsage};
+}
+
+// A character size in decimal digits only: no sign, no blanks, within int.
+int ParseCharSize(std::string_view digits, const std::string& text) {
+    int value = 0;
+    const char* end = digits.data() + digits.size();
+    const auto result = std::from_chars(digits.data(), end, value);
+    if (digits.empty() || digits.front() == '-' || result.ec != std::errc() || result.ptr != end) {
+        throw BadCharSize(text);
+    }
+    return value;
+}
+
+// Checked before anything is loaded, so a mistyped edit is a usage error. Names match in
+// any case, as format and kind names do.
+EditStep ParseEdit(const std::string& text) {
+    std::string name = text;
+    std::transform(name.begin(), name.end(), name.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    for (const NamedEdit& edit : kNamedEdits) {
+        if (name == edit.name) return {text, std::mem_fn(edit.apply)};
+    }
+    if (!name.starts_with(kRemapPrefix)) throw UnknownEdit(text);
+    const std::string_view size = std::string_view(name).substr(kRemapPrefix.size());
+    const size_t by = size.find('x');
+    if (by == std::string_view::npos) throw BadCharSize(text);
+    const int width = ParseCharSize(size.substr(0, by), text);
+    const int height = ParseCharSize(size.substr(by + 1), text);
+    return {text, [width, height](CPIXMILLDoc& doc) { return doc.On1Dto2D(width, height); }};
+}
+
+std::vector<EditStep> ParseEdits(const std::vector<std::string>& texts) {
+    std::vector<EditStep> steps;
+    for (const std::string& text : texts) {
+        steps.push_back(ParseEdit(text));
+    }
+    return steps;
+}
+
+// Loads the mask, then the picture, then applies the edits in order. The mask comes first:
+// the document takes its title, which is the default data name, from the file it loaded
+// last, and that must be INPUT.
+void LoadDocument(CPIXMILLDoc& doc, const std::string& input, const std::string& mask,
+                  const std::vector<EditStep>& edits, CSignalWatch& signals) {
+    if (!mask.empty()) {
+        doc.OnShowMask();
+        Check(doc.OnOpenDocument(mask));
+        doc.OnShowBitmap();
+    }
     Check(doc.OnOpenDocument(input));
-    if (mask.empty()) return;
-    doc.SetShow(1);
-    Check(doc.OnOpenDocument(mask));
-    doc.SetShow(0);
+    for (const EditStep& edit : edits) {
+        signals.ExitIfReceived();
+        const Status status = edit.apply(doc);
+        if (!status) throw CommandError{input + ": --edit " + edit.text + ": " + status.message};
+    }
 }
 
 void CheckDepth(const FormatInfo& format, const CPIXMILLDoc& doc, const std::string& input) {
@@ -223,8 +313,9 @@ void RunConvert(const ConvertOptions& options, bool nameGiven, CSignalWatch& sig
     if (nameGiven && options.name.empty()) {
         throw CommandError{"the data name (--name) must not be empty", kExitUsage};
     }
+    const std::vector<EditStep> edits = ParseEdits(options.edits);
     CPIXMILLDoc doc;
-    LoadDocument(doc, options.input, options.mask);
+    LoadDocument(doc, options.input, options.mask, edits, signals);
     if (!options.force) CheckDepth(format, doc, options.input);
     signals.ExitIfReceived();
     Check(doc.StartConversion(output.c_str(), format.index, kind,
@@ -244,8 +335,9 @@ void RunConvert(const ConvertOptions& options, bool nameGiven, CSignalWatch& sig
 
 void RunExportPng(const ExportOptions& options, CSignalWatch& signals) {
     const std::string output = OutputPath(options.output);
+    const std::vector<EditStep> edits = ParseEdits(options.edits);
     CPIXMILLDoc doc;
-    LoadDocument(doc, options.input, options.mask);
+    LoadDocument(doc, options.input, options.mask, edits, signals);
     signals.ExitIfReceived();
     CProgressLine line("saving PNG");
     const Status saved =
@@ -265,9 +357,13 @@ std::string DepthColumn(const FormatInfo& format) {
     return format.offeredFor == DEPTH_ALL ? "all" : OfferedDepthsText(format);
 }
 
-void RunFormats() {
-    std::printf("%-3s %-16s %-12s %-16s %-12s %s\n", "#", "name", "kinds", "extensions", "bits",
-                "list text");
+// One line a format: a table for people, or tab-separated fields for scripts (index,
+// short name, kinds, extensions, depths, list text, "available" or "not available").
+void RunFormats(bool tabSeparated) {
+    if (!tabSeparated) {
+        std::printf("%-3s %-16s %-12s %-16s %-16s %s\n", "#", "name", "kinds", "extensions", "bits",
+                    "list text");
+    }
     for (const FormatInfo& format : AllFormats()) {
         std::string kinds;
         std::string extensions;
@@ -275,11 +371,30 @@ void RunFormats() {
             kinds += (kinds.empty() ? "" : ",") + std::string(KindText(kind));
             extensions += (extensions.empty() ? "" : ",") + std::string(KindExtension(kind));
         }
-        std::printf("%-3d %-16s %-12s %-16s %-12s %s%s\n", static_cast<int>(format.index),
-                    std::string(format.shortName).c_str(), kinds.c_str(), extensions.c_str(),
-                    DepthColumn(format).c_str(), std::string(format.listText).c_str(),
-                    format.convert ? "" : "  (not available yet)");
+        const std::string name(format.shortName);
+        const std::string listText(format.listText);
+        if (tabSeparated) {
+            std::printf("%d\t%s\t%s\t%s\t%s\t%s\t%s\n", static_cast<int>(format.index),
+                        name.c_str(), kinds.c_str(), extensions.c_str(),
+                        DepthColumn(format).c_str(), listText.c_str(),
+                        format.convert ? "available" : "not available");
+            continue;
+        }
+        std::printf("%-3d %-16s %-12s %-16s %-16s %s%s\n", static_cast<int>(format.index),
+                    name.c_str(), kinds.c_str(), extensions.c_str(), DepthColumn(format).c_str(),
+                    listText.c_str(), format.convert ? "" : "  (not available yet)");
     }
+}
+
+// One OP per --edit; the option may be repeated.
+void AddEditOption(CLI::App& command, std::vector<std::string>& edits) {
+    command
+        .add_option("--edit", edits,
+                    "Edit after loading, repeatable, in order: width-double, height-half, "
+                    "color8, dither8, make-mask, remap:WxH")
+        ->expected(1)
+        ->allow_extra_args(false)
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
 }
 
 constexpr std::string_view kUsageHint = "Run 'pixmill-cli --help' for usage.";
@@ -329,6 +444,7 @@ int main(int argc, char** argv) {
     CLI::Option* nameOption = convertCommand->add_option(
         "--name", convert.name, "Data name in the output (default: INPUT's name)");
     convertCommand->add_option("--mask", convert.mask, "Picture file to load as the mask");
+    AddEditOption(*convertCommand, convert.edits);
     convertCommand->add_flag("--force", convert.force,
                              "Convert even if the format is not meant for the picture's depth");
 
@@ -339,10 +455,13 @@ int main(int argc, char** argv) {
         ->add_option("-o,--output", exportPng.output, "PNG file to write ('-': standard output)")
         ->required();
     exportCommand->add_option("--mask", exportPng.mask, "Picture file to load as the mask");
+    AddEditOption(*exportCommand, exportPng.edits);
     exportCommand->add_option("--which", exportPng.which, "Save the picture or the mask")
         ->check(CLI::IsMember({"picture", "mask"}));
 
     CLI::App* formatsCommand = app.add_subcommand("formats", "List the output formats");
+    bool tabSeparated = false;
+    formatsCommand->add_flag("--tsv", tabSeparated, "Tab-separated fields, for scripts");
 
     if (const std::optional<int> refused = CheckFirstArgument(argc, argv)) return *refused;
     try {
@@ -358,7 +477,7 @@ int main(int argc, char** argv) {
     try {
         if (convertCommand->parsed()) RunConvert(convert, nameOption->count() > 0, signals);
         if (exportCommand->parsed()) RunExportPng(exportPng, signals);
-        if (formatsCommand->parsed()) RunFormats();
+        if (formatsCommand->parsed()) RunFormats(tabSeparated);
     } catch (const CommandError& error) {
         return Fail(error.message, error.exitCode);
     }

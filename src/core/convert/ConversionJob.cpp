@@ -59,6 +59,14 @@ bool CConversionJob::RequireWholeCell(int cellWidth, int cellHeight, std::string
     return false;
 }
 
+bool CConversionJob::RequireColorTable() {
+    if (m_picture.GetColorCount() > 0) return true;
+    Fail(m_request.pictureName + ": the picture has " + std::to_string(m_picture.BitCount()) +
+         " bits per pixel and no colour table; " + std::string(Format().listText) +
+         " writes colour indexes and a palette, so it needs a picture of 1, 4 or 8 bits");
+    return false;
+}
+
 // Side files land next to the main output, so the main output must be a file in a folder,
 // and a side file must not be the main output itself.
 // `what` names the file in messages: "a .dat side file".

@@ -90,6 +90,10 @@ class CConversionJob {
     // Refuses pictures smaller than one cell of the format: they would give no data at all.
     // True when the picture holds at least one cell.
     bool RequireWholeCell(int cellWidth, int cellHeight, std::string_view cellName);
+    // Refuses pictures without a colour table (24 and 32 bits) for formats that write the
+    // picture's colour indexes and palette: the palette would be empty, which no C compiler
+    // accepts as an array, and the indexes meaningless. True when the picture has one.
+    bool RequireColorTable();
 
     // Writes a side file next to the output: the output path without its extension plus
     // `extension`. `keepOnCancel` says whether a cancelled run still leaves it in place.

@@ -5,6 +5,11 @@
 #include <vector>
 
 #include "convert/console/Fc4.h"
+#include "convert/console/GbWs4.h"
+#include "convert/console/Gba.h"
+#include "convert/console/Ps2.h"
+#include "convert/console/TinyScreen.h"
+#include "convert/console/Ws16.h"
 
 namespace pixmill {
 
@@ -26,23 +31,23 @@ constexpr unsigned kAll = DEPTH_ALL;
 // clang-format off
 constexpr FormatInfo kFormats[] = {
     {FMT_FC_4,             "fc4",             "FC 4 色",                   kBinC, 2, k4,     ConvertFc4},
-    {FMT_GB_4,             "gb4",             "GB 4 色",                   kBinC, 2, k4,     nullptr},
-    {FMT_WS_4,             "ws4",             "WS 4 色",                   kBinC, 2, k4,     nullptr},
-    {FMT_WS_16_PLANE,      "ws16-plane",      "WS 16 色プレーン",          kBinC, 2, k4,     nullptr},
-    {FMT_WS_16_PACKED,     "ws16-packed",     "WS 16 色パックドピクセル",  kBinC, 2, k4,     nullptr},
-    {FMT_GBA_16,           "gba16",           "GBA/NDS 16 色",             kBinC, 2, k4,     nullptr},
-    {FMT_GBA_256,          "gba256",          "GBA/NDS 256 色",            kBinC, 2, k4And8, nullptr},
-    {FMT_GBA_32768,        "gba32768",        "GBA/NDS 32768 色",          kBinC, 2, kAll,   nullptr},
-    {FMT_PS2_16,           "ps2-16",          "PS2 16 色",                 kBinC, 2, k4,     nullptr},
-    {FMT_PS2_256,          "ps2-256",         "PS2 256 色",                kBinC, 2, k4And8, nullptr},
-    {FMT_PS2_32768,        "ps2-32768",       "PS2 32768 色",              kBinC, 2, kAll,   nullptr},
-    {FMT_PS2_FULL,         "ps2-full",        "PS2 1677 万色",             kBinC, 2, kAll,   nullptr},
+    {FMT_GB_4,             "gb4",             "GB 4 色",                   kBinC, 2, k4,     ConvertGb4},
+    {FMT_WS_4,             "ws4",             "WS 4 色",                   kBinC, 2, k4,     ConvertWs4},
+    {FMT_WS_16_PLANE,      "ws16-plane",      "WS 16 色プレーン",          kBinC, 2, k4,     ConvertWs16Plane},
+    {FMT_WS_16_PACKED,     "ws16-packed",     "WS 16 色パックドピクセル",  kBinC, 2, k4,     ConvertWs16Packed},
+    {FMT_GBA_16,           "gba16",           "GBA/NDS 16 色",             kBinC, 2, k4,     ConvertGba16},
+    {FMT_GBA_256,          "gba256",          "GBA/NDS 256 色",            kBinC, 2, k4And8, ConvertGba256},
+    {FMT_GBA_32768,        "gba32768",        "GBA/NDS 32768 色",          kBinC, 2, kAll,   ConvertGba32768},
+    {FMT_PS2_16,           "ps2-16",          "PS2 16 色",                 kBinC, 2, k4,     ConvertPs2Color16},
+    {FMT_PS2_256,          "ps2-256",         "PS2 256 色",                kBinC, 2, k4And8, ConvertPs2Color256},
+    {FMT_PS2_32768,        "ps2-32768",       "PS2 32768 色",              kBinC, 2, kAll,   ConvertPs2Color32768},
+    {FMT_PS2_FULL,         "ps2-full",        "PS2 1677 万色",             kBinC, 2, kAll,   ConvertPs2FullColor},
     {FMT_PICROSS,          "picross",         "ピクロス用データ",          kBinC, 2, kAll,   nullptr},
     {FMT_MZ2500_16,        "mz2500-16",       "MZ-2500 GSAVE 16 色",       kBin,  1, k4,     nullptr},
     {FMT_MZ2500_256,       "mz2500-256",      "MZ-2500 GSAVE 256 色",      kBin,  1, kAll,   nullptr},
-    {FMT_TINYSCREEN_256,   "tinyscreen256",   "TinyScreen 256 色",         kBinC, 2, kAll,   nullptr},
-    {FMT_TINYSCREEN_65536, "tinyscreen65536", "TinyScreen 65536 色",       kBinC, 2, kAll,   nullptr},
-    {FMT_PYBADGE_65536,    "pybadge65536",    "PyBadge 65536 色",          kBinC, 2, kAll,   nullptr},
+    {FMT_TINYSCREEN_256,   "tinyscreen256",   "TinyScreen 256 色",         kBinC, 2, kAll,   ConvertTinyScreen256},
+    {FMT_TINYSCREEN_65536, "tinyscreen65536", "TinyScreen 65536 色",       kBinC, 2, kAll,   ConvertTinyScreen65536},
+    {FMT_PYBADGE_65536,    "pybadge65536",    "PyBadge 65536 色",          kBinC, 2, kAll,   ConvertPyBadge65536},
     {FMT_MZ2200_1_BASIC,   "mz2200-1-basic",  "MZ-2200 1 色 BASIC用",      kBas,  1, kAll,   nullptr},
     {FMT_MZ2200_8_BASIC,   "mz2200-8-basic",  "MZ-2200 8 色 BASIC用",      kBas,  1, kNot1,  nullptr},
     {FMT_MZ2200_1,         "mz2200-1",        "MZ-2200 1 色",              kAsm,  1, kAll,   nullptr},

@@ -1,5 +1,6 @@
 #include "convert/TextFormat.h"
 
+#include <algorithm>
 #include <charconv>
 
 namespace pixmill {
@@ -8,11 +9,20 @@ namespace {
 constexpr char kHexDigits[] = "0123456789ABCDEF";
 }
 
-void AppendHex(std::string& out, uint32_t value, int digits) {
-    out += "0x";
-    for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4) {
-        out += kHexDigits[(value >> shift) & 0xF];
+char* WriteHex(char* out, uint32_t value, int digits) {
+    const int count = std::clamp(digits, 1, 8);
+    *out++ = '0';
+    *out++ = 'x';
+    for (int i = count - 1; i >= 0; --i) {
+        out[i] = kHexDigits[value & 0xF];
+        value >>= 4;
     }
+    return out + count;
+}
+
+void AppendHex(std::string& out, uint32_t value, int digits) {
+    char text[kMaxHexText];
+    out.append(text, static_cast<size_t>(WriteHex(text, value, digits) - text));
 }
 
 void AppendDecimal(std::string& out, long long value) {

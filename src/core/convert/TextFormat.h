@@ -9,8 +9,13 @@
 
 namespace pixmill {
 
-// Appends "0x" and `digits` upper-case hexadecimal digits of value ("0x%02X" for digits 2).
+// Appends "0x" and `digits` (1 to 8) upper-case hexadecimal digits of value ("0x%02X" for
+// digits 2).
 void AppendHex(std::string& out, uint32_t value, int digits);
+// The same at `out`, which has room for kMaxHexText characters; returns the end. For
+// writers that fill their own buffers.
+inline constexpr size_t kMaxHexText = 10;
+char* WriteHex(char* out, uint32_t value, int digits);
 
 // Appends value in decimal ("%d").
 void AppendDecimal(std::string& out, long long value);

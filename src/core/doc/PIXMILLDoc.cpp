@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <system_error>
 #include <vector>
 
@@ -12,6 +13,10 @@
 #include "doc/FileType.h"
 #include "doc/PngBuffer.h"
 #include "doc/PngConvert.h"
+#include "edit/Color8.h"
+#include "edit/Mask.h"
+#include "edit/Remap1Dto2D.h"
+#include "edit/Resize.h"
 
 namespace pixmill {
 
@@ -35,6 +40,23 @@ std::unique_ptr<BmpImage> BuildGreyMask(const BmpImage& source) {
         }
     }
     return mask;
+}
+
+// The edits' names, which begin their messages.
+constexpr std::string_view kEdit1Dto2D = "1D to 2D";
+constexpr std::string_view kEditWidthDouble = "width x2";
+constexpr std::string_view kEditHeightHalf = "height 1/2";
+constexpr std::string_view kEditColor8 = "8 colours";
+constexpr std::string_view kEditDither8 = "2x2 dithering";
+constexpr std::string_view kEditMakeMask = "make mask";
+
+Status EditError(std::string_view edit, const std::string& reason) {
+    return Status::Error(std::string(edit) + ": " + reason);
+}
+
+// 1D to 2D regroups tiles of indexes: only 4- and 8-bit pictures have them.
+int Enable1Dto2DFor(int bitCount) {
+    return bitCount == 4 || bitCount == 8 ? 1 : 0;
 }
 
 }  // namespace
@@ -90,7 +112,6 @@ Status CPIXMILLDoc::LoadBmp(const CFile& file) {
     m_nImageSize = static_cast<int>(file.m_data.size());
     if (m_nShow == 0) {
         InstallPicture(std::move(image));
-        m_bEnable1Dto2D = (m_nBitCount == 4 || m_nBitCount == 8) ? 1 : 0;
     } else {
         m_pMask = BuildGreyMask(*image);
     }
@@ -110,7 +131,6 @@ Status CPIXMILLDoc::LoadPng(const CFile& file) {
     m_nImageSize = static_cast<int>(image->Size());
     if (picture) {
         InstallPicture(std::move(image));
-        m_bEnable1Dto2D = 0;
     } else {
         m_pMask = std::move(image);
     }
@@ -123,7 +143,6 @@ Status CPIXMILLDoc::SetPicture(std::unique_ptr<BmpImage> image, const std::strin
     if (!image) return Status::Error(title + ": no picture");
     m_nImageSize = static_cast<int>(image->Size());
     InstallPicture(std::move(image));
-    m_bEnable1Dto2D = (m_nBitCount == 4 || m_nBitCount == 8) ? 1 : 0;
     m_pictureFile.reset();
     m_strFilePath = title;
     SetTitle(title);
@@ -135,9 +154,149 @@ void CPIXMILLDoc::InstallPicture(std::unique_ptr<BmpImage> image) {
     m_pBitmap = std::move(image);
     m_nBitCount = m_pBitmap->BitCount();
     m_nPictureWidth = m_pBitmap->Width();
+    m_bEnable1Dto2D = Enable1Dto2DFor(m_nBitCount);
     m_bEnableConvert = 1;
     m_bEnableFit = 1;
     m_bEnableEdit = 1;
+}
+
+void CPIXMILLDoc::SetDisplayState(int show) {
+    m_nShow = show;
+    // Each display command is enabled while the other image is shown.
+    m_bEnableShowBitmap = show;
+    m_bEnableShowMask = 1 - show;
+}
+
+void CPIXMILLDoc::OnShowBitmap() {
+    SetDisplayState(0);
+    UpdateAllViews();
+}
+
+void CPIXMILLDoc::OnShowMask() {
+    SetDisplayState(1);
+    UpdateAllViews();
+}
+
+Status CPIXMILLDoc::CheckEditable(std::string_view edit, int enabled, bool hasTarget) const {
+    // A running conversion holds the blocks it reads; an edit would replace them under it.
+    if (IsBusy()) return EditError(edit, "a conversion is running");
+    if (enabled == 0 || !hasTarget) return EditError(edit, "no picture is loaded");
+    return Status::Ok();
+}
+
+Status CPIXMILLDoc::GuardAllocation(std::string_view edit, const std::function<Status()>& body) {
+    try {
+        return body();
+    } catch (const std::bad_alloc&) {
+        return EditError(edit, "not enough memory; nothing was changed");
+    }
+}
+
+void CPIXMILLDoc::InstallEditedPicture(std::shared_ptr<const BmpImage> image, bool built) {
+    if (built) m_nImageSize = static_cast<int>(image->Size());
+    m_nBitCount = image->BitCount();
+    m_nPictureWidth = image->Width();
+    m_bEnable1Dto2D = Enable1Dto2DFor(m_nBitCount);
+    m_pBitmap = std::move(image);
+}
+
+Status CPIXMILLDoc::On1Dto2D(int charWidth, int charHeight) {
+    if (Status editable = CheckEditable(kEdit1Dto2D, 1, m_pBitmap != nullptr); !editable) {
+        return editable;
+    }
+    const Status status = GuardAllocation(kEdit1Dto2D, [&] {
+        std::unique_ptr<BmpImage> remapped;
+        const Status done = Remap1Dto2D(*m_pBitmap, charWidth, charHeight, remapped);
+        if (!done) return EditError(kEdit1Dto2D, done.message);
+        InstallEditedPicture(std::move(remapped), /*built=*/false);
+        return done;
+    });
+    if (!status) return status;
+    m_nCharWidth = charWidth;
+    m_nCharHeight = charHeight;
+    m_bEnableBmpExport = 1;
+    UpdateAllViews();
+    return status;
+}
+
+Status CPIXMILLDoc::ResizePictureAndMask(std::string_view edit, int enabled,
+                                         EditFunction function) {
+    if (Status editable = CheckEditable(edit, enabled, m_pBitmap || m_pMask); !editable) {
+        return editable;
+    }
+    const auto build = [&](const std::shared_ptr<const BmpImage>& source, const char* what,
+                           std::shared_ptr<const BmpImage>& result) {
+        if (!source) return Status::Ok();
+        std::unique_ptr<BmpImage> built;
+        const Status done = function(*source, built);
+        if (!done) return EditError(std::string(edit) + " of the " + what, done.message);
+        result = std::move(built);
+        return done;
+    };
+    const Status status = GuardAllocation(edit, [&] {
+        std::shared_ptr<const BmpImage> picture;
+        std::shared_ptr<const BmpImage> mask;
+        Status done = build(m_pBitmap, "picture", picture);
+        if (done) done = build(m_pMask, "mask", mask);
+        if (!done) return done;
+        if (picture) InstallEditedPicture(std::move(picture), /*built=*/true);
+        if (mask) m_pMask = std::move(mask);
+        return done;
+    });
+    if (status) UpdateAllViews();
+    return status;
+}
+
+Status CPIXMILLDoc::OnWidthDouble() {
+    // The desktop program never disables width x2; it needs a picture or a mask to work on.
+    return ResizePictureAndMask(kEditWidthDouble, 1, WidthDouble);
+}
+
+Status CPIXMILLDoc::OnHeightHalf() {
+    return ResizePictureAndMask(kEditHeightHalf, m_bEnableEdit, HeightHalf);
+}
+
+Status CPIXMILLDoc::EditPicture(std::string_view edit, EditFunction function) {
+    if (Status editable = CheckEditable(edit, m_bEnableEdit, m_pBitmap != nullptr); !editable) {
+        return editable;
+    }
+    const Status status = GuardAllocation(edit, [&] {
+        std::unique_ptr<BmpImage> edited;
+        const Status done = function(*m_pBitmap, edited);
+        if (!done) return EditError(edit, done.message);
+        // A 24-bit picture only has its pixels rewritten; any other is rebuilt.
+        const bool rebuilt = m_pBitmap->BitCount() != 24;
+        InstallEditedPicture(std::move(edited), rebuilt);
+        return done;
+    });
+    if (status) UpdateAllViews();
+    return status;
+}
+
+Status CPIXMILLDoc::OnColor8() {
+    return EditPicture(kEditColor8, Color8);
+}
+
+Status CPIXMILLDoc::OnDither8() {
+    return EditPicture(kEditDither8, Dither8);
+}
+
+Status CPIXMILLDoc::OnMakeMask() {
+    if (Status editable = CheckEditable(kEditMakeMask, m_bEnableEdit, m_pBitmap != nullptr);
+        !editable) {
+        return editable;
+    }
+    const Status status = GuardAllocation(kEditMakeMask, [&] {
+        std::unique_ptr<BmpImage> built;
+        const Status done = MakeMask(*m_pBitmap, built);
+        if (!done) return EditError(kEditMakeMask, done.message);
+        std::shared_ptr<const BmpImage> mask = std::move(built);
+        m_nImageSize = static_cast<int>(mask->Size());
+        m_pMask = std::move(mask);
+        return done;
+    });
+    if (status) UpdateAllViews();
+    return status;
 }
 
 void CPIXMILLDoc::FinishLoad(const CFile& file) {

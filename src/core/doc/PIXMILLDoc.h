@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include "Progress.h"
@@ -54,9 +55,34 @@ class CPIXMILLDoc {
     // Makes a block built in memory the picture, as loading a file named `title` would.
     Status SetPicture(std::unique_ptr<BmpImage> image, const std::string& title);
 
-    // Which image is shown and opened into: 0 the picture, 1 the mask.
-    void SetShow(int show) { m_nShow = show == 1 ? 1 : 0; }
+    // Which image is shown and opened into: 0 the picture, 1 the mask. The commands that
+    // switch to the other one are enabled accordingly.
+    void SetShow(int show) { SetDisplayState(show == 1 ? 1 : 0); }
+    // SetShow, then a redraw: the display commands.
+    void OnShowBitmap();
+    void OnShowMask();
     void SetZoom(int zoom) { m_nZoom = zoom; }
+
+    // The picture edits. Each builds its results apart and installs them only when all are
+    // built, so a refused or failed edit (a size beyond the limits, no memory) changes
+    // nothing. They are refused while a conversion runs and wherever the desktop program
+    // disables them; the message begins with the edit's name and says why.
+    //
+    // 1D to 2D with the character size from the dialog; the size is remembered and BMP
+    // export enabled, also when the characters do not fill one band (nothing moves then).
+    // Only for 4- and 8-bit pictures.
+    Status On1Dto2D(int charWidth, int charHeight);
+    // Width x2 and height 1/2 of the picture and of the mask, each by its own size; the
+    // picture becomes 24 bits per pixel (1D to 2D is disabled). With only a mask, only the
+    // mask changes.
+    Status OnWidthDouble();
+    Status OnHeightHalf();
+    // The eight-colour edits of the picture. A picture that is not 24 bits per pixel is
+    // rebuilt in the standard 24-bit layout first.
+    Status OnColor8();
+    Status OnDither8();
+    // Makes the mask from the picture, replacing any mask there was.
+    Status OnMakeMask();
 
     // Writes the picture (or the mask) as an 8-bit RGBA PNG. Nothing changes at `path`
     // when writing fails or `progress` stops it; the loaded files are never replaced.
@@ -119,10 +145,25 @@ class CPIXMILLDoc {
     int GetEnableEdit() const { return m_bEnableEdit; }
 
   private:
+    // Builds a result block from a source block; may throw std::bad_alloc.
+    using EditFunction = Status (*)(const BmpImage& source, std::unique_ptr<BmpImage>& result);
+
     void StopConversion();
     void JoinWorker();
     Status RefuseWhileBusy(const std::string& what) const;
     void InstallPicture(std::unique_ptr<BmpImage> image);
+    void SetDisplayState(int show);
+    // Refused while a conversion runs, when the command is disabled, or when there is
+    // nothing to edit.
+    Status CheckEditable(std::string_view edit, int enabled, bool hasTarget) const;
+    // Runs the body of an edit, reporting a shortage of memory as the edit's failure.
+    Status GuardAllocation(std::string_view edit, const std::function<Status()>& body);
+    Status EditPicture(std::string_view edit, EditFunction function);
+    Status ResizePictureAndMask(std::string_view edit, int enabled, EditFunction function);
+    // Makes an edit's result the picture. `built`: a new block (size, depth or layout may
+    // have changed), which m_nImageSize then measures; otherwise the old block's pixels
+    // rewritten.
+    void InstallEditedPicture(std::shared_ptr<const BmpImage> image, bool built);
     void FinishLoad(const CFile& file);
     std::vector<FileIdentity> InputFiles() const;
     CConversionRequest MakeRequest(const FormatInfo& format, int kind) const;
