@@ -321,19 +321,29 @@ void CMainFrame::On1Dto2D() {
     dialog.SetCharWidth(m_doc.GetCharWidth());
     dialog.SetCharHeight(m_doc.GetCharHeight());
     if (m_prompts.RunModal(dialog) != QDialog::Accepted) return;
-    ShowFailure(Status::Error("1D→2D変換: not available in this build"));
+    ShowFailure(m_doc.On1Dto2D(dialog.GetCharWidth(), dialog.GetCharHeight()));
 }
 
 void CMainFrame::OnEditCommand(int id) {
     switch (id) {
         case ID_SHOW_BITMAP:
-            m_doc.SetShow(0);
-            return m_doc.UpdateAllViews();
+            return m_doc.OnShowBitmap();
         case ID_SHOW_MASK:
-            m_doc.SetShow(1);
-            return m_doc.UpdateAllViews();
+            return m_doc.OnShowMask();
+        case ID_EDIT_WIDTH_DOUBLE:
+            // Always offered; with neither a picture nor a mask there is nothing to do.
+            if (m_doc.GetBitmap() == nullptr && m_doc.GetMask() == nullptr) return;
+            return ShowFailure(m_doc.OnWidthDouble());
+        case ID_EDIT_HEIGHT_HALF:
+            return ShowFailure(m_doc.OnHeightHalf());
+        case ID_EDIT_COLOR8:
+            return ShowFailure(m_doc.OnColor8());
+        case ID_EDIT_DITHER8:
+            return ShowFailure(m_doc.OnDither8());
+        case ID_EDIT_MAKE_MASK:
+            return ShowFailure(m_doc.OnMakeMask());
         default:
-            return ShowFailure(Status::Error("not available in this build"));
+            return;  // a key without a handler
     }
 }
 

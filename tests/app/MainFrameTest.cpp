@@ -20,6 +20,7 @@
 #include "MainFrm.h"
 #include "PIXMILLApp.h"
 #include "SaveDlg.h"
+#include "change2Dto1D.h"
 #include "convert/FormatTable.h"
 #include "doc/DibAccess.h"
 #include "doc/PngBuffer.h"
@@ -295,6 +296,108 @@ TEST_F(MainFrameTest, SaveAsPngProposesTheNameAndWritesThePicturesColours) {
         }
     }
     EXPECT_TRUE(m_prompts.errors.empty());
+}
+
+TEST_F(MainFrameTest, EditCommandsChangeThePictureAndTheMask) {
+    // Width x2 is always offered; with nothing loaded it does nothing and says nothing.
+    ASSERT_TRUE(Frame().ExecuteCommand(ID_EDIT_WIDTH_DOUBLE));
+    EXPECT_EQ(Doc().GetBitmap(), nullptr);
+    EXPECT_TRUE(m_prompts.errors.empty());
+
+    ASSERT_TRUE(m_app.OpenDocumentFile(Picture("a.bmp", 16, 8)));
+    ASSERT_TRUE(Frame().ExecuteCommand(ID_EDIT_WIDTH_DOUBLE));
+    EXPECT_EQ(Doc().GetBitmap()->Width(), 32);
+    EXPECT_EQ(Doc().GetBitCount(), 24);
+    EXPECT_FALSE(Frame().Action(ID_EDIT_1DTO2D)->isEnabled());
+    ASSERT_TRUE(Frame().ExecuteCommand(ID_EDIT_HEIGHT_HALF));
+    EXPECT_EQ(Doc().GetBitmap()->Height(), 4);
+
+    for (int id : {ID_EDIT_COLOR8, ID_EDIT_DITHER8}) {
+        ASSERT_TRUE(Frame().ExecuteCommand(id));
+        CDibAccess dib;
+        dib.Attach(Doc().GetBitmap());
+        for (int y = 0; y < dib.Height(); ++y) {
+            for (int x = 0; x < dib.Width(); ++x) {
+                const uint32_t rgb = dib.GetPixel(x, y, false);
+                for (int shift : {0, 8, 16}) {
+                    const uint32_t channel = (rgb >> shift) & 0xFF;
+                    EXPECT_TRUE(channel == 0 || channel == 0xFF) << id << " " << x << "," << y;
+                }
+            }
+        }
+    }
+
+    ASSERT_TRUE(Frame().ExecuteCommand(ID_EDIT_MAKE_MASK));
+    ASSERT_NE(Doc().GetMask(), nullptr);
+    EXPECT_EQ(Doc().GetMask()->Width(), 32);
+    EXPECT_FALSE(Frame().Action(ID_SHOW_BITMAP)->isEnabled());
+    ASSERT_TRUE(Frame().ExecuteCommand(ID_SHOW_MASK));
+    EXPECT_EQ(Doc().GetShow(), 1);
+    EXPECT_TRUE(Frame().Action(ID_SHOW_BITMAP)->isEnabled());
+    EXPECT_FALSE(Frame().Action(ID_SHOW_MASK)->isEnabled());
+    EXPECT_FALSE(Frame().ExecuteCommand(ID_SHOW_MASK));
+    ASSERT_TRUE(Frame().ExecuteCommand(ID_SHOW_BITMAP));
+    EXPECT_EQ(Doc().GetShow(), 0);
+    EXPECT_TRUE(m_prompts.errors.empty());
+}
+
+// An 8-bit picture 64 x 32 whose every pixel holds the number of its 8 x 8 tile.
+QString TileNumberPicture(const TempDir& dir) {
+    std::vector<uint32_t> palette;
+    for (uint32_t i = 0; i < 256; ++i)
+        palette.push_back(i * 0x010101u);
+    return QString::fromStdString(
+        test::WriteBmp(dir, "tiles.bmp", 64, 32, 8, palette,
+                       [](int x, int y) { return static_cast<uint32_t>(x / 8 + 8 * (y / 8)); }));
+}
+
+uint32_t TileAt(const BmpImage& picture, int column, int row) {
+    CDibAccess dib;
+    dib.Attach(&picture);
+    return dib.GetPixel(8 * column, 8 * row, true);
+}
+
+TEST_F(MainFrameTest, OneDToTwoDAsksForTheCharacterSizeAndRegroupsTheTiles) {
+    ASSERT_TRUE(m_app.OpenDocumentFile(TileNumberPicture(m_dir)));
+    EXPECT_FALSE(Frame().Action(ID_FILE_BMP_EXPORT)->isEnabled());
+
+    // Cancelled: nothing changes, not even the remembered size.
+    ASSERT_TRUE(Frame().ExecuteCommand(ID_EDIT_1DTO2D));
+    EXPECT_EQ(TileAt(*Doc().GetBitmap(), 4, 0), 4u);
+    EXPECT_EQ(Doc().GetCharWidth(), 32);
+
+    QString shown;
+    m_prompts.dialogScript = [&shown](CModalDialog& dialog) {
+        auto& size = dynamic_cast<change2Dto1D&>(dialog);
+        shown = size.WidthEdit()->text() + "x" + size.HeightEdit()->text();
+        QTest::mouseClick(size.OkButton(), Qt::LeftButton);
+        return size.result();
+    };
+    ASSERT_TRUE(Frame().ExecuteCommand(ID_EDIT_1DTO2D));
+    EXPECT_EQ(shown, "32x32");
+    // The 16 tiles of the left 32 x 32 character fill the first two tile rows in reading
+    // order; those of the right one the next two.
+    const BmpImage& picture = *Doc().GetBitmap();
+    EXPECT_EQ(TileAt(picture, 3, 0), 3u);
+    EXPECT_EQ(TileAt(picture, 4, 0), 8u);
+    EXPECT_EQ(TileAt(picture, 0, 1), 16u);
+    EXPECT_EQ(TileAt(picture, 7, 1), 27u);
+    EXPECT_EQ(TileAt(picture, 0, 2), 4u);
+    EXPECT_EQ(TileAt(picture, 7, 3), 31u);
+    EXPECT_TRUE(Frame().Action(ID_FILE_BMP_EXPORT)->isEnabled());
+    EXPECT_TRUE(Frame().ExecuteCommand(ID_FILE_BMP_EXPORT));  // offered, writes nothing
+
+    // A size that gives no character is refused with a message and changes nothing.
+    m_prompts.dialogScript = [](CModalDialog& dialog) {
+        auto& size = dynamic_cast<change2Dto1D&>(dialog);
+        size.WidthEdit()->setText("4");
+        QTest::mouseClick(size.OkButton(), Qt::LeftButton);
+        return size.result();
+    };
+    ASSERT_TRUE(Frame().ExecuteCommand(ID_EDIT_1DTO2D));
+    ASSERT_EQ(m_prompts.errors.size(), 1u);
+    EXPECT_EQ(Doc().GetCharWidth(), 32);
+    EXPECT_EQ(TileAt(*Doc().GetBitmap(), 4, 0), 8u);
 }
 
 TEST_F(MainFrameTest, BarsToggleWithCheckMarksAndAboutShowsTheVersion) {
