@@ -191,6 +191,10 @@ CCommandState Exported(CCommandState s) {
     return s;
 }
 
+void PrintTo(const RuleCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class EnableRuleTest : public testing::TestWithParam<RuleCase> {};
 
 TEST_P(EnableRuleTest, EnablesExactlyTheseCommands) {

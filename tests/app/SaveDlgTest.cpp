@@ -67,6 +67,10 @@ struct DepthCase {
     int initialPosition;
 };
 
+void PrintTo(const DepthCase& c, std::ostream* out) {
+    *out << c.bits << " bits";
+}
+
 class FormatListTest : public SaveDlgTest, public testing::WithParamInterface<DepthCase> {};
 
 TEST_P(FormatListTest, OffersTheFormatsForTheDepthAndStartsOnTinyScreen) {
@@ -108,6 +112,10 @@ struct KindCase {
     int selectedAfterC;  // kind position after switching to it with "C" chosen
     const char* path;    // the path shown then
 };
+
+void PrintTo(const KindCase& c, std::ostream* out) {
+    *out << "format " << c.format;
+}
 
 class KindListTest : public SaveDlgTest, public testing::WithParamInterface<KindCase> {};
 

@@ -113,6 +113,10 @@ struct FitCase {
     int extraHeight;
 };
 
+void PrintTo(const FitCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class FitExtraTest : public testing::TestWithParam<FitCase> {};
 
 TEST_P(FitExtraTest, CountsBarsEdgesAndScrollBarRoom) {
