@@ -73,7 +73,10 @@ TEST(CliTest, ConvertsTheSampleToFcSourceAndBinary) {
     const CliResult c =
         RunCli({"convert", Sample("sample.bmp"), "-f", "0", "-k", "1", "-o", dir.File("pic.c")});
     EXPECT_EQ(c.exitCode, 0) << c.err;
-    EXPECT_TRUE(c.err.empty());
+    // The sample's colours are not all in the FC palette: one warning says so.
+    EXPECT_EQ(c.err,
+              "pixmill-cli: warning: 3 of the picture's colours have no exact match in the FC "
+              "palette (largest difference: 54)\n");
     EXPECT_TRUE(
         ReadFileText(dir.File("pic.c")).starts_with("// FC 4 Color picture data\n// sample\n"));
 
@@ -396,6 +399,80 @@ TEST(CliTest, TerminateLeavesTheOlderOutputAndNoTemporary) {
     }
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"big.bmp", "err.txt", "out.c"}));
+}
+
+// A picture that does not fit the format: warnings by default, nothing with --quiet, and a
+// refusal before anything is written with --strict.
+TEST(CliTest, LossesAreWarnedSilencedOrRefused) {
+    TempDir dir;
+    test::WriteFileBytes(dir.File("odd.bmp"),
+                         test::MakeBmpFile(12, 8, 4, {0, 0x00FF00}, [](int x, int) {
+                             return x < 8 ? uint32_t(x % 2) : 5u;
+                         }));
+    const auto convert = [&](const std::string& out, const std::string& option) {
+        std::vector<std::string> args = {"convert", dir.File("odd.bmp"), "-f", "fc4", "-k", "bin",
+                                         "-o",      dir.File(out)};
+        if (!option.empty()) args.push_back(option);
+        return RunCli(args);
+    };
+    const std::string losses =
+        ": the last 4 columns are not converted: width 12 is not a multiple of 8\n"
+        "pixmill-cli: WHAT: 32 pixels use colour indexes above 3, which FC 4 色 stores in 2 bits\n"
+        "pixmill-cli: WHAT: 1 of the picture's colours has no exact match in the FC palette "
+        "(largest difference: 114)\n";
+    const auto expect = [&](std::string what) {
+        std::string text = "pixmill-cli: " + what + losses;
+        for (size_t at; (at = text.find("WHAT")) != std::string::npos;) {
+            text.replace(at, 4, what);
+        }
+        return text;
+    };
+    const CliResult warned = convert("a.bin", "");
+    EXPECT_EQ(warned.exitCode, 0);
+    EXPECT_EQ(warned.err, expect("warning"));
+    const CliResult quiet = convert("b.bin", "--quiet");
+    EXPECT_EQ(quiet.exitCode, 0);
+    EXPECT_EQ(quiet.err, "");
+    const CliResult strict = convert("c.bin", "--strict");
+    EXPECT_EQ(strict.exitCode, 3);
+    EXPECT_EQ(strict.err, expect("error") + "pixmill-cli: " + dir.File("odd.bmp") +
+                              ": the conversion would lose data (--strict)\n");
+    EXPECT_FALSE(std::filesystem::exists(dir.File("c.bin")));
+    EXPECT_FALSE(std::filesystem::exists(dir.File("c.dat")));
+}
+
+// decode reads what convert wrote; converting the decoded picture again gives the same data.
+TEST(CliTest, DecodeReadsConvertedDataBack) {
+    TempDir dir;
+    ASSERT_EQ(RunCli({"convert", Sample("sample.bmp"), "-f", "fc4", "-k", "bin", "-o",
+                      dir.File("s.bin"), "--quiet"})
+                  .exitCode,
+              0);
+    const CliResult noWidth =
+        RunCli({"decode", dir.File("s.bin"), "-f", "fc4", "-k", "bin", "-o", dir.File("d.bmp")});
+    EXPECT_EQ(noWidth.exitCode, 1);
+    EXPECT_NE(noWidth.err.find("give it with --width"), std::string::npos) << noWidth.err;
+    for (const char* picture : {"d.bmp", "d.png"}) {
+        const CliResult decoded = RunCli({"decode", dir.File("s.bin"), "-f", "fc4", "-k", "bin",
+                                          "--width", "32", "-o", dir.File(picture)});
+        ASSERT_EQ(decoded.exitCode, 0) << decoded.err;
+    }
+    // The BMP keeps the indexes, so FC data made from it is the data it came from.
+    const CliResult again = RunCli({"convert", dir.File("d.bmp"), "-f", "fc4", "-k", "bin", "-o",
+                                    dir.File("again.bin"), "--quiet"});
+    ASSERT_EQ(again.exitCode, 0) << again.err;
+    EXPECT_EQ(ReadFileBytes(dir.File("again.bin")), ReadFileBytes(dir.File("s.bin")));
+    EXPECT_EQ(ReadFileText(dir.File("d.png")).substr(1, 3), "PNG");
+    const CliResult noMask =
+        RunCli({"decode", dir.File("s.bin"), "-f", "fc4", "-k", "bin", "--width", "32", "-o",
+                dir.File("e.bmp"), "--mask-out", dir.File("m.bmp")});
+    EXPECT_EQ(noMask.exitCode, 1);
+    EXPECT_NE(noMask.err.find("no mask to write"), std::string::npos) << noMask.err;
+    EXPECT_FALSE(std::filesystem::exists(dir.File("e.bmp")));
+    const CliResult overInput = RunCli({"decode", dir.File("s.bin"), "-f", "fc4", "-k", "bin",
+                                        "--width", "32", "-o", dir.File("s.dat")});
+    EXPECT_EQ(overInput.exitCode, 1);
+    EXPECT_NE(overInput.err.find("input file"), std::string::npos) << overInput.err;
 }
 
 TEST(CliTest, ListsAllFormats) {

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <future>
 #include <map>
+#include <optional>
 
 #include "BmpFixture.h"
 #include "DocFixture.h"
@@ -72,15 +73,25 @@ std::vector<uint8_t> PictureFile(const FormatInfo& format, int width, int height
     });
 }
 
+using Files = std::map<std::string, std::vector<uint8_t>>;
+
 // Every file in the folder with its bytes.
-std::map<std::string, std::vector<uint8_t>> Snapshot(const std::filesystem::path& dir) {
-    std::map<std::string, std::vector<uint8_t>> files;
+Files Snapshot(const std::filesystem::path& dir) {
+    Files files;
     for (const auto& entry : std::filesystem::directory_iterator(dir)) {
         if (entry.is_regular_file()) {
             files[entry.path().filename().string()] = ReadFileBytes(entry.path());
         }
     }
     return files;
+}
+
+// The bytes of one file of a snapshot; none when it is not there (a format whose plane
+// files stand in for the output never writes the output path itself).
+std::optional<std::vector<uint8_t>> FileOf(const Files& files, const std::string& name) {
+    const auto file = files.find(name);
+    if (file == files.end()) return std::nullopt;
+    return file->second;
 }
 
 class ConverterContractTest : public testing::TestWithParam<ContractCase> {
@@ -96,7 +107,7 @@ class ConverterContractTest : public testing::TestWithParam<ContractCase> {
         return test::RunConversion(doc, path, Format().index, Kind());
     }
     // Converts a first picture into the folder, so that older outputs are in place.
-    std::map<std::string, std::vector<uint8_t>> OlderOutputs() {
+    Files OlderOutputs() {
         Load(64, 64, /*seed=*/1);
         EXPECT_EQ(Convert(dir.File(OutName())).outcome, ConversionOutcome::Succeeded);
         Load(64, 64, /*seed=*/2);
@@ -122,7 +133,7 @@ TEST_P(ConverterContractTest, CancelBeforeTheFirstUnitKeepsOlderOutputs) {
     const auto after = Snapshot(dir.Path());
     // The main output is as it was; side files are either as they were or, where the
     // format keeps them on a cancel, complete new ones. Nothing else appears.
-    EXPECT_EQ(after.at(OutName()), before.at(OutName()));
+    EXPECT_EQ(FileOf(after, OutName()), FileOf(before, OutName()));
     for (const auto& [name, bytes] : after) {
         EXPECT_TRUE(before.contains(name)) << name;
         EXPECT_EQ(bytes.size(), before.at(name).size()) << name;
@@ -137,7 +148,7 @@ TEST_P(ConverterContractTest, CancelMidwayKeepsOlderOutputs) {
     EXPECT_EQ(Convert(dir.File(OutName())).outcome, ConversionOutcome::Cancelled);
     ExpectIdle();
     const auto after = Snapshot(dir.Path());
-    EXPECT_EQ(after.at(OutName()), before.at(OutName()));
+    EXPECT_EQ(FileOf(after, OutName()), FileOf(before, OutName()));
     EXPECT_EQ(after.size(), before.size());
 }
 
@@ -215,7 +226,9 @@ TEST_P(ConverterContractTest, FifoGetsTheFileBytesOrAClearRefusal) {
         ASSERT_GE(fd, 0);
         const ConversionResult result = Convert(fifo);
         EXPECT_EQ(result.outcome, ConversionOutcome::Failed);
-        EXPECT_NE(result.message.find("side file"), std::string::npos) << result.message;
+        // "writes a .dat side file next to its output", or the plane files that stand in
+        // for the output.
+        EXPECT_NE(result.message.find("next to its output"), std::string::npos) << result.message;
         char byte = 0;
         EXPECT_LE(::read(fd, &byte, 1), 0);
         ::close(fd);

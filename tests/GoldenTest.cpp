@@ -3,7 +3,8 @@
 // A case is <case>.args, the arguments after pixmill-cli on one line. The files of the
 // folder it names are copied into an empty folder where the tool runs, and every file the
 // run creates there, F, must equal <case>.F; or, for a run that must fail, its stderr must
-// equal <case>.err. PIXMILL_UPDATE_GOLDEN=1 rewrites the expected files from the run.
+// equal <case>.err. A successful run's stderr (the warnings of what a conversion drops)
+// must equal <case>.warn, or be empty when there is none. PIXMILL_UPDATE_GOLDEN=1 rewrites the expected files from the run.
 
 #include <gtest/gtest.h>
 
@@ -114,7 +115,9 @@ std::map<std::string, fs::path> ExpectedOutputs(const GoldenCase& goldenCase,
         const std::string fileName = file.path().filename().string();
         if (!fileName.starts_with(prefix) || inputs.contains(fileName)) continue;
         const std::string output = fileName.substr(prefix.size());
-        if (output != "args" && output != "err") outputs[output] = file.path();
+        if (output != "args" && output != "err" && output != "warn") {
+            outputs[output] = file.path();
+        }
     }
     return outputs;
 }
@@ -249,9 +252,13 @@ void UpdateExpected(const GoldenCase& goldenCase, const RunOutcome& run,
     const bool failed = run.process.exitCode != 0;
     std::map<std::string, fs::path> stale = ExpectedOutputs(goldenCase, inputs);
     if (!failed) stale["err"] = CaseFile(goldenCase, "err");
+    if (failed || run.process.err.empty()) stale["warn"] = CaseFile(goldenCase, "warn");
     if (failed) {
         WriteExpected(CaseFile(goldenCase, "err"), ToBytes(run.process.err));
     } else {
+        if (!run.process.err.empty()) {
+            WriteExpected(CaseFile(goldenCase, "warn"), ToBytes(run.process.err));
+        }
         for (const auto& [name, bytes] : run.files) {
             WriteExpected(CaseFile(goldenCase, name), bytes);
             stale.erase(name);
@@ -290,7 +297,12 @@ TEST_P(GoldenTest, OutputsMatch) {
                       << " and there is no " << errFile.filename().string() << "; stderr:\n"
                       << process.err;
     } else {
-        EXPECT_EQ(process.err, "") << "stderr of a successful run";
+        const fs::path warnFile = CaseFile(goldenCase, "warn");
+        if (fs::exists(warnFile)) {
+            ExpectSame(warnFile, ToBytes(process.err), "stderr");
+        } else {
+            EXPECT_EQ(process.err, "") << "stderr of a successful run";
+        }
         EXPECT_FALSE(run.files.empty()) << "the run created no file; nothing was compared";
     }
 

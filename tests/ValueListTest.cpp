@@ -111,5 +111,16 @@ TEST(ValueListTest, LongListsCrossTheBufferUnchanged) {
     EXPECT_EQ(ListText({4, 7, 21}, Count(kValues)), expected);
 }
 
+// Text longer than the buffer keeps its place between the values.
+TEST(ValueListTest, TextLongerThanTheBufferStaysInOrder) {
+    const std::string comment = "// " + std::string(40000, 'x') + "\n\t";
+    const auto write = [&](CValueListWriter& list) {
+        list.Value(1);
+        list.Insert(comment);
+        list.Value(2);
+    };
+    EXPECT_EQ(ListText({2, 8, 0}, write), "\t0x01, " + comment + "0x02\n};\n");
+}
+
 }  // namespace
 }  // namespace pixmill

@@ -1,17 +1,19 @@
 // pixmill-cli: the conversions of the desktop program for scripts and build pipelines.
 //
 //   pixmill-cli convert INPUT -f FORMAT -k KIND -o OUTPUT [--name NAME] [--mask FILE]
-//                       [--edit OP]... [--force]
+//                       [--edit OP]... [--force] [--quiet | --strict]
 //   pixmill-cli export-png INPUT -o OUT.png [--mask FILE] [--edit OP]... [--which picture|mask]
-//   pixmill-cli formats
+//   pixmill-cli decode INPUT -f FORMAT -k KIND -o OUT.bmp|OUT.png [--width W] [--mask-out FILE]
+//   pixmill-cli formats [--tsv]
 //
 // --edit applies the desktop program's picture edits after loading, in the order given:
 // width-double, height-half, color8, dither8, make-mask, remap:WxH (1D to 2D with
 // characters of W x H pixels).
 //
 // Exit status 0 on success; 1 with a one-line message on stderr when a file or the
-// conversion fails; 2 when the command line is wrong; 128 + the signal number when
-// SIGINT or SIGTERM stopped a run (which then cleans up as a cancel does).
+// conversion fails; 2 when the command line is wrong; 3 when --strict refuses a lossy
+// conversion; 128 + the signal number when SIGINT or SIGTERM stopped a run (which then
+// cleans up as a cancel does). What a conversion drops is told as warnings on stderr.
 
 #include <signal.h>
 #include <unistd.h>
@@ -30,6 +32,8 @@
 #include <vector>
 
 #include "convert/FormatTable.h"
+#include "convert/LossCheck.h"
+#include "decode/DecodeJob.h"
 #include "doc/PIXMILLDoc.h"
 
 namespace {
@@ -38,6 +42,7 @@ using namespace pixmill;
 
 constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
+constexpr int kExitLoss = 3;
 constexpr int kExitSignalBase = 128;
 
 struct ConvertOptions {
@@ -49,6 +54,17 @@ struct ConvertOptions {
     std::string mask;
     std::vector<std::string> edits;
     bool force = false;
+    bool quiet = false;
+    bool strict = false;
+};
+
+struct DecodeOptions {
+    std::string input;
+    std::string output;
+    std::string format;
+    std::string kind;
+    std::string maskOut;
+    int width = 0;
 };
 
 struct ExportOptions {
@@ -79,6 +95,13 @@ std::string EscapeControls(const std::string& text) {
         escaped += code;
     }
     return escaped;
+}
+
+// One line a loss: "pixmill-cli: warning: the last 5 columns are not converted ...".
+void PrintLosses(const CLossReport& losses, std::string_view level) {
+    for (const std::string& loss : losses.Warnings()) {
+        std::cerr << "pixmill-cli: " << level << ": " << EscapeControls(loss) << '\n';
+    }
 }
 
 // SIGINT and SIGTERM are blocked from the start (so every thread inherits the block) and
@@ -317,6 +340,13 @@ void RunConvert(const ConvertOptions& options, bool nameGiven, CSignalWatch& sig
     CPIXMILLDoc doc;
     LoadDocument(doc, options.input, options.mask, edits, signals);
     if (!options.force) CheckDepth(format, doc, options.input);
+    const CLossReport losses =
+        CheckLoss({format, format.kinds[kind], *doc.GetBitmap(), doc.GetMask()});
+    if (options.strict && !losses.Empty()) {
+        PrintLosses(losses, "error");
+        throw CommandError{options.input + ": the conversion would lose data (--strict)",
+                           kExitLoss};
+    }
     signals.ExitIfReceived();
     Check(doc.StartConversion(output.c_str(), format.index, kind,
                               nameGiven ? options.name.c_str() : nullptr));
@@ -330,6 +360,33 @@ void RunConvert(const ConvertOptions& options, bool nameGiven, CSignalWatch& sig
     }
     if (result.outcome != ConversionOutcome::Succeeded) {
         throw CommandError{result.message.empty() ? "conversion did not complete" : result.message};
+    }
+    if (!options.quiet) PrintLosses(losses, "warning");
+}
+
+void RunDecode(const DecodeOptions& options, bool widthGiven) {
+    const FormatInfo& format = ResolveFormat(options.format);
+    CDecodeRequest request;
+    request.format = &format;
+    request.kindIndex = ResolveKind(format, options.kind);
+    request.inPath = options.input;
+    if (options.output.empty())
+        throw CommandError{"the output path (-o) must not be empty", kExitUsage};
+    if (widthGiven) {
+        if (options.width <= 0)
+            throw CommandError{"--width must be a positive number of pixels", kExitUsage};
+        request.width = options.width;
+    }
+    CDecodedPicture decoded;
+    Check(pixmill::RunDecode(request, decoded));
+    if (!options.maskOut.empty() && !decoded.mask) {
+        throw CommandError{"format " + std::string(format.shortName) + " " +
+                           std::string(KindText(format.kinds[request.kindIndex])) +
+                           " stores no transparency, so there is no mask to write"};
+    }
+    Check(WriteDecodedPicture(*decoded.picture, OutputPath(options.output), decoded.filesRead));
+    if (decoded.mask && !options.maskOut.empty()) {
+        Check(WriteDecodedPicture(*decoded.mask, OutputPath(options.maskOut), decoded.filesRead));
     }
 }
 
@@ -410,7 +467,7 @@ int Fail(const std::string& message, int exitCode, std::string_view hint = {}) {
 std::optional<int> CheckFirstArgument(int argc, char** argv) {
     if (argc < 2) return std::nullopt;
     const std::string first = argv[1];
-    static constexpr std::string_view kCommands[] = {"convert", "export-png", "formats"};
+    static constexpr std::string_view kCommands[] = {"convert", "export-png", "decode", "formats"};
     static constexpr std::string_view kOptions[] = {"-h", "--help", "--version"};
     const auto isOneOf = [&first](const auto& list) {
         return std::find(std::begin(list), std::end(list), first) != std::end(list);
@@ -419,7 +476,7 @@ std::optional<int> CheckFirstArgument(int argc, char** argv) {
     if (first.starts_with('-')) {
         return Fail("unknown option '" + first + "'", kExitUsage, kUsageHint);
     }
-    return Fail("unknown command '" + first + "' (commands: convert, export-png, formats)",
+    return Fail("unknown command '" + first + "' (commands: convert, export-png, decode, formats)",
                 kExitUsage);
 }
 
@@ -447,6 +504,10 @@ int main(int argc, char** argv) {
     AddEditOption(*convertCommand, convert.edits);
     convertCommand->add_flag("--force", convert.force,
                              "Convert even if the format is not meant for the picture's depth");
+    convertCommand->add_flag("--quiet", convert.quiet,
+                             "Do not warn about what the conversion drops of the picture");
+    convertCommand->add_flag("--strict", convert.strict,
+                             "Refuse (exit 3) when the conversion would drop anything");
 
     ExportOptions exportPng;
     CLI::App* exportCommand = app.add_subcommand("export-png", "Save the picture as an RGBA PNG");
@@ -458,6 +519,21 @@ int main(int argc, char** argv) {
     AddEditOption(*exportCommand, exportPng.edits);
     exportCommand->add_option("--which", exportPng.which, "Save the picture or the mask")
         ->check(CLI::IsMember({"picture", "mask"}));
+
+    DecodeOptions decode;
+    CLI::App* decodeCommand =
+        app.add_subcommand("decode", "Read converted data back into a picture");
+    decodeCommand->add_option("INPUT", decode.input, "Main file that convert wrote")->required();
+    decodeCommand->add_option("-f,--format", decode.format, "Format index 0..29 or short name")
+        ->required();
+    decodeCommand->add_option("-k,--kind", decode.kind, "File kind index or bin/c/mzt/asm/bas")
+        ->required();
+    decodeCommand->add_option("-o,--output", decode.output, "Picture to write: .bmp or .png")
+        ->required();
+    CLI::Option* widthOption = decodeCommand->add_option(
+        "--width", decode.width, "Width in pixels, where the data does not state it");
+    decodeCommand->add_option("--mask-out", decode.maskOut,
+                              "Also write the transparency as a mask picture");
 
     CLI::App* formatsCommand = app.add_subcommand("formats", "List the output formats");
     bool tabSeparated = false;
@@ -477,6 +553,7 @@ int main(int argc, char** argv) {
     try {
         if (convertCommand->parsed()) RunConvert(convert, nameOption->count() > 0, signals);
         if (exportCommand->parsed()) RunExportPng(exportPng, signals);
+        if (decodeCommand->parsed()) RunDecode(decode, widthOption->count() > 0);
         if (formatsCommand->parsed()) RunFormats(tabSeparated);
     } catch (const CommandError& error) {
         return Fail(error.message, error.exitCode);

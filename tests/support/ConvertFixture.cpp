@@ -4,14 +4,15 @@
 
 #include "DocFixture.h"
 #include "TestFiles.h"
+#include "convert/FormatTable.h"
 
 namespace pixmill::test {
 
 const std::vector<uint8_t>& ConvertedFiles::Bytes(const std::string& name) const {
     static const std::vector<uint8_t> kNone;
-    const auto found = files.find(name);
-    if (found != files.end()) return found->second;
-    ADD_FAILURE() << "no file " << name;
+    const auto file = files.find(name);
+    if (file != files.end()) return file->second;
+    ADD_FAILURE() << "the run wrote no " << name;
     return kNone;
 }
 
@@ -20,30 +21,37 @@ std::string ConvertedFiles::Text(const std::string& name) const {
     return {bytes.begin(), bytes.end()};
 }
 
-ConvertedFiles ConvertPicture(const std::vector<uint8_t>& picture, int format, int kind,
-                              const std::vector<uint8_t>& mask) {
+ConvertedFiles ConvertPicture(const std::vector<uint8_t>& pictureFile, int format, int kind,
+                              const std::string& outName,
+                              const std::optional<std::vector<uint8_t>>& maskFile) {
     ConvertedFiles converted;
     CPIXMILLDoc doc;
     // The mask first: the document takes its title, and so the data name, from the file
-    // it loaded last.
-    if (!mask.empty()) {
+    // it loaded last, as the command-line tool does.
+    if (maskFile) {
         doc.SetShow(1);
-        const Status maskLoaded = LoadBytes(doc, mask, "mask.bmp");
+        if (Status loaded = LoadBytes(doc, *maskFile, "mask.bmp"); !loaded) {
+            ADD_FAILURE() << loaded.message;
+        }
         doc.SetShow(0);
-        if (!maskLoaded) ADD_FAILURE() << maskLoaded.message;
     }
-    const Status loaded = LoadBytes(doc, picture, "pic.bmp");
-    if (!loaded) {
+    if (Status loaded = LoadBytes(doc, pictureFile, "pic.bmp"); !loaded) {
         ADD_FAILURE() << loaded.message;
         return converted;
     }
     TempDir dir;
-    const std::string out = "out" + std::string(ExtensionFor(*FindFormat(format), kind));
-    converted.result = RunConversion(doc, dir.File(out), format, kind);
+    converted.result = RunConversion(doc, dir.File(outName), format, kind);
     for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) {
         converted.files[entry.path().filename().string()] = ReadFileBytes(entry.path());
     }
     return converted;
+}
+
+ConvertedFiles ConvertPicture(const std::vector<uint8_t>& pictureFile, int format, int kind,
+                              const std::vector<uint8_t>& maskFile) {
+    const std::string out = "out" + std::string(ExtensionFor(*FindFormat(format), kind));
+    return ConvertPicture(pictureFile, format, kind, out,
+                          maskFile.empty() ? std::nullopt : std::optional(maskFile));
 }
 
 }  // namespace pixmill::test

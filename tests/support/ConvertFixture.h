@@ -1,13 +1,15 @@
-// Converting a picture made in the test and reading back every file the run left, for
-// tests that check whole outputs of a format.
+// Converting a picture made in the test and taking everything the run wrote: the picture
+// (and an optional mask) are loaded as "pic.bmp" (so the data name is "pic", mask or not),
+// converted into an empty folder, and every file left there is read back by name.
 #pragma once
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "convert/ConversionJob.h"
+#include "doc/PIXMILLDoc.h"
 
 namespace pixmill::test {
 
@@ -20,10 +22,14 @@ struct ConvertedFiles {
     std::string Text(const std::string& name) const;
 };
 
-// Loads `picture` as pic.bmp (data name "pic") and `mask`, when not empty, as its mask;
-// converts it in a fresh folder to "out" plus the kind's extension (out.bin, out.c), and
-// collects every file there.
-ConvertedFiles ConvertPicture(const std::vector<uint8_t>& picture, int format, int kind,
-                              const std::vector<uint8_t>& mask = {});
+// Converts to `outName` in a fresh folder.
+ConvertedFiles ConvertPicture(const std::vector<uint8_t>& pictureFile, int format, int kind,
+                              const std::string& outName,
+                              const std::optional<std::vector<uint8_t>>& maskFile = {});
+
+// The same to "out" plus the kind's extension (out.bin, out.c); an empty `maskFile` means
+// no mask.
+ConvertedFiles ConvertPicture(const std::vector<uint8_t>& pictureFile, int format, int kind,
+                              const std::vector<uint8_t>& maskFile = {});
 
 }  // namespace pixmill::test

@@ -1,5 +1,6 @@
 #include "convert/ConversionJob.h"
 
+#include <algorithm>
 #include <new>
 #include <thread>
 
@@ -11,6 +12,10 @@ namespace {
 
 std::string DescribePlace(OutputPlace place) {
     return place == OutputPlace::StandardOutput ? "standard output" : "a device or FIFO";
+}
+
+bool IsOneOf(const std::optional<FileIdentity>& file, const std::vector<FileIdentity>& files) {
+    return file && std::find(files.begin(), files.end(), *file) != files.end();
 }
 
 }  // namespace
@@ -102,6 +107,13 @@ CRawFile& CConversionJob::CreateMain() {
 
 CRawFile& CConversionJob::CreateDerivedOutput(const std::string& path, bool keepOnCancel) {
     if (Failed() || !SideFileAllowed(path, "the file " + path)) return m_ignored;
+    // The files stand in for the output, so an output path naming one of the run's inputs
+    // is the same mistake as for any other format, although that file itself is not written.
+    if (IsOneOf(IdentifyFile(OutPath()), m_request.inputs)) {
+        Fail("will not write " + path + " for " + OutPath() +
+             ": that is an input file of this run; choose another output name");
+        return m_ignored;
+    }
     return m_outputs.Open(path, keepOnCancel);
 }
 

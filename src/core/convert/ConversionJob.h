@@ -103,7 +103,8 @@ class CConversionJob {
     CRawFile& CreateMain();
     // Opens an output at a path the format derives from the output path itself (plane
     // files that stand in for the main output). Refused, as side files are, when the
-    // output is a stream or the path is the output's own.
+    // output is a stream or the path is the output's own, and when the output path names
+    // an input of the run.
     CRawFile& CreateDerivedOutput(const std::string& path, bool keepOnCancel);
 
     // Progress: the number of units the walk will make, then Continue after each one.

@@ -14,13 +14,9 @@ void CDataOutput::Comment(std::string_view text) {
 }
 
 void CDataOutput::PutBinary(std::span<const uint32_t> values) {
-    const size_t width = static_cast<size_t>(m_nBinaryBytes);
-    m_bytes.resize(values.size() * width);
-    uint8_t* out = m_bytes.data();
+    m_bytes.clear();
     for (const uint32_t value : values) {
-        for (size_t i = 0; i < width; ++i) {
-            *out++ = static_cast<uint8_t>(value >> (8 * i));
-        }
+        AppendLittleEndian(m_bytes, value, m_nBinaryBytes);
     }
     m_file.Write(m_bytes.data(), m_bytes.size());
 }

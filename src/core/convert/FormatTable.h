@@ -8,9 +8,14 @@
 #include <string>
 #include <string_view>
 
+#include "Status.h"
+
 namespace pixmill {
 
 class CConversionJob;
+class CDecodeJob;
+class CLossReport;
+struct CLossInput;
 
 enum ConvertFormat : int {
     FMT_FC_4 = 0,
@@ -66,6 +71,11 @@ DepthGroup DepthGroupOf(int bitCount);
 
 // A converter runs on the conversion worker, inside the frame its job gives it.
 using ConverterProc = void (*)(CConversionJob& job);
+// A decoder reads back what the converter wrote and gives the picture it describes.
+using DecoderProc = Status (*)(CDecodeJob& job);
+// A loss check says what the converter would drop of a picture (cut columns, index bits,
+// colours forced to the target's nearest).
+using LossCheckProc = void (*)(const CLossInput& input, CLossReport& report);
 
 struct FormatInfo {
     ConvertFormat index;
@@ -75,6 +85,8 @@ struct FormatInfo {
     int kindCount;
     unsigned offeredFor;    // DepthGroup bits
     ConverterProc convert;  // null for formats this build cannot write yet
+    DecoderProc decode = nullptr;       // null for formats this build cannot read back yet
+    LossCheckProc checkLoss = nullptr;  // null when nothing is checked
 
     std::span<const FileKind> Kinds() const {
         return {kinds.data(), static_cast<size_t>(kindCount)};

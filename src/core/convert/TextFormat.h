@@ -16,6 +16,9 @@ void AppendHex(std::string& out, uint32_t value, int digits);
 // writers that fill their own buffers.
 inline constexpr size_t kMaxHexText = 10;
 char* WriteHex(char* out, uint32_t value, int digits);
+// Appends the `digits` (1 to 8) upper-case hexadecimal digits alone ("%0*X"), for
+// notations of their own such as the assembler's "0%04Xh".
+void AppendHexDigits(std::string& out, uint32_t value, int digits);
 
 // Appends value in decimal ("%d").
 void AppendDecimal(std::string& out, long long value);

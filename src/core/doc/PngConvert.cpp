@@ -47,7 +47,7 @@ std::unique_ptr<BmpImage> BuildBlockFromPng(const CPngBuffer& png, bool isPictur
 }
 
 bool EncodeBlockAsPng(const BmpImage& image, std::vector<uint8_t>& out, std::string& error,
-                      const ProgressCallback& progress) {
+                      const ProgressCallback& progress, bool keepAlpha) {
     const int width = image.Width();
     const int height = image.Height();
     const uint64_t total = 2 * static_cast<uint64_t>(height);
@@ -65,7 +65,8 @@ bool EncodeBlockAsPng(const BmpImage& image, std::vector<uint8_t>& out, std::str
         for (int x = 0; x < width; ++x) {
             const uint32_t rgb = colors[static_cast<size_t>(x)];
             png.SetRgba(static_cast<uint32_t>(x), static_cast<uint32_t>(y), ComponentOf(rgb, 16),
-                        ComponentOf(rgb, 8), ComponentOf(rgb, 0), 1.0f);
+                        ComponentOf(rgb, 8), ComponentOf(rgb, 0),
+                        keepAlpha ? ComponentOf(rgb, 24) : 1.0f);
         }
         if (!goOn()) {
             error = "stopped";

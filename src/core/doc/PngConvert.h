@@ -20,9 +20,10 @@ namespace pixmill {
 std::unique_ptr<BmpImage> BuildBlockFromPng(const CPngBuffer& png, bool isPicture);
 
 // Appends an 8-bit RGBA PNG of the block to `out`: the picture's own colours (palette
-// colours for indexed blocks), alpha 255. False with `error` set on failure, or when
-// `progress` (told rows done out of twice the height: filled, then encoded) says stop.
+// colours for indexed blocks), alpha 255 (or, with `keepAlpha`, the top byte of a 32-bit
+// block's pixels). False with `error` set on failure, or when `progress` (told rows done
+// out of twice the height: filled, then encoded) says stop.
 bool EncodeBlockAsPng(const BmpImage& image, std::vector<uint8_t>& out, std::string& error,
-                      const ProgressCallback& progress = {});
+                      const ProgressCallback& progress = {}, bool keepAlpha = false);
 
 }  // namespace pixmill

@@ -5,13 +5,17 @@
 #include <array>
 #include <cstdint>
 
+#include "Status.h"
 #include "convert/NearestColor.h"
 
 namespace pixmill {
 
 class CCell;
 class CConversionJob;
+class CDecodeJob;
 class CDibAccess;
+class CLossReport;
+struct CLossInput;
 
 inline constexpr int kFcPaletteCount = 64;
 extern const ArgbEntry FcPaletteTable[kFcPaletteCount];
@@ -24,5 +28,13 @@ std::array<uint8_t, 16> MakeFcCharacter(const CCell& cell);
 
 // Binary (character file + ".dat" palette) or C source (two arrays).
 void ConvertFc4(CConversionJob& job);
+
+// Reads either kind back: a 4-bit picture of the characters' 2-bit indexes whose colour
+// table holds the FC colours of the stored palette. Binary needs --width.
+Status DecodeFc4(CDecodeJob& job);
+
+// Columns and rows beyond whole characters, indexes above 3, colours the FC palette does
+// not hold exactly.
+void CheckLossFc4(const CLossInput& input, CLossReport& report);
 
 }  // namespace pixmill

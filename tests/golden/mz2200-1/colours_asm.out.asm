@@ -1,0 +1,5 @@
+	; MZ-2200 1 Color picture data
+	; colours
+	; 20 x 10 dot
+	DW 0EEFEh, 0000Fh, 0FBBFh, 0000Bh, 0FEEFh, 0000Eh, 0BFBBh, 0000Bh, 0EFEEh, 0000Eh, 0BBFBh, 0000Fh, 0EEFEh, 0000Fh, 0FBBFh, 0000Bh
+	DW 0FEEFh, 0000Eh, 0BFBBh, 0000Bh
