@@ -12,8 +12,12 @@ packages=(
   pasmo
   dpkg-dev file man-db groff-base desktop-file-utils
 )
-if [ "${PIXMILL_GUI:-OFF}" = "ON" ]; then
-  packages+=(qt6-base-dev libqt6test6 fonts-ipafont-gothic xvfb)
+# The desktop program: Qt 6 Widgets and Qt Test (moc and rcc come with the dev tools, the
+# offscreen platform the tests run on with the platform plugins), the Japanese font its
+# dialogs use, and the virtual X server the screenshot script runs it on.
+# PIXMILL_GUI=OFF skips them, for machines that build only the core and the CLI.
+if [ "${PIXMILL_GUI:-ON}" = "ON" ]; then
+  packages+=(qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libqt6test6 fonts-ipafont-gothic xvfb xauth)
 fi
 
 missing=()

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every check: the tests in a normal build,
-# again under AddressSanitizer + UndefinedBehaviorSanitizer, the threaded tests under
-# ThreadSanitizer, the Debian package installed into a scratch root, and the formatting check.
+# Installs what is missing, builds, and runs every check: the tests in a normal build (the
+# desktop program's on Qt's offscreen platform), again under AddressSanitizer +
+# UndefinedBehaviorSanitizer, the threaded tests under ThreadSanitizer, the Debian package
+# installed into a scratch root, and the formatting check.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/setup-deps.sh
@@ -16,15 +17,16 @@ configure() {  # configure DIR [cmake options...]
 
 echo "== build and test"
 configure out/release -DCMAKE_BUILD_TYPE=RelWithDebInfo
-ctest --test-dir out/release -j"$jobs" --output-on-failure
+QT_QPA_PLATFORM=offscreen ctest --test-dir out/release -j"$jobs" --output-on-failure
 
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer"
 configure out/asan -DCMAKE_BUILD_TYPE=Debug -DPIXMILL_SANITIZE=address,undefined -DPIXMILL_BENCH=OFF
-ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir out/asan -j"$jobs" --output-on-failure
 
 echo "== ThreadSanitizer (conversion worker and cancel)"
-configure out/tsan -DCMAKE_BUILD_TYPE=Debug -DPIXMILL_SANITIZE=thread -DPIXMILL_BENCH=OFF
+# The desktop program's tests ran above; the threads they start are the core's.
+configure out/tsan -DCMAKE_BUILD_TYPE=Debug -DPIXMILL_SANITIZE=thread -DPIXMILL_BENCH=OFF -DPIXMILL_GUI=OFF
 # ThreadSanitizer needs a memory layout without high-entropy address randomisation.
 TSAN_OPTIONS=halt_on_error=1 setarch "$(uname -m)" -R \
   ctest --test-dir out/tsan -L thread -j"$jobs" --output-on-failure

@@ -1,0 +1,55 @@
+#include "DialogBase.h"
+
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QGuiApplication>
+
+namespace pixmill {
+
+namespace {
+
+constexpr int kDialogPointSize = 9;
+
+int MulDiv(int value, int numerator, int denominator) {
+    return (value * numerator + denominator / 2) / denominator;
+}
+
+}  // namespace
+
+QFont DialogFont() {
+    QFont font = QGuiApplication::font();
+    if (QFontDatabase::hasFamily("IPAPGothic")) font = QFont("IPAPGothic");
+    font.setPointSize(kDialogPointSize);
+    return font;
+}
+
+CDialogUnits::CDialogUnits(const QFont& font) {
+    const QFontMetrics metrics(font);
+    // The average width of the Latin letters, as dialog templates measure their font.
+    static const QString kLetters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+    m_nBaseX = (metrics.horizontalAdvance(kLetters) / 26 + 1) / 2;
+    m_nBaseY = metrics.height();
+}
+
+int CDialogUnits::X(int units) const {
+    return MulDiv(units, m_nBaseX, 4);
+}
+
+int CDialogUnits::Y(int units) const {
+    return MulDiv(units, m_nBaseY, 8);
+}
+
+QRect CDialogUnits::Rect(int x, int y, int width, int height) const {
+    return QRect(X(x), Y(y), X(width), Y(height));
+}
+
+CModalDialog::CModalDialog(QWidget* parent) : QDialog(parent) {
+    setFont(DialogFont());
+}
+
+int CModalDialog::DoModal() {
+    OnInitDialog();
+    return exec();
+}
+
+}  // namespace pixmill

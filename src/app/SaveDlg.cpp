@@ -1,0 +1,191 @@
+#include "SaveDlg.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+#include <algorithm>
+
+#include "UserPrompts.h"
+#include "convert/FormatTable.h"
+#include "convert/Names.h"
+
+namespace pixmill {
+
+namespace {
+
+// The format every list starts on, whatever the picture's depth.
+constexpr int kInitialFormat = FMT_TINYSCREEN_256;
+
+// Formats with "BIN" and "C" keep the kind chosen before; all others start on their first.
+bool KeepsKindPosition(const FormatInfo& format) {
+    return format.kindCount == 2 && format.kinds[0] == FileKind::BIN &&
+           format.kinds[1] == FileKind::C;
+}
+
+QString FromUtf8(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// A label as wide as the dialog template says, or as its text needs if that is more.
+void PlaceLabel(QLabel* label, const QRect& rect) {
+    QRect fitted = rect;
+    fitted.setWidth(std::max(rect.width(), label->sizeHint().width()));
+    label->setGeometry(fitted);
+}
+
+}  // namespace
+
+BrowseFilter BrowseFilterFor(std::string_view extension) {
+    static constexpr std::pair<std::string_view, BrowseFilter> kFilters[] = {
+        {".bin", {"bin", "BIN file|*.bin|全てのファイル|*.*||"}},
+        {".bas", {"bas", "BAS file|*.bas|全てのファイル|*.*||"}},
+        {".asm", {"asm", "ASM file|*.asm|全てのファイル|*.*||"}},
+        {".c", {"c", "C file|*.c|全てのファイル|*.*||"}},
+        {".mzt", {"mzt", "MZT file|*.mzt|全てのファイル|*.*||"}},
+    };
+    for (const auto& [ext, filter] : kFilters) {
+        if (ext == extension) return filter;
+    }
+    return {"", "全てのファイル|*.*||"};
+}
+
+CSaveDlg::CSaveDlg(CUserPrompts& prompts, QWidget* parent)
+    : CModalDialog(parent), m_prompts(prompts) {
+    setWindowTitle("変換");
+    CreateControls();
+}
+
+void CSaveDlg::CreateControls() {
+    const CDialogUnits du(font());
+    setFixedSize(du.X(235), du.Y(71));
+
+    m_pOkButton = new QPushButton("変換", this);
+    m_pOkButton->setGeometry(du.Rect(178, 33, 50, 14));
+    m_pOkButton->setDefault(true);
+    auto* cancel = new QPushButton("ｷｬﾝｾﾙ", this);
+    cancel->setGeometry(du.Rect(178, 50, 50, 14));
+    m_editPath = new QLineEdit(this);
+    m_editPath->setGeometry(du.Rect(7, 16, 168, 13));
+    m_comboFormat = new QComboBox(this);
+    m_comboFormat->setGeometry(du.Rect(7, 40, 95, 13));
+    m_comboKind = new QComboBox(this);
+    m_comboKind->setGeometry(du.Rect(111, 40, 55, 13));
+    m_pBrowseButton = new QPushButton("参照", this);
+    m_pBrowseButton->setGeometry(du.Rect(178, 16, 50, 14));
+    PlaceLabel(new QLabel("保存場所", this), du.Rect(7, 7, 28, 8));
+    PlaceLabel(new QLabel("変換形式", this), du.Rect(7, 31, 28, 8));
+    PlaceLabel(new QLabel("ファイル形式", this), du.Rect(111, 31, 38, 8));
+    setTabOrder(m_editPath, m_pBrowseButton);
+    setTabOrder(m_pBrowseButton, m_comboFormat);
+    setTabOrder(m_comboFormat, m_comboKind);
+    setTabOrder(m_comboKind, m_pOkButton);
+    setTabOrder(m_pOkButton, cancel);
+
+    connect(m_pOkButton, &QPushButton::clicked, this, &CSaveDlg::OnOK);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_pBrowseButton, &QPushButton::clicked, this, &CSaveDlg::OnBnClickedBrowse);
+    connect(m_comboFormat, &QComboBox::activated, this, &CSaveDlg::OnCbnSelchangeFormat);
+    connect(m_comboKind, &QComboBox::activated, this, &CSaveDlg::OnCbnSelchangeKind);
+}
+
+void CSaveDlg::SetProposedPath(const std::string& path) {
+    m_szBasePath = path;
+    StripExtension(m_szBasePath);
+}
+
+void CSaveDlg::OnInitDialog() {
+    FillFormatList();
+    m_comboKind->clear();
+    m_comboKind->addItem("BIN");
+    m_comboKind->addItem("C");
+    m_comboKind->setCurrentIndex(1);
+    m_editPath->setText(QString::fromStdString(m_szBasePath + ".c"));
+}
+
+void CSaveDlg::FillFormatList() {
+    m_comboFormat->clear();
+    m_nFormatMap.clear();
+    int initialPosition = 0;
+    for (const FormatInfo& format : AllFormats()) {
+        if (!format.IsOfferedFor(m_nPictureBits)) continue;
+        if (format.index == kInitialFormat) initialPosition = static_cast<int>(m_nFormatMap.size());
+        m_nFormatMap.push_back(format.index);
+        m_comboFormat->addItem(FromUtf8(format.listText));
+    }
+    m_comboFormat->setCurrentIndex(initialPosition);
+    // The open list shows whole texts even where the closed box cuts them.
+    m_comboFormat->view()->setMinimumWidth(m_comboFormat->view()->sizeHintForColumn(0) + 24);
+}
+
+void CSaveDlg::FillKindList(int format) {
+    m_comboKind->clear();
+    const FormatInfo* info = FindFormat(format);
+    if (info == nullptr) return;
+    for (FileKind kind : info->Kinds())
+        m_comboKind->addItem(FromUtf8(KindText(kind)));
+}
+
+void CSaveDlg::ReadSelection() {
+    const int position = m_comboFormat->currentIndex();
+    const bool listed = position >= 0 && position < static_cast<int>(m_nFormatMap.size());
+    m_nFormat = listed ? m_nFormatMap[static_cast<size_t>(position)] : 0;
+    m_nKind = m_comboKind->currentIndex();
+}
+
+std::string_view CSaveDlg::CurrentExtension() const {
+    const FormatInfo* info = FindFormat(m_nFormat);
+    return info == nullptr ? std::string_view() : ExtensionFor(*info, m_nKind);
+}
+
+// The path shown is always the base path with the extension of the format and kind; a
+// path typed into the edit is replaced. Only the browse button changes the base path.
+void CSaveDlg::UpdatePath() {
+    if (m_szBasePath.empty()) return;
+    m_editPath->setText(QString::fromStdString(m_szBasePath) + FromUtf8(CurrentExtension()));
+}
+
+void CSaveDlg::OnCbnSelchangeFormat() {
+    ReadSelection();
+    FillKindList(m_nFormat);
+    const FormatInfo* info = FindFormat(m_nFormat);
+    if (info != nullptr && KeepsKindPosition(*info)) {
+        // A kind position the list does not have (ASM of another format) selects nothing.
+        m_comboKind->setCurrentIndex(m_nKind < m_comboKind->count() ? m_nKind : -1);
+    } else {
+        m_nKind = 0;
+        m_comboKind->setCurrentIndex(0);
+    }
+    UpdatePath();
+}
+
+void CSaveDlg::OnCbnSelchangeKind() {
+    ReadSelection();
+    UpdatePath();
+}
+
+void CSaveDlg::OnBnClickedBrowse() {
+    ReadSelection();
+    const std::string_view extension = CurrentExtension();
+    const BrowseFilter filter = BrowseFilterFor(extension);
+    FileDialogRequest request;
+    request.mode = FileDialogRequest::Mode::Save;
+    request.proposedName = QString::fromStdString(m_szBasePath) + FromUtf8(extension);
+    request.defaultSuffix = FromUtf8(filter.defaultExtension);
+    request.filters = FileDialogFilters(filter.filter);
+    const std::optional<QString> chosen = m_prompts.AskFileName(this, request);
+    if (!chosen || chosen->isEmpty()) return;
+    m_editPath->setText(*chosen);
+    m_szBasePath = chosen->toStdString();
+    StripExtension(m_szBasePath);
+}
+
+void CSaveDlg::OnOK() {
+    ReadSelection();
+    // The first line of the edit, unchecked; the document refuses an empty or overlong path.
+    m_szPath = m_editPath->text().section('\n', 0, 0).toStdString();
+    accept();
+}
+
+}  // namespace pixmill
