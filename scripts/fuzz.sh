@@ -47,24 +47,41 @@ run_target() {
   local artifacts=$root/$area/artifacts/$target log=$root/$area/logs/$target.log
   mkdir -p "$work" "$corpus" "$artifacts" "$root/$area/logs"
   # Outputs of the convert and edit targets go to memory, not to the disk.
-  local scratch=/tmp
+  scratch=/tmp
   [ -d /dev/shm ] && [ -w /dev/shm ] && scratch=/dev/shm
   echo "fuzz: $target $* (log: $area/logs/$target.log)"
   local status=0
   (cd "$work" && rm -f fuzz-0.log &&
     TMPDIR=$scratch ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-      nice -n 19 "$root/out/fuzz/fuzz/fuzz_$target" -jobs=1 -workers=1 -timeout=1 \
-      -rss_limit_mb=2048 -max_len="$(max_len "$target")" -print_final_stats=1 \
+      nice -n 19 "$root/out/fuzz/fuzz/fuzz_$target" -jobs=1 -workers=1 -timeout=10 \
+      -report_slow_units=1 -rss_limit_mb=2048 -max_len="$(max_len "$target")" -print_final_stats=1 \
       -artifact_prefix="$artifacts/" "$@" \
       "$corpus" "$root/fuzz/corpus/$target" "$root/fuzz/regressions/$target") >"$log" 2>&1 ||
     status=$?
   cat "$work/fuzz-0.log" >>"$log" 2>/dev/null || true
   grep -E '^(stat::number_of_executed_units|stat::average_exec_per_sec|stat::peak_rss_mb|Done)' \
     "$log" | awk '!seen[$0]++' | sed "s/^/fuzz: $target: /" || true
-  if [ "$status" -ne 0 ] || ls "$artifacts"/* >/dev/null 2>&1; then
+  check_slow_units "$target" "$artifacts" || status=1
+  if [ "$status" -ne 0 ] || ls "$artifacts"/{crash,leak,oom}-* >/dev/null 2>&1; then
     echo "fuzz: $target FOUND A FAILURE; see $area/logs/$target.log and $area/artifacts/$target/" >&2
     return 1
   fi
+}
+
+# libFuzzer measures an input's time on the wall clock, so on a busy machine an input can
+# pass a second while it waits for the processor. Every input recorded as slow (more than
+# 1 s) or as a timeout (10 s) is run again on its own: only one that takes more than a
+# second then counts as a timeout.
+check_slow_units() {
+  local target=$1 artifacts=$2 unit ms slow=0
+  for unit in "$artifacts"/slow-unit-* "$artifacts"/timeout-*; do
+    [ -f "$unit" ] || continue
+    ms=$(TMPDIR=${scratch:-/tmp} "out/fuzz/fuzz/fuzz_$target" "$unit" 2>&1 |
+      sed -n 's/^Executed .* in \([0-9]*\) ms$/\1/p')
+    echo "fuzz: $target: $(basename "$unit") takes ${ms:-?} ms on its own"
+    if [ -z "$ms" ] || [ "$ms" -gt 1000 ]; then slow=1; fi
+  done
+  return $slow
 }
 
 command=${1:-smoke}
