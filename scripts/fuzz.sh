@@ -53,7 +53,7 @@ run_target() {
   local status=0
   (cd "$work" && rm -f fuzz-0.log &&
     TMPDIR=$scratch ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-      nice -n 19 "$root/out/fuzz/fuzz/fuzz_$target" -jobs=1 -workers=1 -timeout=10 \
+      nice -n 19 "$root/out/fuzz/fuzz/fuzz_$target" -jobs=1 -workers=1 -timeout=120 \
       -report_slow_units=1 -rss_limit_mb=2048 -max_len="$(max_len "$target")" -print_final_stats=1 \
       -artifact_prefix="$artifacts/" "$@" \
       "$corpus" "$root/fuzz/corpus/$target" "$root/fuzz/regressions/$target") >"$log" 2>&1 ||
@@ -68,10 +68,11 @@ run_target() {
   fi
 }
 
-# libFuzzer measures an input's time on the wall clock, so on a busy machine an input can
-# pass a second while it waits for the processor. Every input recorded as slow (more than
-# 1 s) or as a timeout (10 s) is run again on its own: only one that takes more than a
-# second then counts as a timeout.
+# libFuzzer measures an input's time on the wall clock, so on a busy machine a niced run
+# can wait many seconds for the processor in the middle of an input. So the run itself stops
+# only on a real hang (120 s); every input it records as slow (more than 1 s) or as a timeout
+# is run again on its own, and only one that then takes more than a second counts as a
+# timeout.
 check_slow_units() {
   local target=$1 artifacts=$2 unit ms slow=0
   for unit in "$artifacts"/slow-unit-* "$artifacts"/timeout-*; do
