@@ -9,10 +9,11 @@ namespace pixmill::fuzz {
 
 namespace {
 
-// Every format on pictures up to 4096 pixels (64 x 64, or 4096 x 1) keeps one input fast.
-constexpr int64_t kConvertCap = 4096;
-// Edits start from at most 1024 pixels; four edits at most (width x2 four times gives 16384).
-constexpr int64_t kEditCap = 1024;
+// Every format on pictures up to 256 pixels (16 x 16, 256 x 1 ...): every cell size of every
+// format fits, and one input (some 50 conversions) stays fast.
+constexpr int64_t kConvertCap = 256;
+// Edits start from at most 256 pixels; four edits at most (width x2 four times gives 4096).
+constexpr int64_t kEditCap = 256;
 constexpr int kMaxEdits = 4;
 
 // The first byte of a convert or edit input.

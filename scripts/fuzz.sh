@@ -22,10 +22,12 @@ cd "$(dirname "$0")/.."
 
 targets=(bmp_load png_load convert edit)
 
+# build TARGET... : builds the fuzz programs of the targets named
 build() {
   CC=clang CXX=clang++ cmake -S . -B out/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DPIXMILL_FUZZ=ON -DPIXMILL_TESTS=OFF -DPIXMILL_BENCH=OFF -DPIXMILL_WERROR=ON >/dev/null
-  cmake --build out/fuzz -j2 --target "${targets[@]/#/fuzz_}"
+  local names=("$@")
+  cmake --build out/fuzz -j2 --target "${names[@]/#/fuzz_}"
 }
 
 # Largest input a target is given: the biggest seed fits, and no input takes long.
@@ -92,21 +94,21 @@ area=out/fuzz/runs
 [ "$command" = smoke ] && area=out/fuzz/smoke
 case $command in
   smoke)
-    build
+    build "${targets[@]}"
     for target in "${targets[@]}"; do
       run_target "$target" -max_total_time=10
     done
     ;;
   run)
-    build
+    build "$2"
     run_target "$2" -max_total_time="$3"
     ;;
   runs)
-    build
+    build "$2"
     run_target "$2" -runs="$3"
     ;;
   campaign)
-    build
+    build "${targets[@]}"
     # All four at once, each one job at the lowest priority: whatever time the machine can
     # spare is shared among them, and a campaign stopped early has figures for each.
     pids=()
