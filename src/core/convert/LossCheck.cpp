@@ -98,4 +98,44 @@ void ReportInexactColors(std::string_view paletteName, const std::vector<uint32_
         " (largest difference: " + std::to_string(static_cast<long>(std::lround(largest))) + ")");
 }
 
+namespace {
+
+uint32_t SquaredDistance(uint32_t a, uint32_t b) {
+    uint32_t sum = 0;
+    for (const int shift : {0, 8, 16}) {
+        const int d = static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF);
+        sum += static_cast<uint32_t>(d * d);
+    }
+    return sum;
+}
+
+}  // namespace
+
+void ReportInexactPixels(const CLossInput& input, uint32_t (*toValue)(uint32_t color),
+                         uint32_t (*toColor)(uint32_t value), CLossReport& report) {
+    const CPixelRows rows(input.picture);
+    std::vector<uint32_t> row(static_cast<size_t>(input.picture.Width()));
+    uint64_t inexact = 0;
+    uint32_t largest = 0;
+    // Pictures repeat colours in runs; the last colour's result is kept.
+    uint32_t lastColor = 0;
+    uint32_t lastDistance = SquaredDistance(0, toColor(toValue(0)));
+    for (int y = 0; y < input.picture.Height(); ++y) {
+        rows.ReadColors(y, row);
+        for (const uint32_t color : row) {
+            if (color != lastColor) {
+                lastColor = color;
+                lastDistance = SquaredDistance(color, toColor(toValue(color)));
+            }
+            inexact += lastDistance != 0;
+            largest = std::max(largest, lastDistance);
+        }
+    }
+    if (inexact == 0) return;
+    report.Add(Plural(inexact, "pixel has a colour", "pixels have colours") + " that " +
+               std::string(input.format.listText) +
+               " does not store exactly (largest difference: " +
+               std::to_string(std::lround(std::sqrt(static_cast<double>(largest)))) + ")");
+}
+
 }  // namespace pixmill
