@@ -8,6 +8,7 @@
 #include <string>
 
 #include "convert/FormatTable.h"
+#include "convert/LossCheck.h"
 #include "doc/PIXMILLDoc.h"
 
 namespace pixmill {
@@ -98,6 +99,27 @@ BENCHMARK(ConvertWs16)->Apply(Formats<FMT_WS_16_PLANE, FMT_WS_16_PACKED>);
 BENCHMARK(ConvertGba)->Apply(Formats<FMT_GBA_16, FMT_GBA_256, FMT_GBA_32768>);
 BENCHMARK(ConvertPs2)->Apply(Formats<FMT_PS2_16, FMT_PS2_FULL>);
 BENCHMARK(ConvertBoards)->Apply(Formats<FMT_TINYSCREEN_256, FMT_PYBADGE_65536>);
+
+// The loss check a conversion runs first, on the same picture: to compare with the binary
+// conversion of the format above.
+void CheckLossOf(benchmark::State& state) {
+    const FormatInfo& format = *FindFormat(static_cast<int>(state.range(0)));
+    const std::unique_ptr<BmpImage> picture = PatternPicture(4096, BitsFor(format));
+    size_t warnings = 0;
+    for (auto _ : state) {
+        const CLossReport report = CheckLoss({format, FileKind::BIN, *picture, nullptr});
+        warnings = report.Warnings().size();
+        benchmark::DoNotOptimize(warnings);
+    }
+    state.SetLabel(std::string(format.shortName) + ", " + std::to_string(warnings) + " warnings");
+}
+
+BENCHMARK(CheckLossOf)
+    ->ArgName("format")
+    ->DenseRange(FMT_GB_4, FMT_PS2_FULL)
+    ->DenseRange(FMT_TINYSCREEN_256, FMT_PYBADGE_65536)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 }  // namespace pixmill

@@ -94,15 +94,38 @@ bool IsInput(const fs::path& folder, const std::string& arg) {
     return path == path.filename() && fs::is_regular_file(folder / path);
 }
 
+// The side files a decode reads beside its main file: the files of the folder named like
+// it with another single extension (data.bin reads data.pal).
+void AddDecodeSideFiles(const fs::path& folder, const std::vector<std::string>& args,
+                        std::set<std::string>& inputs) {
+    if (args.size() < 2 || args[0] != "decode" || !IsInput(folder, args[1])) return;
+    const std::string stem = fs::path(args[1]).stem().string() + ".";
+    for (const fs::directory_entry& file : fs::directory_iterator(folder)) {
+        const std::string name = file.path().filename().string();
+        if (name.starts_with(stem) && name.find('.', stem.size()) == std::string::npos) {
+            inputs.insert(name);
+        }
+    }
+}
+
+// The files of the folder a case reads: those its arguments name, and a decode's side
+// files.
+std::set<std::string> CaseInputs(const fs::path& folder, const std::vector<std::string>& args) {
+    std::set<std::string> inputs;
+    for (const std::string& arg : args) {
+        if (IsInput(folder, arg)) inputs.insert(arg);
+    }
+    AddDecodeSideFiles(folder, args, inputs);
+    return inputs;
+}
+
 // The inputs of all cases of the folder, so that a picture named like another case's
 // expected file (two.bmp beside a case "two") is never taken for one, nor removed.
 std::set<std::string> FolderInputs(const fs::path& folder) {
     std::set<std::string> inputs;
     for (const fs::directory_entry& file : fs::directory_iterator(folder)) {
         if (file.path().extension() != ".args") continue;
-        for (const std::string& arg : ReadArgs(file.path())) {
-            if (IsInput(folder, arg)) inputs.insert(arg);
-        }
+        inputs.merge(CaseInputs(folder, ReadArgs(file.path())));
     }
     return inputs;
 }
@@ -130,10 +153,9 @@ struct RunOutcome {
 
 RunOutcome RunCase(const GoldenCase& goldenCase, const std::vector<std::string>& args,
                    const TempDir& work) {
-    std::set<std::string> inputs;
-    for (const std::string& arg : args) {
-        if (!IsInput(goldenCase.folder, arg) || !inputs.insert(arg).second) continue;
-        fs::copy_file(goldenCase.folder / arg, work.Path() / arg);
+    const std::set<std::string> inputs = CaseInputs(goldenCase.folder, args);
+    for (const std::string& input : inputs) {
+        fs::copy_file(goldenCase.folder / input, work.Path() / input);
     }
     std::vector<std::string> argv{PIXMILL_CLI_PATH};
     argv.insert(argv.end(), args.begin(), args.end());

@@ -1,5 +1,7 @@
 #include "convert/LossCheck.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "doc/PixelRows.h"
@@ -96,6 +98,75 @@ void ReportInexactColors(std::string_view paletteName, const std::vector<uint32_
         std::to_string(inexact) + " of the picture's colours " + (inexact == 1 ? "has" : "have") +
         " no exact match in the " + std::string(paletteName) +
         " (largest difference: " + std::to_string(static_cast<long>(std::lround(largest))) + ")");
+}
+
+namespace {
+
+uint32_t SquaredDistance(uint32_t a, uint32_t b) {
+    uint32_t sum = 0;
+    for (const int shift : {0, 8, 16}) {
+        const int d = static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF);
+        sum += static_cast<uint32_t>(d * d);
+    }
+    return sum;
+}
+
+// What each 8-bit value of one component shows as, and its squared error, for a target
+// that keeps every component on its own.
+struct ComponentTable {
+    std::array<uint32_t, 256> shown{};
+    std::array<uint32_t, 256> squaredError{};
+};
+
+std::array<ComponentTable, 3> MakeComponentTables(uint32_t (*toValue)(uint32_t),
+                                                  uint32_t (*toColor)(uint32_t)) {
+    std::array<ComponentTable, 3> tables;
+    for (size_t c = 0; c < 3; ++c) {
+        const int shift = 8 * static_cast<int>(c);
+        for (uint32_t v = 0; v < 256; ++v) {
+            const uint32_t shown = toColor(toValue(v << shift)) & (0xFFu << shift);
+            const int error = static_cast<int>(v) - static_cast<int>(shown >> shift);
+            tables[c].shown[v] = shown;
+            tables[c].squaredError[v] = static_cast<uint32_t>(error * error);
+        }
+    }
+    return tables;
+}
+
+}  // namespace
+
+void ReportInexactPixels(const CLossInput& input, uint32_t (*toValue)(uint32_t color),
+                         uint32_t (*toColor)(uint32_t value), CLossReport& report) {
+    // The targets' words keep each component on its own, except that a colour whose
+    // components all drop to 0 may be stored otherwise (the darkest blue instead of black
+    // for every colour value but 0): that case asks the target itself.
+    const std::array<ComponentTable, 3> tables = MakeComponentTables(toValue, toColor);
+    const CPixelRows rows(input.picture);
+    std::vector<uint32_t> row(static_cast<size_t>(input.picture.Width()));
+    uint64_t inexact = 0;
+    uint32_t largest = 0;
+    for (int y = 0; y < input.picture.Height(); ++y) {
+        rows.ReadColors(y, row);
+        for (const uint32_t color : row) {
+            const uint32_t blue = color & 0xFF;
+            const uint32_t green = color >> 8 & 0xFF;
+            const uint32_t red = color >> 16 & 0xFF;
+            const uint32_t shown =
+                tables[0].shown[blue] | tables[1].shown[green] | tables[2].shown[red];
+            const uint32_t distance = shown == 0 && color != 0
+                                          ? SquaredDistance(color, toColor(toValue(color)))
+                                          : tables[0].squaredError[blue] +
+                                                tables[1].squaredError[green] +
+                                                tables[2].squaredError[red];
+            inexact += distance != 0;
+            largest = std::max(largest, distance);
+        }
+    }
+    if (inexact == 0) return;
+    report.Add(Plural(inexact, "pixel has a colour", "pixels have colours") + " that " +
+               std::string(input.format.listText) +
+               " does not store exactly (largest difference: " +
+               std::to_string(std::lround(std::sqrt(static_cast<double>(largest)))) + ")");
 }
 
 }  // namespace pixmill

@@ -61,4 +61,11 @@ void ReportColorTableSize(const CLossInput& input, int bits, CLossReport& report
 void ReportInexactColors(std::string_view paletteName, const std::vector<uint32_t>& colors,
                          const std::vector<uint32_t>& matched, CLossReport& report);
 
+// "1234 pixels have colours that GBA/NDS 32768 色 does not store exactly (largest
+// difference: 7)", for direct-colour formats: each pixel colour becomes `toValue`'s value,
+// which shows as `toColor`'s colour (0x00RRGGBB in the low 24 bits). The value must keep
+// each component on its own, but for colours whose components all drop to 0.
+void ReportInexactPixels(const CLossInput& input, uint32_t (*toValue)(uint32_t color),
+                         uint32_t (*toColor)(uint32_t value), CLossReport& report);
+
 }  // namespace pixmill

@@ -1,5 +1,6 @@
 #include "convert/console/Gba.h"
 
+#include "convert/console/ConsoleDecode.h"
 #include "convert/console/ConsoleFormat.h"
 
 namespace pixmill {
@@ -45,6 +46,23 @@ constexpr BitmapFormat kGba32768{.header = {"// ", true},
                                  .pixelsPerValue = 1,
                                  .encodeRow = EncodeColorRow<PackBgr555>};
 
+void DecodeLeftPixelLow(std::span<const uint8_t> bytes, std::span<uint8_t> indexes) {
+    DecodeNibblePairs(bytes, /*leftHigh=*/false, indexes);
+}
+
+constexpr CharacterDecoding kGba16Decoding{4, UnpackBgr555, DecodeLeftPixelLow};
+constexpr CharacterDecoding kGba256Decoding{8, UnpackBgr555, DecodeIndexBytes};
+
+uint32_t OpaqueBgr555(uint32_t word) {
+    return 0xFF000000u | UnpackBgr555(word);
+}
+
+constexpr BitmapDecoding kGba32768Decoding{.unpackers = {},
+                                           .colorPalette = 0,
+                                           .colorValue = PackBgr555,
+                                           .valueColor = OpaqueBgr555,
+                                           .storesAlpha = false};
+
 }  // namespace
 
 void ConvertGba16(CConversionJob& job) {
@@ -57,6 +75,30 @@ void ConvertGba256(CConversionJob& job) {
 
 void ConvertGba32768(CConversionJob& job) {
     ConvertBitmap(job, kGba32768);
+}
+
+Status DecodeGba16(CDecodeJob& job) {
+    return DecodeCharacters(job, kGba16, kGba16Decoding);
+}
+
+Status DecodeGba256(CDecodeJob& job) {
+    return DecodeCharacters(job, kGba256, kGba256Decoding);
+}
+
+Status DecodeGba32768(CDecodeJob& job) {
+    return DecodeBitmap(job, kGba32768, kGba32768Decoding);
+}
+
+void CheckLossGba16(const CLossInput& input, CLossReport& report) {
+    CheckCharacterLoss(input, kGba16, kGba16Decoding, report);
+}
+
+void CheckLossGba256(const CLossInput& input, CLossReport& report) {
+    CheckCharacterLoss(input, kGba256, kGba256Decoding, report);
+}
+
+void CheckLossGba32768(const CLossInput& input, CLossReport& report) {
+    CheckBitmapLoss(input, kGba32768, kGba32768Decoding, report);
 }
 
 }  // namespace pixmill

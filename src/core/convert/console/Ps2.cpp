@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "convert/console/ConsoleDecode.h"
 #include "convert/console/ConsoleFormat.h"
 
 namespace pixmill {
@@ -117,6 +118,44 @@ constexpr BitmapFormat kPs2FullColor{.header = kHeader,
                                      .pixelsPerValue = 1,
                                      .encodeRow = EncodeWithAlpha<PackAbgr8888>};
 
+// The picture's colours come from the 32-bit palette, which holds them exactly.
+constexpr std::array<ColorUnpacker, 2> kPaletteUnpackers = {UnpackBgr555, UnpackAbgr8888};
+
+constexpr BitmapDecoding kIndexedDecoding{.unpackers = kPaletteUnpackers,
+                                          .colorPalette = 1,
+                                          .colorValue = nullptr,
+                                          .valueColor = nullptr,
+                                          .storesAlpha = false};
+
+uint32_t OpaqueWord16(uint32_t color) {
+    return DirectWord16(color, 0xFF);
+}
+
+// Bit 15 set (opaque) gives alpha 0xFF, clear gives 0.
+uint32_t Word16Color(uint32_t word) {
+    return ((word & 0x8000u) != 0 ? 0xFF000000u : 0) | UnpackBgr555(word);
+}
+
+uint32_t OpaqueAbgr8888(uint32_t color) {
+    return PackAbgr8888(color, 0xFF);
+}
+
+uint32_t Abgr8888Color(uint32_t value) {
+    return (value & 0xFF000000u) | UnpackAbgr8888(value);
+}
+
+constexpr BitmapDecoding kColor32768Decoding{.unpackers = {},
+                                             .colorPalette = 0,
+                                             .colorValue = OpaqueWord16,
+                                             .valueColor = Word16Color,
+                                             .storesAlpha = true};
+
+constexpr BitmapDecoding kFullColorDecoding{.unpackers = {},
+                                            .colorPalette = 0,
+                                            .colorValue = OpaqueAbgr8888,
+                                            .valueColor = Abgr8888Color,
+                                            .storesAlpha = true};
+
 }  // namespace
 
 void ConvertPs2Color16(CConversionJob& job) {
@@ -133,6 +172,38 @@ void ConvertPs2Color32768(CConversionJob& job) {
 
 void ConvertPs2FullColor(CConversionJob& job) {
     ConvertBitmap(job, kPs2FullColor);
+}
+
+Status DecodePs2Color16(CDecodeJob& job) {
+    return DecodeBitmap(job, kPs2Color16, kIndexedDecoding);
+}
+
+Status DecodePs2Color256(CDecodeJob& job) {
+    return DecodeBitmap(job, kPs2Color256, kIndexedDecoding);
+}
+
+Status DecodePs2Color32768(CDecodeJob& job) {
+    return DecodeBitmap(job, kPs2Color32768, kColor32768Decoding);
+}
+
+Status DecodePs2FullColor(CDecodeJob& job) {
+    return DecodeBitmap(job, kPs2FullColor, kFullColorDecoding);
+}
+
+void CheckLossPs2Color16(const CLossInput& input, CLossReport& report) {
+    CheckBitmapLoss(input, kPs2Color16, kIndexedDecoding, report);
+}
+
+void CheckLossPs2Color256(const CLossInput& input, CLossReport& report) {
+    CheckBitmapLoss(input, kPs2Color256, kIndexedDecoding, report);
+}
+
+void CheckLossPs2Color32768(const CLossInput& input, CLossReport& report) {
+    CheckBitmapLoss(input, kPs2Color32768, kColor32768Decoding, report);
+}
+
+void CheckLossPs2FullColor(const CLossInput& input, CLossReport& report) {
+    CheckBitmapLoss(input, kPs2FullColor, kFullColorDecoding, report);
 }
 
 }  // namespace pixmill

@@ -1,5 +1,6 @@
 #include "convert/console/TinyScreen.h"
 
+#include "convert/console/ConsoleDecode.h"
 #include "convert/console/ConsoleFormat.h"
 
 namespace pixmill {
@@ -59,6 +60,33 @@ constexpr BitmapFormat kTinyScreen65536 = BoardBitmap("TinyScreen 65536 Color(RG
 constexpr BitmapFormat kPyBadge65536 =
     BoardBitmap("PyBadge 65536 Color(RGB565) picture data", 2, EncodeColorRow<PyBadge65536Value>);
 
+uint32_t Bgr233Color(uint32_t value) {
+    return UnpackBgr233(value);
+}
+
+uint32_t SwappedBgr565Color(uint32_t value) {
+    return UnpackBgr565(SwapBytes16(value));
+}
+
+uint32_t SwappedRgb565Color(uint32_t value) {
+    return UnpackRgb565(SwapBytes16(value));
+}
+
+constexpr BitmapDecoding BoardDecoding(uint32_t (*colorValue)(uint32_t),
+                                       uint32_t (*valueColor)(uint32_t)) {
+    return {.unpackers = {},
+            .colorPalette = 0,
+            .colorValue = colorValue,
+            .valueColor = valueColor,
+            .storesAlpha = false};
+}
+
+constexpr BitmapDecoding kTinyScreen256Decoding = BoardDecoding(TinyScreen256Value, Bgr233Color);
+constexpr BitmapDecoding kTinyScreen65536Decoding =
+    BoardDecoding(TinyScreen65536Value, SwappedBgr565Color);
+constexpr BitmapDecoding kPyBadge65536Decoding =
+    BoardDecoding(PyBadge65536Value, SwappedRgb565Color);
+
 }  // namespace
 
 void ConvertTinyScreen256(CConversionJob& job) {
@@ -71,6 +99,30 @@ void ConvertTinyScreen65536(CConversionJob& job) {
 
 void ConvertPyBadge65536(CConversionJob& job) {
     ConvertBitmap(job, kPyBadge65536);
+}
+
+Status DecodeTinyScreen256(CDecodeJob& job) {
+    return DecodeBitmap(job, kTinyScreen256, kTinyScreen256Decoding);
+}
+
+Status DecodeTinyScreen65536(CDecodeJob& job) {
+    return DecodeBitmap(job, kTinyScreen65536, kTinyScreen65536Decoding);
+}
+
+Status DecodePyBadge65536(CDecodeJob& job) {
+    return DecodeBitmap(job, kPyBadge65536, kPyBadge65536Decoding);
+}
+
+void CheckLossTinyScreen256(const CLossInput& input, CLossReport& report) {
+    CheckBitmapLoss(input, kTinyScreen256, kTinyScreen256Decoding, report);
+}
+
+void CheckLossTinyScreen65536(const CLossInput& input, CLossReport& report) {
+    CheckBitmapLoss(input, kTinyScreen65536, kTinyScreen65536Decoding, report);
+}
+
+void CheckLossPyBadge65536(const CLossInput& input, CLossReport& report) {
+    CheckBitmapLoss(input, kPyBadge65536, kPyBadge65536Decoding, report);
 }
 
 }  // namespace pixmill

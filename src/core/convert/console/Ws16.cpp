@@ -1,5 +1,6 @@
 #include "convert/console/Ws16.h"
 
+#include "convert/console/ConsoleDecode.h"
 #include "convert/console/ConsoleFormat.h"
 
 namespace pixmill {
@@ -38,6 +39,17 @@ constexpr CharacterFormat kWs16Packed{.title = "WS Packed Pixel 16 Color picture
                                       .characterBytes = 32,
                                       .encode = EncodeLeftPixelHigh};
 
+void DecodeFourPlanes(std::span<const uint8_t> bytes, std::span<uint8_t> indexes) {
+    DecodePlaneRows(bytes, 4, indexes);
+}
+
+void DecodeLeftPixelHigh(std::span<const uint8_t> bytes, std::span<uint8_t> indexes) {
+    DecodeNibblePairs(bytes, /*leftHigh=*/true, indexes);
+}
+
+constexpr CharacterDecoding kWs16PlaneDecoding{4, UnpackRgb444, DecodeFourPlanes};
+constexpr CharacterDecoding kWs16PackedDecoding{4, UnpackRgb444, DecodeLeftPixelHigh};
+
 }  // namespace
 
 void ConvertWs16Plane(CConversionJob& job) {
@@ -46,6 +58,22 @@ void ConvertWs16Plane(CConversionJob& job) {
 
 void ConvertWs16Packed(CConversionJob& job) {
     ConvertCharacters(job, kWs16Packed);
+}
+
+Status DecodeWs16Plane(CDecodeJob& job) {
+    return DecodeCharacters(job, kWs16Plane, kWs16PlaneDecoding);
+}
+
+Status DecodeWs16Packed(CDecodeJob& job) {
+    return DecodeCharacters(job, kWs16Packed, kWs16PackedDecoding);
+}
+
+void CheckLossWs16Plane(const CLossInput& input, CLossReport& report) {
+    CheckCharacterLoss(input, kWs16Plane, kWs16PlaneDecoding, report);
+}
+
+void CheckLossWs16Packed(const CLossInput& input, CLossReport& report) {
+    CheckCharacterLoss(input, kWs16Packed, kWs16PackedDecoding, report);
 }
 
 }  // namespace pixmill
