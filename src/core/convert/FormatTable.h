@@ -83,8 +83,8 @@ struct FormatInfo {
     std::string_view listText;   // "FC 4 色" in the format list
     std::array<FileKind, 3> kinds;
     int kindCount;
-    unsigned offeredFor;    // DepthGroup bits
-    ConverterProc convert;  // null for formats this build cannot write yet
+    unsigned offeredFor;                // DepthGroup bits
+    ConverterProc convert;              // null for formats this build cannot write yet
     DecoderProc decode = nullptr;       // null for formats this build cannot read back yet
     LossCheckProc checkLoss = nullptr;  // null when nothing is checked
 
@@ -101,6 +101,10 @@ const FormatInfo* FindFormat(std::string_view shortName);
 // Position of the kind named `name` ("bin", "C", ...; any case) in the format's kind list,
 // or -1 when the format has no such kind.
 int FindKindIndex(const FormatInfo& format, std::string_view name);
+
+// Whether the converter writes the output path itself, or only files it derives from it
+// (the MZ-2200 eight-colour plane files), which the decoder then reads instead.
+bool WritesMainFile(const FormatInfo& format, FileKind kind);
 
 // The extension the conversion dialog puts on the path for a format and kind index.
 // A kind index outside the format's kinds gets none, except where every kind of the
