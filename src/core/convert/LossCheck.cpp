@@ -23,18 +23,27 @@ double Distance(uint32_t a, uint32_t b) {
     return std::sqrt(sum);
 }
 
-// Pixels whose colour `target` changes, and the largest change, for one colour used by
-// `pixels` pixels.
+uint32_t SquaredDistance(uint32_t a, uint32_t b) {
+    uint32_t sum = 0;
+    for (const int shift : {0, 8, 16}) {
+        const int d = static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF);
+        sum += static_cast<uint32_t>(d * d);
+    }
+    return sum;
+}
+
+// Pixels whose colour `target` changes, and the largest change (squared, so that the
+// pass over the pixels takes no square roots).
 struct InexactPixels {
     uint64_t pixels = 0;
-    double largest = 0;
+    uint32_t largestSquared = 0;
 
     void Add(uint32_t color, uint64_t count, TargetColorProc target) {
         const uint32_t wanted = color & 0xFFFFFF;
         const uint32_t stored = target(wanted) & 0xFFFFFF;
         if (count == 0 || stored == wanted) return;
         pixels += count;
-        largest = std::max(largest, Distance(wanted, stored));
+        largestSquared = std::max(largestSquared, SquaredDistance(wanted, stored));
     }
 };
 
@@ -165,7 +174,8 @@ void ReportInexactPixels(const CLossInput& input, std::string_view colorsName,
     report.Add(Plural(inexact.pixels, "pixel has", "pixels have") + " no exact match in the " +
                std::string(colorsName) + " of " + std::string(input.format.listText) +
                " (largest difference: " +
-               std::to_string(static_cast<long>(std::lround(inexact.largest))) + ")");
+               std::to_string(std::lround(std::sqrt(static_cast<double>(inexact.largestSquared)))) +
+               ")");
 }
 
 void ReportSkippedRows(const CLossInput& input, std::span<const int> keptRows, int period,
