@@ -14,6 +14,7 @@
 #include "convert/mz/Mz2200Basic.h"
 #include "convert/mz/Mz2200Color8.h"
 #include "convert/mz/Mz2500Gsave.h"
+#include "convert/mz/MzDecode.h"
 #include "convert/mz/Picross.h"
 
 namespace pixmill {
@@ -47,24 +48,24 @@ constexpr FormatInfo kFormats[] = {
     {FMT_PS2_256,          "ps2-256",         "PS2 256 色",                kBinC, 2, k4And8, ConvertPs2Color256, DecodePs2Color256, CheckLossPs2Color256},
     {FMT_PS2_32768,        "ps2-32768",       "PS2 32768 色",              kBinC, 2, kAll,   ConvertPs2Color32768, DecodePs2Color32768, CheckLossPs2Color32768},
     {FMT_PS2_FULL,         "ps2-full",        "PS2 1677 万色",             kBinC, 2, kAll,   ConvertPs2FullColor, DecodePs2FullColor, CheckLossPs2FullColor},
-    {FMT_PICROSS,          "picross",         "ピクロス用データ",          kBinC, 2, kAll,   ConvertPicross},
-    {FMT_MZ2500_16,        "mz2500-16",       "MZ-2500 GSAVE 16 色",       kBin,  1, k4,     ConvertMz2500Gsave16},
-    {FMT_MZ2500_256,       "mz2500-256",      "MZ-2500 GSAVE 256 色",      kBin,  1, kAll,   ConvertMz2500Gsave256},
+    {FMT_PICROSS,          "picross",         "ピクロス用データ",          kBinC, 2, kAll,   ConvertPicross, DecodePicross, CheckLossPicross},
+    {FMT_MZ2500_16,        "mz2500-16",       "MZ-2500 GSAVE 16 色",       kBin,  1, k4,     ConvertMz2500Gsave16, DecodeMz2500Gsave16, CheckLossMz2500Gsave16},
+    {FMT_MZ2500_256,       "mz2500-256",      "MZ-2500 GSAVE 256 色",      kBin,  1, kAll,   ConvertMz2500Gsave256, DecodeMz2500Gsave256, CheckLossMz2500Gsave256},
     {FMT_TINYSCREEN_256,   "tinyscreen256",   "TinyScreen 256 色",         kBinC, 2, kAll,   ConvertTinyScreen256, DecodeTinyScreen256, CheckLossTinyScreen256},
     {FMT_TINYSCREEN_65536, "tinyscreen65536", "TinyScreen 65536 色",       kBinC, 2, kAll,   ConvertTinyScreen65536, DecodeTinyScreen65536, CheckLossTinyScreen65536},
     {FMT_PYBADGE_65536,    "pybadge65536",    "PyBadge 65536 色",          kBinC, 2, kAll,   ConvertPyBadge65536, DecodePyBadge65536, CheckLossPyBadge65536},
-    {FMT_MZ2200_1_BASIC,   "mz2200-1-basic",  "MZ-2200 1 色 BASIC用",      kBas,  1, kAll,   ConvertMz2200Color1Basic},
-    {FMT_MZ2200_8_BASIC,   "mz2200-8-basic",  "MZ-2200 8 色 BASIC用",      kBas,  1, kNot1,  ConvertMz2200Color8Basic},
-    {FMT_MZ2200_1,         "mz2200-1",        "MZ-2200 1 色",              kAsm,  1, kAll,   ConvertMz2200Color1},
-    {FMT_MZ2200_1_16X2,    "mz2200-1-16x2",   "MZ-2200 1 色 16x2",         kAsm,  1, kAll,   ConvertMz2200Color1Char16x2},
-    {FMT_MZ2200_1_16X4,    "mz2200-1-16x4",   "MZ-2200 1 色 16x4",         kAsm,  1, kAll,   ConvertMz2200Color1Char16x4},
-    {FMT_MZ2200_1_16X8,    "mz2200-1-16x8",   "MZ-2200 1 色 16x8",         kAsm,  1, kAll,   ConvertMz2200Color1Char16x8},
-    {FMT_MZ2200_1_NX4,     "mz2200-1-nx4",    "MZ-2200 1 色 Nx4",          kAsm,  1, kAll,   ConvertMz2200Color1Nx4},
-    {FMT_MZ2200_8,         "mz2200-8",        "MZ-2200 8 色",              kBinMztAsm, 3, kNot1, ConvertMz2200Color8},
-    {FMT_MZ2200_8_16X2,    "mz2200-8-16x2",   "MZ-2200 8 色 16x2",         kAsm,  1, kNot1,  ConvertMz2200Color8Char16x2},
-    {FMT_MZ2200_8_16X4,    "mz2200-8-16x4",   "MZ-2200 8 色 16x4",         kAsm,  1, kNot1,  ConvertMz2200Color8Char16x4},
-    {FMT_MZ2200_8_16X8,    "mz2200-8-16x8",   "MZ-2200 8 色 16x8",         kAsm,  1, kNot1,  ConvertMz2200Color8Char16x8},
-    {FMT_MZ2200_8_NX4,     "mz2200-8-nx4",    "MZ-2200 8 色 Nx4",          kAsm,  1, kNot1,  ConvertMz2200Color8Nx4},
+    {FMT_MZ2200_1_BASIC,   "mz2200-1-basic",  "MZ-2200 1 色 BASIC用",      kBas,  1, kAll,   ConvertMz2200Color1Basic, DecodeMz2200Color1Basic, CheckLossMz2200Color1Basic},
+    {FMT_MZ2200_8_BASIC,   "mz2200-8-basic",  "MZ-2200 8 色 BASIC用",      kBas,  1, kNot1,  ConvertMz2200Color8Basic, DecodeMz2200Color8Basic, CheckLossMz2200Color8Basic},
+    {FMT_MZ2200_1,         "mz2200-1",        "MZ-2200 1 色",              kAsm,  1, kAll,   ConvertMz2200Color1, DecodeMz2200Asm, CheckLossMz2200Asm},
+    {FMT_MZ2200_1_16X2,    "mz2200-1-16x2",   "MZ-2200 1 色 16x2",         kAsm,  1, kAll,   ConvertMz2200Color1Char16x2, DecodeMz2200Asm, CheckLossMz2200Asm},
+    {FMT_MZ2200_1_16X4,    "mz2200-1-16x4",   "MZ-2200 1 色 16x4",         kAsm,  1, kAll,   ConvertMz2200Color1Char16x4, DecodeMz2200Asm, CheckLossMz2200Asm},
+    {FMT_MZ2200_1_16X8,    "mz2200-1-16x8",   "MZ-2200 1 色 16x8",         kAsm,  1, kAll,   ConvertMz2200Color1Char16x8, DecodeMz2200Asm, CheckLossMz2200Asm},
+    {FMT_MZ2200_1_NX4,     "mz2200-1-nx4",    "MZ-2200 1 色 Nx4",          kAsm,  1, kAll,   ConvertMz2200Color1Nx4, DecodeMz2200Asm, CheckLossMz2200Asm},
+    {FMT_MZ2200_8,         "mz2200-8",        "MZ-2200 8 色",              kBinMztAsm, 3, kNot1, ConvertMz2200Color8, DecodeMz2200Color8, CheckLossMz2200Color8},
+    {FMT_MZ2200_8_16X2,    "mz2200-8-16x2",   "MZ-2200 8 色 16x2",         kAsm,  1, kNot1,  ConvertMz2200Color8Char16x2, DecodeMz2200Asm, CheckLossMz2200Asm},
+    {FMT_MZ2200_8_16X4,    "mz2200-8-16x4",   "MZ-2200 8 色 16x4",         kAsm,  1, kNot1,  ConvertMz2200Color8Char16x4, DecodeMz2200Asm, CheckLossMz2200Asm},
+    {FMT_MZ2200_8_16X8,    "mz2200-8-16x8",   "MZ-2200 8 色 16x8",         kAsm,  1, kNot1,  ConvertMz2200Color8Char16x8, DecodeMz2200Asm, CheckLossMz2200Asm},
+    {FMT_MZ2200_8_NX4,     "mz2200-8-nx4",    "MZ-2200 8 色 Nx4",          kAsm,  1, kNot1,  ConvertMz2200Color8Nx4, DecodeMz2200Asm, CheckLossMz2200Asm},
 };
 // clang-format on
 static_assert(std::size(kFormats) == FMT_COUNT);
@@ -146,6 +147,11 @@ int FindKindIndex(const FormatInfo& format, std::string_view name) {
         if (EqualIgnoringCase(KindText(format.kinds[i]), name)) return i;
     }
     return -1;
+}
+
+bool WritesMainFile(const FormatInfo& format, FileKind kind) {
+    // The MZ-2200 eight-colour plane files stand in for the output path.
+    return !(format.index == FMT_MZ2200_8 && (kind == BIN || kind == MZT));
 }
 
 std::string_view ExtensionFor(const FormatInfo& format, int kindIndex) {

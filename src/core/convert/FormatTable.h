@@ -102,6 +102,10 @@ const FormatInfo* FindFormat(std::string_view shortName);
 // or -1 when the format has no such kind.
 int FindKindIndex(const FormatInfo& format, std::string_view name);
 
+// Whether the converter writes the output path itself, or only files it derives from it
+// (the MZ-2200 eight-colour plane files), which the decoder then reads instead.
+bool WritesMainFile(const FormatInfo& format, FileKind kind);
+
 // The extension the conversion dialog puts on the path for a format and kind index.
 // A kind index outside the format's kinds gets none, except where every kind of the
 // format has the same extension (the BASIC and assembler formats).

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 
+#include "doc/DibAccess.h"
 #include "doc/PixelRows.h"
 
 namespace pixmill {
@@ -21,6 +22,69 @@ double Distance(uint32_t a, uint32_t b) {
         sum += d * d;
     }
     return std::sqrt(sum);
+}
+
+uint32_t SquaredDistance(uint32_t a, uint32_t b) {
+    uint32_t sum = 0;
+    for (const int shift : {0, 8, 16}) {
+        const int d = static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF);
+        sum += static_cast<uint32_t>(d * d);
+    }
+    return sum;
+}
+
+// Pixels whose colour `target` changes, and the largest change (squared, so that the
+// pass over the pixels takes no square roots).
+struct InexactPixels {
+    uint64_t pixels = 0;
+    uint32_t largestSquared = 0;
+
+    void Add(uint32_t color, uint64_t count, TargetColorProc target) {
+        const uint32_t wanted = color & 0xFFFFFF;
+        const uint32_t stored = target(wanted) & 0xFFFFFF;
+        if (count == 0 || stored == wanted) return;
+        pixels += count;
+        largestSquared = std::max(largestSquared, SquaredDistance(wanted, stored));
+    }
+};
+
+InexactPixels CountInexactPixels(const BmpImage& picture, TargetColorProc target) {
+    InexactPixels inexact;
+    if (picture.BitCount() <= 8) {
+        const IndexCounts counts = CountIndexes(picture);
+        CDibAccess dib;
+        dib.Attach(&picture);
+        for (size_t index = 0; index < counts.size(); ++index) {
+            // An index beyond the table reads as black, as the converters read it.
+            const int i = static_cast<int>(index);
+            inexact.Add(i < dib.GetColorCount() ? dib.GetPaletteColor(i) : 0, counts[index],
+                        target);
+        }
+        return inexact;
+    }
+    const CPixelRows rows(picture);
+    std::vector<uint32_t> row(static_cast<size_t>(picture.Width()));
+    for (int y = 0; y < picture.Height(); ++y) {
+        rows.ReadColors(y, row);
+        for (size_t x = 0; x < row.size();) {
+            // A run of one colour is looked at once.
+            size_t end = x + 1;
+            while (end < row.size() && row[end] == row[x])
+                ++end;
+            inexact.Add(row[x], end - x, target);
+            x = end;
+        }
+    }
+    return inexact;
+}
+
+std::string ListOfNumbers(std::span<const int> numbers) {
+    std::string text;
+    for (size_t i = 0; i < numbers.size(); ++i) {
+        if (i > 0) text += (i + 1 == numbers.size()) ? " and " : ", ";
+        text += std::to_string(numbers[i]);
+    }
+    return text;
 }
 
 }  // namespace
@@ -167,6 +231,34 @@ void ReportInexactPixels(const CLossInput& input, uint32_t (*toValue)(uint32_t c
                std::string(input.format.listText) +
                " does not store exactly (largest difference: " +
                std::to_string(std::lround(std::sqrt(static_cast<double>(largest)))) + ")");
+}
+
+}  // namespace pixmill
+
+namespace pixmill {
+
+void ReportInexactPixels(const CLossInput& input, std::string_view colorsName,
+                         TargetColorProc target, CLossReport& report) {
+    const InexactPixels inexact = CountInexactPixels(input.picture, target);
+    if (inexact.pixels == 0) return;
+    report.Add(Plural(inexact.pixels, "pixel has", "pixels have") + " no exact match in the " +
+               std::string(colorsName) + " of " + std::string(input.format.listText) +
+               " (largest difference: " +
+               std::to_string(std::lround(std::sqrt(static_cast<double>(inexact.largestSquared)))) +
+               ")");
+}
+
+void ReportSkippedRows(const CLossInput& input, std::span<const int> keptRows, int period,
+                       CLossReport& report) {
+    const int height = input.picture.Height();
+    uint64_t skipped = 0;
+    for (int y = 0; y < height; ++y) {
+        if (std::find(keptRows.begin(), keptRows.end(), y % period) == keptRows.end()) ++skipped;
+    }
+    if (skipped == 0) return;
+    report.Add(Plural(skipped, "row is", "rows are") +
+               " not converted: " + std::string(input.format.listText) + " keeps rows " +
+               ListOfNumbers(keptRows) + " of every " + std::to_string(period));
 }
 
 }  // namespace pixmill

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -67,5 +68,18 @@ void ReportInexactColors(std::string_view paletteName, const std::vector<uint32_
 // each component on its own, but for colours whose components all drop to 0.
 void ReportInexactPixels(const CLossInput& input, uint32_t (*toValue)(uint32_t color),
                          uint32_t (*toColor)(uint32_t value), CLossReport& report);
+
+// "1200 pixels have no exact match in the 8 colours of MZ-2200 8 色 (largest difference:
+// 253)", for targets that turn every colour into one of their own by a fixed rule:
+// `target` gives the colour a pixel of colour 0x00RRGGBB comes back as. One pass over the
+// pixels (over the colour-table indexes, for pictures that have a table).
+using TargetColorProc = uint32_t (*)(uint32_t color);
+void ReportInexactPixels(const CLossInput& input, std::string_view colorsName,
+                         TargetColorProc target, CLossReport& report);
+
+// "12 rows are not converted: MZ-2200 1 色 16x4 keeps rows 0, 2, 4 and 6 of every 8", for
+// layouts that store only some rows of each band of `period` rows.
+void ReportSkippedRows(const CLossInput& input, std::span<const int> keptRows, int period,
+                       CLossReport& report);
 
 }  // namespace pixmill

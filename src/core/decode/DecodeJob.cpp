@@ -65,7 +65,7 @@ Status RunDecode(const CDecodeRequest& request, CDecodedPicture& decoded) {
                              " cannot be decoded in this version");
     }
     CDecodeJob job(request);
-    Status status = job.ReadMain();
+    Status status = WritesMainFile(format, job.Kind()) ? job.ReadMain() : Status::Ok();
     try {
         if (status) status = format.decode(job);
     } catch (const std::bad_alloc&) {

@@ -13,55 +13,8 @@ namespace pixmill {
 
 namespace {
 
-constexpr int kWordDots = 16;
-constexpr int kCellRows = 8;
 // Text is handed to the file in pieces of about this size.
 constexpr size_t kFlushSize = 64 * 1024;
-
-// Which planes a format writes, in the order of its lines, and how its title names them.
-struct Mz2200Planes {
-    std::string_view colorText;
-    std::span<const uint8_t> planes;
-};
-
-constexpr uint8_t kLitOnly[] = {kLitPlane};
-constexpr uint8_t kBlueRedGreen[] = {kBluePlane, kRedPlane, kGreenPlane};
-constexpr Mz2200Planes kOneColor{"1 Color", kLitOnly};
-constexpr Mz2200Planes kEightColor{"8 Color", kBlueRedGreen};
-
-// The picture rows of a cell (counted from its top) that a layout takes as its lines.
-struct CellLines {
-    std::string_view name;
-    std::span<const int> rows;
-};
-
-constexpr int kRows16x2[] = {0, 4};
-constexpr int kRows16x4[] = {0, 2, 4, 6};
-constexpr int kRows16x8[] = {0, 1, 2, 3, 4, 5, 6, 7};
-constexpr CellLines k16x2{"16x2", kRows16x2};
-constexpr CellLines k16x4{"16x4", kRows16x4};
-constexpr CellLines k16x8{"16x8", kRows16x8};
-// A strip is a row of cells read as 16x4 cells, column after column.
-constexpr std::span<const int> kStripRows = kRows16x4;
-
-// How a strip format labels its strips: the label of strip s carries s + firstNumber, and
-// a label numbered 0 is written as the size alone.
-struct StripStyle {
-    const Mz2200Planes& planes;
-    bool widthInTitle;
-    int firstNumber;
-};
-
-constexpr StripStyle kOneColorStrips{kOneColor, true, 0};
-constexpr StripStyle kEightColorStrips{kEightColor, false, 1};
-
-int WordsPerRow(int width) {
-    return (width + kWordDots - 1) / kWordDots;
-}
-
-int CellRowsOf(int height) {
-    return (height + kCellRows - 1) / kCellRows;
-}
 
 // The plane words of one row of cells: for each plane, the words column by column and,
 // within a column, line by line (words[plane][column * lines + line]).
@@ -96,17 +49,6 @@ void AppendPlaneLines(std::string& text, const BandWords& words, size_t first, s
 
 CCodeRows PlaneRows(const BmpImage& image, int columns) {
     return CCodeRows(image, static_cast<size_t>(columns) * kWordDots, PlaneCode);
-}
-
-std::string TitleOf(const Mz2200Planes& planes, std::string_view layout) {
-    std::string title = "MZ-2200 ";
-    title += planes.colorText;
-    if (!layout.empty()) {
-        title += ' ';
-        title += layout;
-    }
-    title += " picture data";
-    return title;
 }
 
 // Writes the header, then walks the rows of cells: reads the words of each and lets
@@ -151,29 +93,12 @@ void WriteCharacters(CConversionJob& job, const Mz2200Planes& planes, const Cell
                });
 }
 
-std::string StripLabel(const StripStyle& style, int strip, int width) {
-    const int number = strip + style.firstNumber;
-    std::string label;
-    if (number != 0) {
-        label = "Num: ";
-        AppendDecimal(label, number);
-        label += ", ";
-    }
-    label += DotsText(width, 4);
-    return label;
-}
-
 // Each strip: its words in groups of up to 16, a line per plane for each group; a label
 // before every strip (in the header for the first).
 void WriteStrips(CConversionJob& job, const StripStyle& style) {
     const int width = job.Width();
-    std::string layout;
-    if (style.widthInTitle) {
-        AppendDecimal(layout, width);
-        layout += "x4";
-    }
     std::string header;
-    AppendMz2200AsmHeader(header, TitleOf(style.planes, layout), job, StripLabel(style, 0, width));
+    AppendMz2200AsmHeader(header, StripTitle(style, width), job, StripLabel(style, 0, width));
     WriteBands(job, header, kStripRows, style.planes.planes,
                [&](std::string& text, int strip, const BandWords& words) {
                    if (strip > 0) AppendAsmComment(text, StripLabel(style, strip, width));
@@ -187,6 +112,46 @@ void WriteStrips(CConversionJob& job, const StripStyle& style) {
 }
 
 }  // namespace
+
+int WordsPerRow(int width) {
+    return (width + kWordDots - 1) / kWordDots;
+}
+
+int CellRowsOf(int height) {
+    return (height + kCellRows - 1) / kCellRows;
+}
+
+std::string TitleOf(const Mz2200Planes& planes, std::string_view layout) {
+    std::string title = "MZ-2200 ";
+    title += planes.colorText;
+    if (!layout.empty()) {
+        title += ' ';
+        title += layout;
+    }
+    title += " picture data";
+    return title;
+}
+
+std::string StripLabel(const StripStyle& style, int strip, int width) {
+    const int number = strip + style.firstNumber;
+    std::string label;
+    if (number != 0) {
+        label = "Num: ";
+        AppendDecimal(label, number);
+        label += ", ";
+    }
+    label += DotsText(width, 4);
+    return label;
+}
+
+std::string StripTitle(const StripStyle& style, int width) {
+    std::string layout;
+    if (style.widthInTitle) {
+        AppendDecimal(layout, width);
+        layout += "x4";
+    }
+    return TitleOf(style.planes, layout);
+}
 
 std::string DotsText(int width, int height) {
     std::string text;

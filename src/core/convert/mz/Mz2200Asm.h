@@ -12,11 +12,64 @@
 #include <string>
 #include <string_view>
 
+#include "convert/mz/PixelCodes.h"
+
 namespace pixmill {
 
 class BmpImage;
 class CConversionJob;
 class CRawFile;
+
+inline constexpr int kWordDots = 16;
+inline constexpr int kCellRows = 8;
+
+// Which planes a format writes, in the order of its lines, and how its title names them.
+struct Mz2200Planes {
+    std::string_view colorText;
+    std::span<const uint8_t> planes;
+};
+
+inline constexpr uint8_t kLitOnly[] = {kLitPlane};
+inline constexpr uint8_t kBlueRedGreen[] = {kBluePlane, kRedPlane, kGreenPlane};
+inline constexpr Mz2200Planes kOneColor{"1 Color", kLitOnly};
+inline constexpr Mz2200Planes kEightColor{"8 Color", kBlueRedGreen};
+
+// The picture rows of a cell (counted from its top) that a layout takes as its lines.
+struct CellLines {
+    std::string_view name;
+    std::span<const int> rows;
+};
+
+inline constexpr int kRows16x2[] = {0, 4};
+inline constexpr int kRows16x4[] = {0, 2, 4, 6};
+inline constexpr int kRows16x8[] = {0, 1, 2, 3, 4, 5, 6, 7};
+inline constexpr CellLines k16x2{"16x2", kRows16x2};
+inline constexpr CellLines k16x4{"16x4", kRows16x4};
+inline constexpr CellLines k16x8{"16x8", kRows16x8};
+// A strip is a row of cells read as 16x4 cells, column after column.
+inline constexpr std::span<const int> kStripRows = kRows16x4;
+
+// How a strip format labels its strips: the label of strip s carries s + firstNumber, and
+// a label numbered 0 is written as the size alone.
+struct StripStyle {
+    const Mz2200Planes& planes;
+    bool widthInTitle;
+    int firstNumber;
+};
+
+inline constexpr StripStyle kOneColorStrips{kOneColor, true, 0};
+inline constexpr StripStyle kEightColorStrips{kEightColor, false, 1};
+
+// Plane words per picture row, and rows of 8-line cells (both rounded up).
+int WordsPerRow(int width);
+int CellRowsOf(int height);
+
+// "MZ-2200 <colours>[ <layout>] picture data".
+std::string TitleOf(const Mz2200Planes& planes, std::string_view layout);
+// The title of a strip format: the one-colour title names the width ("<width>x4").
+std::string StripTitle(const StripStyle& style, int width);
+// The label before strip `strip`: "Num: <n>, <width> x 4 dot", or the size alone for n 0.
+std::string StripLabel(const StripStyle& style, int strip, int width);
 
 // Appends the three header lines: "\t; <title>", "\t; <data name>", "\t; <size line>".
 void AppendMz2200AsmHeader(std::string& text, std::string_view title, const CConversionJob& job,

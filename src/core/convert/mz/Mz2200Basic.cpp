@@ -14,37 +14,11 @@ namespace pixmill {
 
 namespace {
 
-constexpr int kByteDots = 8;
-constexpr int kLineStep = 10;
 constexpr int kFirstColorBlock = 10000;
 constexpr int kBlockSpacing = 10000;
 constexpr int kOneColorFirstDataLine = 100;
 // Text is handed to the file in pieces of about this size.
 constexpr size_t kFlushSize = 64 * 1024;
-
-struct BasicPlane {
-    uint8_t plane;
-    std::string_view remText;  // the block's REM text; empty in the one-colour program
-};
-
-struct BasicFormat {
-    std::string_view title;
-    std::span<const BasicPlane> planes;
-};
-
-constexpr BasicPlane kBlueOnly[] = {{kBluePlane, {}}};
-constexpr BasicPlane kBlueRedGreen[] = {{kBluePlane, "Blue plain data"},
-                                        {kRedPlane, "Red plain data"},
-                                        {kGreenPlane, "Green plain data"}};
-constexpr BasicFormat kOneColor{"MZ-2200 1 Color picture data for BASIC", kBlueOnly};
-constexpr BasicFormat kEightColor{"MZ-2200 8 Color picture data for BASIC", kBlueRedGreen};
-
-std::optional<std::vector<BasicBlockLines>> NumberBlocks(const BasicFormat& format,
-                                                         int64_t dataLines) {
-    if (format.planes.size() > 1) return NumberColorBlocks(dataLines);
-    if (!LineNumber(kOneColorFirstDataLine, kLineStep, dataLines - 1)) return std::nullopt;
-    return std::vector<BasicBlockLines>{{std::nullopt, kOneColorFirstDataLine}};
-}
 
 std::string TooManyLines(const CConversionJob& job, const BasicFormat& format, int64_t lines) {
     return "cannot write " + job.OutPath() + ": the picture is " + std::to_string(job.Width()) +
@@ -60,12 +34,13 @@ bool PackColumns(CConversionJob& job, const BasicFormat& format, size_t columns,
                  std::vector<std::vector<uint8_t>>& planes) {
     const size_t height = static_cast<size_t>(job.Height());
     planes.assign(format.planes.size(), std::vector<uint8_t>(columns * height));
-    CCodeRows rows(job.PictureImage(), columns * kByteDots, PlaneCode);
+    CCodeRows rows(job.PictureImage(), columns * kBasicByteDots, PlaneCode);
     job.SetTotalUnits(height);
     for (size_t y = 0; y < height; ++y) {
         const std::span<const uint8_t> codes = rows.Read(static_cast<int>(y));
         for (size_t column = 0; column < columns; ++column) {
-            const std::span<const uint8_t> dots = codes.subspan(column * kByteDots, kByteDots);
+            const std::span<const uint8_t> dots =
+                codes.subspan(column * kBasicByteDots, kBasicByteDots);
             for (size_t p = 0; p < planes.size(); ++p) {
                 planes[p][column * height + y] = static_cast<uint8_t>(
                     PackBits(dots, format.planes[p].plane, BitOrder::LeftmostHigh));
@@ -77,10 +52,10 @@ bool PackColumns(CConversionJob& job, const BasicFormat& format, size_t columns,
 }
 
 void WriteBasic(CConversionJob& job, const BasicFormat& format) {
-    const size_t columns = (static_cast<size_t>(job.Width()) + kByteDots - 1) / kByteDots;
+    const size_t columns = (static_cast<size_t>(job.Width()) + kBasicByteDots - 1) / kBasicByteDots;
     const int64_t values = static_cast<int64_t>(columns) * job.Height();
     const int64_t dataLines = CDataLineWriter::LineCount(values);
-    const auto blocks = NumberBlocks(format, dataLines);
+    const auto blocks = NumberBasicBlocks(format, dataLines);
     if (!blocks) {
         job.Fail(TooManyLines(job, format, dataLines));
         return;
@@ -98,7 +73,7 @@ void WriteBasic(CConversionJob& job, const BasicFormat& format) {
     for (size_t p = 0; p < planes.size(); ++p) {
         const BasicBlockLines& lines = (*blocks)[p];
         if (lines.remLine) AppendRemLine(text, *lines.remLine, format.planes[p].remText);
-        CDataLineWriter data(text, lines.firstDataLine, kLineStep);
+        CDataLineWriter data(text, lines.firstDataLine, kBasicLineStep);
         for (const uint8_t value : planes[p]) {
             data.Add(value);
             if (text.size() >= kFlushSize) {
@@ -115,24 +90,31 @@ void WriteBasic(CConversionJob& job, const BasicFormat& format) {
 
 std::optional<std::vector<BasicBlockLines>> NumberColorBlocks(int64_t dataLines) {
     // The smallest multiple of 10000 that lies beyond a block's last DATA line.
-    const int64_t spacing = kBlockSpacing * (dataLines * kLineStep / kBlockSpacing + 1);
+    const int64_t spacing = kBlockSpacing * (dataLines * kBasicLineStep / kBlockSpacing + 1);
     std::vector<BasicBlockLines> blocks;
     for (int64_t block = 0; block < 3; ++block) {
         const int64_t rem = kFirstColorBlock + block * spacing;
         if (rem > kMaxLineNumber) return std::nullopt;
-        const int firstData = static_cast<int>(rem) + kLineStep;
-        if (!LineNumber(firstData, kLineStep, dataLines - 1)) return std::nullopt;
+        const int firstData = static_cast<int>(rem) + kBasicLineStep;
+        if (!LineNumber(firstData, kBasicLineStep, dataLines - 1)) return std::nullopt;
         blocks.push_back({static_cast<int>(rem), firstData});
     }
     return blocks;
 }
 
+std::optional<std::vector<BasicBlockLines>> NumberBasicBlocks(const BasicFormat& format,
+                                                              int64_t dataLines) {
+    if (format.planes.size() > 1) return NumberColorBlocks(dataLines);
+    if (!LineNumber(kOneColorFirstDataLine, kBasicLineStep, dataLines - 1)) return std::nullopt;
+    return std::vector<BasicBlockLines>{{std::nullopt, kOneColorFirstDataLine}};
+}
+
 void ConvertMz2200Color1Basic(CConversionJob& job) {
-    WriteBasic(job, kOneColor);
+    WriteBasic(job, kBasicOneColor);
 }
 
 void ConvertMz2200Color8Basic(CConversionJob& job) {
-    WriteBasic(job, kEightColor);
+    WriteBasic(job, kBasicEightColor);
 }
 
 }  // namespace pixmill

@@ -8,11 +8,37 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
+#include <string_view>
 #include <vector>
+
+#include "convert/mz/PixelCodes.h"
 
 namespace pixmill {
 
 class CConversionJob;
+
+inline constexpr int kBasicByteDots = 8;
+inline constexpr int kBasicLineStep = 10;
+
+struct BasicPlane {
+    uint8_t plane;
+    std::string_view remText;  // the block's REM text; empty in the one-colour program
+};
+
+struct BasicFormat {
+    std::string_view title;
+    std::span<const BasicPlane> planes;
+};
+
+inline constexpr BasicPlane kBasicBlueOnly[] = {{kBluePlane, {}}};
+inline constexpr BasicPlane kBasicBlueRedGreen[] = {{kBluePlane, "Blue plain data"},
+                                                    {kRedPlane, "Red plain data"},
+                                                    {kGreenPlane, "Green plain data"}};
+inline constexpr BasicFormat kBasicOneColor{"MZ-2200 1 Color picture data for BASIC",
+                                            kBasicBlueOnly};
+inline constexpr BasicFormat kBasicEightColor{"MZ-2200 8 Color picture data for BASIC",
+                                              kBasicBlueRedGreen};
 
 // Where the lines of one plane go: its REM line (none in the one-colour program) and its
 // first DATA line; the DATA lines count on in steps of 10.
@@ -27,6 +53,11 @@ struct BasicBlockLines {
 // lines; larger blocks move apart to the next multiples of 10000 that keep every number
 // apart. None when a number would pass the largest BASIC line number, 65535.
 std::optional<std::vector<BasicBlockLines>> NumberColorBlocks(int64_t dataLines);
+
+// The blocks of a program whose planes need `dataLines` DATA lines each; none when a line
+// number would pass 65535.
+std::optional<std::vector<BasicBlockLines>> NumberBasicBlocks(const BasicFormat& format,
+                                                              int64_t dataLines);
 
 void ConvertMz2200Color1Basic(CConversionJob& job);
 void ConvertMz2200Color8Basic(CConversionJob& job);

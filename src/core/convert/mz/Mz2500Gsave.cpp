@@ -15,21 +15,9 @@ namespace pixmill {
 
 namespace {
 
-constexpr int kGroupDots = 8;
 constexpr size_t kBlockSize = 4096;
 constexpr std::string_view kSignature = "graphic data 000";
 constexpr int kPaletteEntries = 16;
-
-struct GsaveFormat {
-    uint8_t mode;                    // header byte 24
-    bool wholeGroupsOnly;            // width / 8 groups rather than (width + 7) / 8
-    std::span<const int> codeBits;   // the code bit of each byte of a group
-    CCodeRows::ColorCode colorCode;  // null: the colour-table index is the code
-};
-
-constexpr int kIndexBits[] = {0, 1, 2, 3};
-constexpr GsaveFormat kGsave16{0x10, true, kIndexBits, nullptr};
-constexpr GsaveFormat kGsave256{0x20, false, kGsave256CodeBits, Gsave256Code};
 
 CCodeRows CodeRows(const BmpImage& image, const GsaveFormat& format, size_t rowLength) {
     return format.colorCode ? CCodeRows(image, rowLength, format.colorCode)
@@ -43,9 +31,7 @@ void WriteGsave(CConversionJob& job, const GsaveFormat& format) {
         job.Fail("cannot write " + job.OutPath() + ": the header holds sizes up to 65535 dots");
         return;
     }
-    const size_t groups = format.wholeGroupsOnly
-                              ? static_cast<size_t>(job.Width()) / kGroupDots
-                              : (static_cast<size_t>(job.Width()) + kGroupDots - 1) / kGroupDots;
+    const size_t groups = GsaveGroups(format, job.Width());
     CRawFile& out = job.CreateMain();
     const auto header = MakeGsaveHeader(*width, *height, format.mode);
     out.Write(header.data(), header.size());
@@ -112,6 +98,16 @@ std::string MakeGsavePaletteProgram(const CDibAccess& picture, int colors) {
         }
     }
     return text;
+}
+
+size_t GsaveGroups(const GsaveFormat& format, int width) {
+    const auto dots = static_cast<size_t>(width);
+    return format.wholeGroupsOnly ? dots / kGroupDots : (dots + kGroupDots - 1) / kGroupDots;
+}
+
+uint64_t GsaveFileSize(uint64_t dataBytes) {
+    const uint64_t written = kGsaveHeaderSize + dataBytes;
+    return written + (kBlockSize - written % kBlockSize);
 }
 
 void ConvertMz2500Gsave16(CConversionJob& job) {

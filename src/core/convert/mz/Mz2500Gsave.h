@@ -11,7 +11,10 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
+
+#include "convert/mz/PixelCodes.h"
 
 namespace pixmill {
 
@@ -32,6 +35,26 @@ constexpr uint8_t Gsave256Code(uint32_t color) {
 
 // The code bit each of a group's eight bytes holds, in the order they are written.
 inline constexpr std::array<int, 8> kGsave256CodeBits = {1, 4, 7, 5, 0, 3, 6, 2};
+
+inline constexpr int kGroupDots = 8;
+
+// What tells the two files apart: the header's mode byte, how a row is cut into groups,
+// which code bit each byte of a group holds, and how a pixel becomes its code.
+struct GsaveFormat {
+    uint8_t mode;                    // header byte 24
+    bool wholeGroupsOnly;            // width / 8 groups rather than (width + 7) / 8
+    std::span<const int> codeBits;   // the code bit of each byte of a group
+    CCodeRows::ColorCode colorCode;  // null: the colour-table index is the code
+};
+
+inline constexpr int kGsave16CodeBits[] = {0, 1, 2, 3};
+inline constexpr GsaveFormat kGsave16{0x10, true, kGsave16CodeBits, nullptr};
+inline constexpr GsaveFormat kGsave256{0x20, false, kGsave256CodeBits, Gsave256Code};
+
+// Groups of 8 dots per row for a picture `width` dots wide.
+size_t GsaveGroups(const GsaveFormat& format, int width);
+// The size of a file holding `dataBytes` of plane bytes: header, data and padding.
+uint64_t GsaveFileSize(uint64_t dataBytes);
 
 // The palette program: lines 10 to 50 read 16 green, red, blue triples (0 to 15 each)
 // from the DATA lines 60 to 90 and set them. Entry i is palette colour i when i is below

@@ -16,6 +16,14 @@ uint16_t PackBits(std::span<const uint8_t> codes, uint8_t mask, BitOrder order) 
     return static_cast<uint16_t>(value);
 }
 
+void UnpackBits(uint16_t value, uint8_t planeBit, BitOrder order, std::span<uint8_t> codes) {
+    const size_t count = codes.size();
+    for (size_t i = 0; i < count; ++i) {
+        const size_t bit = order == BitOrder::LeftmostLow ? i : count - 1 - i;
+        if ((value >> bit) & 1u) codes[i] = static_cast<uint8_t>(codes[i] | planeBit);
+    }
+}
+
 CCodeRows::CCodeRows(const BmpImage& image, size_t rowLength)
     : m_rows(image), m_code(nullptr), m_codes(rowLength) {}
 

@@ -40,6 +40,10 @@ enum class BitOrder { LeftmostLow, LeftmostHigh };
 // codes.size() - 1 - i.
 uint16_t PackBits(std::span<const uint8_t> codes, uint8_t mask, BitOrder order);
 
+// The inverse of PackBits: for every set bit of `value`, ORs `planeBit` into the code of
+// the dot it stands for (codes.size() dots, at most 16, in the same order).
+void UnpackBits(uint16_t value, uint8_t planeBit, BitOrder order, std::span<uint8_t> codes);
+
 // Reads picture rows as codes, a whole row at a time, with the rules of CPixelRows: every
 // place outside the picture reads as colour (or index) 0. Rows are `rowLength` codes long,
 // cut or padded to that.
