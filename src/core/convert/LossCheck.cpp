@@ -166,15 +166,6 @@ void ReportInexactColors(std::string_view paletteName, const std::vector<uint32_
 
 namespace {
 
-uint32_t SquaredDistance(uint32_t a, uint32_t b) {
-    uint32_t sum = 0;
-    for (const int shift : {0, 8, 16}) {
-        const int d = static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF);
-        sum += static_cast<uint32_t>(d * d);
-    }
-    return sum;
-}
-
 // What each 8-bit value of one component shows as, and its squared error, for a target
 // that keeps every component on its own.
 struct ComponentTable {
