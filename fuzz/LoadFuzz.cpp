@@ -1,21 +1,87 @@
-// Feeds arbitrary bytes to both loaders, as picture and as mask, and converts whatever
-// loads. The first byte picks the loader and the target image; the rest is the file.
-#include <cstddef>
-#include <cstdint>
+// The loader targets: any bytes through the BMP or the PNG loader, as picture and as mask.
+#include <cstring>
+#include <string>
+#include <vector>
 
-#include "convert/FormatTable.h"
-#include "doc/PIXMILLDoc.h"
+#include "FuzzSupport.h"
+#include "FuzzTargets.h"
+#include "doc/PngBuffer.h"
+#include "doc/PngConvert.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    using namespace pixmill;
-    if (size < 1) return 0;
+namespace pixmill::fuzz {
+
+namespace {
+
+// Pictures up to 16384 pixels (128 x 128, 16384 x 1 ...); larger ones only take longer
+// through the same code.
+constexpr int64_t kLoadCap = int64_t{1} << 14;
+
+// Both loads see the same bytes, so they agree; the mask is always a 24-bit grey or colour
+// block of the picture's size.
+void RequireSameOutcome(const CPIXMILLDoc& doc, const Status& picture, const Status& mask,
+                        const char* name) {
+    Require(picture.ok == mask.ok, "a file loads as the mask exactly when it loads as the picture");
+    if (!picture) {
+        Require(picture.message.starts_with(std::string(name) + ": "), "a refusal names the file");
+        return;
+    }
+    const BmpImage* bitmap = doc.GetBitmap();
+    const BmpImage* maskImage = doc.GetMask();
+    Require(bitmap != nullptr && maskImage != nullptr, "a loaded file gives a block");
+    Require(doc.GetBitCount() == bitmap->BitCount(), "the document's depth is the block's");
+    Require(doc.GetPictureWidth() == bitmap->Width(), "the document's width is the block's");
+    Require(maskImage->BitCount() == 24, "a mask is a 24-bit block");
+    Require(maskImage->Width() == bitmap->Width() && maskImage->Height() == bitmap->Height(),
+            "the mask has the picture's size");
+}
+
+// Saving a loaded block as PNG and loading that file again gives the same block, except
+// that a picture's black pixels come back as (1, 1, 1): opaque black is kept apart from
+// transparency on loading.
+void RequirePngRoundTrip(const BmpImage& block, bool isPicture) {
+    std::vector<uint8_t> saved;
+    std::string error;
+    Require(EncodeBlockAsPng(block, saved, error), "a loaded block can be saved as PNG");
+    CPngBuffer png;
+    Require(png.Decode(saved.data(), saved.size()), "a saved PNG loads again");
+    const std::unique_ptr<BmpImage> reloaded = BuildBlockFromPng(png, isPicture);
+    Require(reloaded && reloaded->Width() == block.Width() && reloaded->Height() == block.Height(),
+            "a saved PNG has the block's size");
+    for (int32_t y = 0; y < block.Height(); ++y) {
+        const uint8_t* before = block.Row(y);
+        const uint8_t* after = reloaded->Row(y);
+        for (int32_t x = 0; x < block.Width(); ++x, before += 3, after += 3) {
+            const bool black = before[0] == 0 && before[1] == 0 && before[2] == 0;
+            const uint8_t kept[3] = {before[0], before[1], before[2]};
+            const uint8_t one[3] = {1, 1, 1};
+            Require(std::memcmp(after, isPicture && black ? one : kept, 3) == 0,
+                    "a saved PNG loads back to the same colours");
+        }
+    }
+}
+
+}  // namespace
+
+int FuzzBmpLoad(std::span<const uint8_t> input) {
+    if (!StatedSizeFits(input, /*png=*/false, kLoadCap)) return 0;
     CPIXMILLDoc doc;
-    CFile file;
-    file.m_strGivenPath = (data[0] & 1) ? "fuzz.png" : "fuzz.bmp";
-    file.m_strFullPath = file.m_strGivenPath;
-    file.m_data.assign(data + 1, data + size);
-    doc.SetShow((data[0] >> 1) & 1);
-    if (!doc.Serialize(file) || doc.GetBitmap() == nullptr) return 0;
-    if (doc.StartConversion("/dev/null", FMT_FC_4, 1)) doc.WaitForConversion();
+    const Status picture = LoadInto(doc, input, /*png=*/false, /*show=*/0);
+    const Status mask = LoadInto(doc, input, /*png=*/false, /*show=*/1);
+    RequireSameOutcome(doc, picture, mask, "fuzz.bmp");
     return 0;
 }
+
+int FuzzPngLoad(std::span<const uint8_t> input) {
+    if (!StatedSizeFits(input, /*png=*/true, kLoadCap)) return 0;
+    CPIXMILLDoc doc;
+    const Status picture = LoadInto(doc, input, /*png=*/true, /*show=*/0);
+    const Status mask = LoadInto(doc, input, /*png=*/true, /*show=*/1);
+    RequireSameOutcome(doc, picture, mask, "fuzz.png");
+    if (!picture) return 0;
+    Require(doc.GetBitCount() == 24, "a PNG picture is a 24-bit block");
+    RequirePngRoundTrip(*doc.GetBitmap(), /*isPicture=*/true);
+    RequirePngRoundTrip(*doc.GetMask(), /*isPicture=*/false);
+    return 0;
+}
+
+}  // namespace pixmill::fuzz

@@ -10,6 +10,9 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev clang-format
   pasmo
+  # only for the hardening scripts: the conformance tables' reference decoder, the memory
+  # checker, and peak memory figures
+  imagemagick valgrind time
   dpkg-dev file man-db groff-base desktop-file-utils
 )
 # The desktop program: Qt 6 Widgets and Qt Test (moc and rcc come with the dev tools, the

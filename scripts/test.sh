@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every check: the tests in a normal build (the
 # desktop program's on Qt's offscreen platform), again under AddressSanitizer +
-# UndefinedBehaviorSanitizer, the threaded tests under ThreadSanitizer, the Debian package
-# installed into a scratch root, and the formatting check.
+# UndefinedBehaviorSanitizer, the threaded tests under ThreadSanitizer, a short run of each
+# fuzz target, the Debian package installed into a scratch root, and the formatting check.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/setup-deps.sh
@@ -30,6 +30,9 @@ configure out/tsan -DCMAKE_BUILD_TYPE=Debug -DPIXMILL_SANITIZE=thread -DPIXMILL_
 # ThreadSanitizer needs a memory layout without high-entropy address randomisation.
 TSAN_OPTIONS=halt_on_error=1 setarch "$(uname -m)" -R \
   ctest --test-dir out/tsan -L thread -j"$jobs" --output-on-failure
+
+echo "== fuzz targets, 10 seconds each (scripts/fuzz.sh campaign makes the long runs)"
+./scripts/fuzz.sh smoke
 
 echo "== Debian package (install into a scratch root and use it)"
 tests/package/check-package.sh "$(./scripts/package.sh)"

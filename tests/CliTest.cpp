@@ -14,6 +14,7 @@
 
 #include "BmpFixture.h"
 #include "DocFixture.h"
+#include "FaultFixture.h"
 #include "Process.h"
 #include "TestFiles.h"
 
@@ -501,6 +502,85 @@ TEST(CliTest, ListsFormatsAsTabSeparatedFields) {
     EXPECT_NE(r.out.find("0\tfc4\tBIN,C\t.bin,.c\t4\tFC 4 色\tavailable\n"), std::string::npos);
     EXPECT_NE(r.out.find("\tMZ-2200 8 色\t"), std::string::npos);
 }
+
+// Faults on the way to the disk, for one format and kind of each family of writers: the tool
+// exits 1 with one line naming the cause and creates nothing. The disk fills through a
+// file-size limit of 0 set in the tool's own process (SIGXFSZ ignored).
+struct FamilyCase {
+    const char* format;
+    const char* kind;
+};
+
+class CliFaultTest : public testing::TestWithParam<FamilyCase> {
+  protected:
+    // Runs the conversion to `output` through /bin/sh, which sets `limits` first.
+    test::ProcessResult Convert(const std::string& output, const std::string& limits = "") {
+        const std::vector<std::string> argv = {"/bin/sh",
+                                               "-c",
+                                               limits + "exec \"$0\" \"$@\"",
+                                               Cli(),
+                                               "convert",
+                                               "pic.bmp",
+                                               "-f",
+                                               GetParam().format,
+                                               "-k",
+                                               GetParam().kind,
+                                               "-o",
+                                               output,
+                                               "--force"};
+        return test::RunProcess(argv, dir.Path());
+    }
+    std::vector<std::string> Names() const {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.Path())) {
+            names.push_back(entry.path().lexically_relative(dir.Path()).string());
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    void ExpectFailure(const test::ProcessResult& r, const std::string& cause) {
+        EXPECT_EQ(r.exitCode, 1) << r.err;
+        EXPECT_TRUE(r.err.starts_with("pixmill-cli: ")) << r.err;
+        EXPECT_NE(r.err.find(cause), std::string::npos) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        EXPECT_TRUE(r.out.empty());
+    }
+
+    TempDir dir;
+};
+
+TEST_P(CliFaultTest, ExitsOneNamingTheCauseAndCreatesNothing) {
+    test::WriteFileBytes(dir.File("pic.bmp"), BigFourBitBmp(64));
+    for (const test::FolderFaultCase& fault : test::FolderFaults()) {
+        SCOPED_TRACE(fault.name);
+        const test::CFaultyFolder folder(dir, fault.fault);
+        if (!folder.Made()) continue;
+        const auto before = Names();
+        ExpectFailure(Convert(folder.File("out.bin")), fault.cause);
+        EXPECT_EQ(Names(), before);
+    }
+    const auto before = Names();
+    ExpectFailure(Convert("out.bin", "ulimit -f 0; trap '' XFSZ; "), "File too large");
+    ExpectFailure(Convert(std::string(1000, 'p') + ".bin"), "output path too long");
+    ExpectFailure(Convert(std::string(300, 'n') + ".bin"), "File name too long");
+    EXPECT_EQ(Names(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Families, CliFaultTest,
+    testing::Values(FamilyCase{"fc4", "bin"}, FamilyCase{"gb4", "c"},
+                    FamilyCase{"ws16-packed", "bin"}, FamilyCase{"gba256", "c"},
+                    FamilyCase{"ps2-16", "bin"}, FamilyCase{"ps2-full", "bin"},
+                    FamilyCase{"picross", "c"}, FamilyCase{"mz2500-16", "bin"},
+                    FamilyCase{"mz2500-256", "bin"}, FamilyCase{"tinyscreen256", "c"},
+                    FamilyCase{"mz2200-1-basic", "bas"}, FamilyCase{"mz2200-8-basic", "bas"},
+                    FamilyCase{"mz2200-1", "asm"}, FamilyCase{"mz2200-8", "mzt"},
+                    FamilyCase{"mz2200-8-16x2", "asm"}),
+    [](const testing::TestParamInfo<FamilyCase>& info) {
+        std::string name = std::string(info.param.format) + "_" + info.param.kind;
+        std::replace(name.begin(), name.end(), '-', '_');
+        return name;
+    });
 
 }  // namespace
 }  // namespace pixmill

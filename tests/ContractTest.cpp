@@ -9,7 +9,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <csignal>
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <future>
 #include <map>
@@ -17,8 +18,10 @@
 
 #include "BmpFixture.h"
 #include "DocFixture.h"
+#include "FaultFixture.h"
 #include "TestFiles.h"
 #include "convert/FormatTable.h"
+#include "convert/Names.h"
 
 namespace pixmill {
 namespace {
@@ -140,62 +143,96 @@ TEST_P(ConverterContractTest, CancelBeforeTheFirstUnitKeepsOlderOutputs) {
     }
 }
 
-TEST_P(ConverterContractTest, CancelMidwayKeepsOlderOutputs) {
+// A cancel after each unit of work in turn (every row of characters or of pixels, the last
+// one included): the run ends cancelled, the main output is the older one, and a side file
+// is either the older one or, where the format keeps it on a cancel, the complete new one.
+TEST_P(ConverterContractTest, CancelAtEveryUnitKeepsOlderOutputs) {
     const auto before = OlderOutputs();
-    doc.SetUnitCallback([this](uint64_t done, uint64_t) {
-        if (done == 1) doc.RequestCancel();
-    });
-    EXPECT_EQ(Convert(dir.File(OutName())).outcome, ConversionOutcome::Cancelled);
-    ExpectIdle();
-    const auto after = Snapshot(dir.Path());
-    EXPECT_EQ(FileOf(after, OutName()), FileOf(before, OutName()));
-    EXPECT_EQ(after.size(), before.size());
+    Load(32, 32, /*seed=*/4);
+    TempDir completeDir;
+    ASSERT_EQ(Convert(completeDir.File(OutName())).outcome, ConversionOutcome::Succeeded);
+    const auto complete = Snapshot(completeDir.Path());
+    const uint64_t units = doc.GetUnitsTotal();
+    ASSERT_GT(units, 0u);
+    for (uint64_t cancelAt = 1; cancelAt <= units; ++cancelAt) {
+        SCOPED_TRACE("cancel after unit " + std::to_string(cancelAt) + " of " +
+                     std::to_string(units));
+        doc.SetUnitCallback([this, cancelAt](uint64_t done, uint64_t) {
+            if (done == cancelAt) doc.RequestCancel();
+        });
+        EXPECT_EQ(Convert(dir.File(OutName())).outcome, ConversionOutcome::Cancelled);
+        ExpectIdle();
+        const auto after = Snapshot(dir.Path());
+        EXPECT_EQ(FileOf(after, OutName()), FileOf(before, OutName()));
+        EXPECT_EQ(after.size(), before.size());
+        for (const auto& [name, bytes] : after) {
+            EXPECT_TRUE(before.contains(name)) << name;
+            const bool older = before.contains(name) && before.at(name) == bytes;
+            const bool completeSide = name != OutName() && FileOf(complete, name) == bytes;
+            EXPECT_TRUE(older || completeSide) << name;
+        }
+    }
+    doc.SetUnitCallback({});
 }
 
-TEST_P(ConverterContractTest, UncreatableFolderFailsWithTheCause) {
+// Output folders that cannot take the files: the run fails naming the cause, and nothing
+// is created anywhere.
+TEST_P(ConverterContractTest, UnwritableFolderFailsWithTheCause) {
     Load(64, 64);
-    const ConversionResult result = Convert(dir.File("missing/" + OutName()));
+    for (const test::FolderFaultCase& fault : test::FolderFaults()) {
+        SCOPED_TRACE(fault.name);
+        TempDir faultDir;
+        const test::CFaultyFolder folder(faultDir, fault.fault);
+        if (!folder.Made()) {
+            std::printf("note: this file system cannot mark a folder immutable; skipped\n");
+            continue;
+        }
+        const auto before = Snapshot(faultDir.Path());
+        const ConversionResult result = Convert(folder.File(OutName()));
+        EXPECT_EQ(result.outcome, ConversionOutcome::Failed);
+        EXPECT_NE(result.message.find(fault.cause), std::string::npos) << result.message;
+        ExpectIdle();
+        EXPECT_EQ(Snapshot(faultDir.Path()), before);
+    }
+}
+
+// A path beyond the document's path buffer is refused before the run starts; a file name
+// beyond what the file system takes fails the run with the system's cause. Nothing is
+// written either way.
+TEST_P(ConverterContractTest, PathTooLongIsRefusedAndWritesNothing) {
+    Load(64, 64);
+    const std::string extension(ExtensionFor(Format(), Kind()));
+    ConversionResult result = Convert(dir.File(std::string(kMaxPathBuffer, 'p') + extension));
     EXPECT_EQ(result.outcome, ConversionOutcome::Failed);
-    EXPECT_NE(result.message.find("No such file or directory"), std::string::npos)
-        << result.message;
+    EXPECT_NE(result.message.find("output path too long"), std::string::npos) << result.message;
+    ExpectIdle();
+    result = Convert(dir.File(std::string(300, 'n') + extension));
+    EXPECT_EQ(result.outcome, ConversionOutcome::Failed);
+    EXPECT_NE(result.message.find("File name too long"), std::string::npos) << result.message;
     ExpectIdle();
     EXPECT_TRUE(std::filesystem::is_empty(dir.Path()));
 }
 
-// A full disk, made with a file-size limit of one byte (and SIGXFSZ ignored, so the
-// write fails with EFBIG instead of ending the process).
-class FileSizeLimit {
-  public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = m_old;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_oldHandler);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-  private:
-    rlimit m_old{};
-    void (*m_oldHandler)(int);
-};
-
+// A full disk, made with a per-file size limit: of one byte, so that the first write
+// fails, and of one byte less than the largest file of a complete run, so that every other
+// file is written whole first. The older outputs stay and no temporary is left.
 TEST_P(ConverterContractTest, FullDiskKeepsOlderOutputsAndLeavesNoTemporary) {
     const auto before = OlderOutputs();
-    ConversionResult result;
-    {
-        FileSizeLimit limit(1);
-        result = Convert(dir.File(OutName()));
+    size_t largest = 0;
+    for (const auto& [name, bytes] : before)
+        largest = std::max(largest, bytes.size());
+    for (const rlim_t limit : {rlim_t{1}, static_cast<rlim_t>(largest - 1)}) {
+        SCOPED_TRACE("file size limit " + std::to_string(limit));
+        ConversionResult result;
+        {
+            test::CFileSizeLimit fileSizeLimit(limit);
+            result = Convert(dir.File(OutName()));
+        }
+        EXPECT_EQ(result.outcome, ConversionOutcome::Failed);
+        EXPECT_NE(result.message.find("File too large"), std::string::npos) << result.message;
+        ExpectIdle();
+        EXPECT_EQ(Snapshot(dir.Path()), before);
     }
-    EXPECT_EQ(result.outcome, ConversionOutcome::Failed);
-    EXPECT_NE(result.message.find("File too large"), std::string::npos) << result.message;
-    ExpectIdle();
-    EXPECT_EQ(Snapshot(dir.Path()), before);
 }
 
 TEST_P(ConverterContractTest, OutputEqualToTheInputIsRefused) {

@@ -182,6 +182,32 @@ TEST_F(ConversionJobTest, DeleteContentsCancelsAndWaits) {
     EXPECT_TRUE(std::filesystem::exists(dir.File("t.dat")));
 }
 
+// A cancel that comes just after the run has ended (the user presses Cancel as it
+// finishes, a signal arrives late) is dropped: the document is idle with m_bCancel at 0, and
+// the next conversion runs to its end instead of ending as cancelled at its first unit.
+TEST_F(ConversionJobTest, LateCancelDoesNotStopTheNextConversion) {
+    ASSERT_EQ(RunConversion(doc, dir.File("t.c"), FMT_FC_4, kC).outcome,
+              ConversionOutcome::Succeeded);
+    doc.RequestCancel();
+    EXPECT_FALSE(doc.IsCancelRequested());
+    EXPECT_FALSE(doc.IsBusy());
+    const auto next = RunConversion(doc, dir.File("u.c"), FMT_FC_4, kC);
+    EXPECT_EQ(next.outcome, ConversionOutcome::Succeeded) << next.message;
+    EXPECT_TRUE(std::filesystem::exists(dir.File("u.c")));
+    // Asked for while the worker is held back, before its first unit: the run is cancelled,
+    // and once it has been waited for the flag is down again.
+    test::HeldWorker held;
+    doc.SetThreadLauncher(held.Launcher());
+    ASSERT_TRUE(doc.StartConversion(dir.File("v.c").c_str(), FMT_FC_4, kC));
+    doc.RequestCancel();
+    EXPECT_TRUE(doc.IsCancelRequested());
+    held.Release();
+    doc.WaitForConversion();
+    EXPECT_EQ(doc.GetConversionResult().outcome, ConversionOutcome::Cancelled);
+    EXPECT_FALSE(doc.IsCancelRequested());
+    EXPECT_FALSE(std::filesystem::exists(dir.File("v.c")));
+}
+
 TEST_F(ConversionJobTest, DestroyingTheDocumentStopsTheWorker) {
     auto owned = std::make_unique<CPIXMILLDoc>();
     ASSERT_TRUE(

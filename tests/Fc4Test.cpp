@@ -181,7 +181,12 @@ TEST(ConvertFc4Test, CancelRemovesTheMainFileAndKeepsThePalette) {
     CPIXMILLDoc doc;
     ASSERT_TRUE(
         LoadBytes(doc, MakeBmpFile(64, 64, 4, {0xFFFFFF}, [](int, int) { return 1u; }), "big.bmp"));
-    doc.RequestCancel();  // pending: the worker stops at its first poll
+    // Asked for once the run has started and before the worker's first poll, which then
+    // stops it. (A cancel asked for while no conversion runs is dropped.)
+    doc.SetThreadLauncher([&doc](std::function<void()> work) {
+        doc.RequestCancel();
+        return std::thread(std::move(work));
+    });
     const auto result = RunConversion(doc, dir.File("big.bin"), FMT_FC_4, kBin);
     EXPECT_EQ(result.outcome, ConversionOutcome::Cancelled);
     EXPECT_FALSE(std::filesystem::exists(dir.File("big.bin")));

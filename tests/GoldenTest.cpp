@@ -4,7 +4,8 @@
 // folder it names are copied into an empty folder where the tool runs, and every file the
 // run creates there, F, must equal <case>.F; or, for a run that must fail, its stderr must
 // equal <case>.err. A successful run's stderr (the warnings of what a conversion drops)
-// must equal <case>.warn, or be empty when there is none. PIXMILL_UPDATE_GOLDEN=1 rewrites the expected files from the run.
+// must equal <case>.warn, or be empty when there is none. PIXMILL_UPDATE_GOLDEN=1 rewrites the
+// expected files from the run.
 
 #include <gtest/gtest.h>
 

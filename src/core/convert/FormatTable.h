@@ -83,8 +83,8 @@ struct FormatInfo {
     std::string_view listText;   // "FC 4 色" in the format list
     std::array<FileKind, 3> kinds;
     int kindCount;
-    unsigned offeredFor;    // DepthGroup bits
-    ConverterProc convert;  // null for formats this build cannot write yet
+    unsigned offeredFor;                // DepthGroup bits
+    ConverterProc convert;              // null for formats this build cannot write yet
     DecoderProc decode = nullptr;       // null for formats this build cannot read back yet
     LossCheckProc checkLoss = nullptr;  // null when nothing is checked
 

@@ -378,6 +378,8 @@ Status CPIXMILLDoc::StartConversion(const char* outPath, int format, int kind,
     m_progress.done.store(0);
     m_progress.total.store(0);
 
+    // A cancel left from before never stops this run.
+    m_bCancel.store(0);
     m_bBusy.store(1);
     try {
         m_pThread = m_launchThread([this, request = MakeRequest(*info, kind)] {
@@ -418,6 +420,7 @@ void CPIXMILLDoc::StopConversion() {
 
 void CPIXMILLDoc::JoinWorker() {
     if (m_pThread.joinable()) m_pThread.join();
+    m_bCancel.store(0);
 }
 
 void CPIXMILLDoc::SetTitle(const std::string& title) {

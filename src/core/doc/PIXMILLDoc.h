@@ -99,7 +99,11 @@ class CPIXMILLDoc {
     // Blocks until the worker has ended (not a cancel).
     void WaitForConversion();
     // Asks a running conversion to stop; it removes what it wrote and ends as cancelled.
-    void RequestCancel() { m_bCancel.store(1); }
+    // Without a running conversion it does nothing: a cancel that comes after the run has
+    // ended must not stop the next one.
+    void RequestCancel() {
+        if (IsBusy()) m_bCancel.store(1);
+    }
     bool IsBusy() const { return m_bBusy.load() != 0; }
     bool IsCancelRequested() const { return m_bCancel.load() != 0; }
     // Units of work done and in all, of the running or last conversion.
@@ -149,7 +153,6 @@ class CPIXMILLDoc {
     using EditFunction = Status (*)(const BmpImage& source, std::unique_ptr<BmpImage>& result);
 
     void StopConversion();
-    void JoinWorker();
     Status RefuseWhileBusy(const std::string& what) const;
     void InstallPicture(std::unique_ptr<BmpImage> image);
     void SetDisplayState(int show);
@@ -170,6 +173,9 @@ class CPIXMILLDoc {
     // The worker's last act: records the result, then clears m_bCancel and m_bBusy in
     // that order.
     void EndConversion(ConversionResult result);
+    // Joins the worker of the last conversion, if any. A cancel asked for after its worker
+    // had ended is dropped here, so m_bCancel is 0 whenever no worker runs.
+    void JoinWorker();
 
     // The picture and the mask. Shared only with a running conversion, which keeps them
     // alive and unchanged whatever the document does meanwhile.
