@@ -42,7 +42,7 @@ std::vector<uint8_t> PngBomb(uint32_t width, uint32_t height, size_t inflated) {
     header.insert(header.end(), {8, 0, 0, 0, 0});  // 8-bit grey, no interlace
     AppendChunk(png, "IHDR", header);
     z_stream stream{};
-    deflateInit(&stream, 9);
+    deflateInit(&stream, Z_BEST_SPEED);
     std::vector<uint8_t> zeros(1 << 20, 0);
     std::vector<uint8_t> compressed(1 << 16);
     std::vector<uint8_t> idat;
@@ -135,7 +135,7 @@ const char* const kTooLarge = "picture too large";
 INSTANTIATE_TEST_SUITE_P(
     Limits, OversizedFile,
     testing::Values(
-        // 65535 x 65535 grey with 256 MiB of zeros behind it, in about 256 KiB of file.
+        // 65535 x 65535 grey with 256 MiB of zeros behind it, in about 1.1 MiB of file.
         LimitCase{"bomb.png", [] { return PngBomb(65535, 65535, size_t{256} << 20); }, kTooLarge},
         // Within the side limit, beyond the pixel limit: 30000 x 30000.
         LimitCase{"wide.png", [] { return PngBomb(30000, 30000, size_t{64} << 20); }, kTooLarge},
