@@ -63,7 +63,9 @@ run_target() {
   cat "$work/fuzz-0.log" >>"$log" 2>/dev/null || true
   grep -E '^(stat::number_of_executed_units|stat::average_exec_per_sec|stat::peak_rss_mb|Done)' \
     "$log" | awk '!seen[$0]++' | sed "s/^/fuzz: $target: /" || true
-  check_slow_units "$target" "$artifacts" || status=1
+  # The smoke run reports slow inputs but fails only on crashes, sanitizer reports and leaks:
+  # on a loaded CI machine even a re-run alone can pass a second.
+  if ! check_slow_units "$target" "$artifacts" && [ "$area" != out/fuzz/smoke ]; then status=1; fi
   if [ "$status" -ne 0 ] || ls "$artifacts"/{crash,leak,oom}-* >/dev/null 2>&1; then
     echo "fuzz: $target FOUND A FAILURE; see $area/logs/$target.log and $area/artifacts/$target/" >&2
     return 1
