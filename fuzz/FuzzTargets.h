@@ -21,6 +21,9 @@ int FuzzConvert(std::span<const uint8_t> input);
 // A flag byte, a chain of edits, then a BMP or PNG file: the edits applied, the result saved
 // as PNG and converted to a format the input chooses.
 int FuzzEdit(std::span<const uint8_t> input);
+// Format and kind bytes, a width, then a main file and side files: read back by the
+// format's decoder; a decoded picture is written and must load again.
+int FuzzDecode(std::span<const uint8_t> input);
 
 struct FuzzTarget {
     std::string_view name;  // the folder names under fuzz/corpus and fuzz/regressions
@@ -28,10 +31,8 @@ struct FuzzTarget {
 };
 
 inline constexpr FuzzTarget kFuzzTargets[] = {
-    {"bmp_load", FuzzBmpLoad},
-    {"png_load", FuzzPngLoad},
-    {"convert", FuzzConvert},
-    {"edit", FuzzEdit},
+    {"bmp_load", FuzzBmpLoad}, {"png_load", FuzzPngLoad}, {"convert", FuzzConvert},
+    {"edit", FuzzEdit},        {"decode", FuzzDecode},
 };
 
 }  // namespace pixmill::fuzz

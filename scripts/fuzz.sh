@@ -3,14 +3,14 @@
 # core instrumented as well) and runs them. Not part of the default test run except the
 # short smoke run that scripts/test.sh makes.
 #
-#   scripts/fuzz.sh smoke               every target briefly (about 40 s in all)
+#   scripts/fuzz.sh smoke               every target briefly (about 50 s in all)
 #   scripts/fuzz.sh run TARGET SECONDS  one target for a time
 #   scripts/fuzz.sh runs TARGET COUNT   one target for a number of executions
 #   scripts/fuzz.sh campaign            the long runs: 10 million executions of each loader
-#                                       target, 1 million of each convert and edit target,
-#                                       all four at once, niced, one job each
+#                                       target, 1 million of each convert, edit and decode
+#                                       target, all at once, niced, one job each
 #
-# Targets: bmp_load, png_load, convert, edit. Each starts from its seeds in fuzz/corpus and
+# Targets: bmp_load, png_load, convert, edit, decode. Each starts from its seeds in fuzz/corpus and
 # the inputs that once failed in fuzz/regressions, and grows a working corpus in
 # out/fuzz/runs/corpus (out/fuzz/smoke/ for the smoke run). An input that fails lands in
 # out/fuzz/runs/artifacts/TARGET/; copy it into fuzz/regressions/TARGET/ once the cause is
@@ -20,7 +20,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/setup-deps.sh
 
-targets=(bmp_load png_load convert edit)
+targets=(bmp_load png_load convert edit decode)
 
 # build TARGET... : builds the fuzz programs of the targets named
 build() {
@@ -47,7 +47,7 @@ run_target() {
   local root=$PWD
   local work=$root/$area/work/$target corpus=$root/$area/corpus/$target
   local artifacts=$root/$area/artifacts/$target log=$root/$area/logs/$target.log
-  mkdir -p "$work" "$corpus" "$artifacts" "$root/$area/logs"
+  mkdir -p "$work" "$corpus" "$artifacts" "$root/$area/logs" "$root/fuzz/regressions/$target"
   # Outputs of the convert and edit targets go to memory, not to the disk.
   scratch=/tmp
   [ -d /dev/shm ] && [ -w /dev/shm ] && scratch=/dev/shm
@@ -111,11 +111,11 @@ case $command in
     ;;
   campaign)
     build "${targets[@]}"
-    # All four at once, each one job at the lowest priority: whatever time the machine can
+    # All at once, each one job at the lowest priority: whatever time the machine can
     # spare is shared among them, and a campaign stopped early has figures for each.
     pids=()
     for target in bmp_load png_load; do run_target "$target" -runs=10000000 & pids+=($!); done
-    for target in convert edit; do run_target "$target" -runs=1000000 & pids+=($!); done
+    for target in convert edit decode; do run_target "$target" -runs=1000000 & pids+=($!); done
     failed=0
     for pid in "${pids[@]}"; do wait "$pid" || failed=1; done
     exit $failed
