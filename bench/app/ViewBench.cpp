@@ -20,26 +20,52 @@ std::unique_ptr<BmpImage> Picture(int side, int bitCount) {
     return image;
 }
 
-// A 1280 x 800 window onto the middle of a square picture: side, bits, zoom.
+// A window onto the middle of a square picture: side, bits, zoom (per cent), window width
+// and height.
 void BM_PaintWindow(benchmark::State& state) {
     const int side = static_cast<int>(state.range(0));
     const auto picture = Picture(side, static_cast<int>(state.range(1)));
     const int zoom = static_cast<int>(state.range(2));
+    const int width = static_cast<int>(state.range(3));
+    const int height = static_cast<int>(state.range(4));
     const int middle = side * zoom / 200;
-    const QRect window(middle - 640, middle - 400, 1280, 800);
+    const QRect window(middle - width / 2, middle - height / 2, width, height);
     for (auto _ : state) {
         QImage painted = RenderZoomed(*picture, zoom, window);
         benchmark::DoNotOptimize(painted.constBits());
     }
-    state.SetItemsProcessed(state.iterations() * 1280 * 800);
+    state.SetItemsProcessed(state.iterations() * width * height);
 }
 BENCHMARK(BM_PaintWindow)
-    ->ArgNames({"side", "bits", "zoom"})
-    ->Args({1024, 24, 200})
-    ->Args({4096, 24, 1000})
-    ->Args({4096, 4, 1000})
-    ->Args({8192, 24, 100})
-    ->Args({4096, 8, 150})
+    ->ArgNames({"side", "bits", "zoom", "w", "h"})
+    ->Args({1024, 24, 200, 1280, 800})
+    ->Args({4096, 24, 1000, 1280, 800})
+    ->Args({4096, 4, 1000, 1280, 800})
+    ->Args({8192, 24, 100, 1280, 800})
+    ->Args({4096, 8, 150, 1280, 800})
+    ->Args({4096, 24, 1000, 1920, 1080})
     ->Unit(benchmark::kMillisecond);
+
+// What a view that scaled the whole picture would pay instead: a nearest-neighbour scale
+// of the whole 4096 x 4096 picture (already a QImage, so only the scaling counts) to x10,
+// in bands of 64 source rows so that the 6.7 GB result need not be held at once. Set
+// beside BM_PaintWindow/4096/24/1000/1920/1080.
+void BM_ScaleWholePicture(benchmark::State& state) {
+    constexpr int kSide = 4096;
+    constexpr int kZoom = 10;
+    constexpr int kBand = 64;
+    const auto picture = Picture(kSide, 24);
+    const QImage whole = RenderZoomed(*picture, 100, QRect(0, 0, kSide, kSide));
+    for (auto _ : state) {
+        for (int top = 0; top < kSide; top += kBand) {
+            const QImage band = whole.copy(0, top, kSide, kBand);
+            const QImage scaled = band.scaled(kSide * kZoom, kBand * kZoom, Qt::IgnoreAspectRatio,
+                                              Qt::FastTransformation);
+            benchmark::DoNotOptimize(scaled.constBits());
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t{kSide} * kZoom * kSide * kZoom);
+}
+BENCHMARK(BM_ScaleWholePicture)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 }  // namespace
