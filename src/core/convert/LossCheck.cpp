@@ -5,7 +5,6 @@
 #include <cmath>
 
 #include "doc/DibAccess.h"
-#include "doc/PixelRows.h"
 
 namespace pixmill {
 

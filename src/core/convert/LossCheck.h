@@ -5,7 +5,6 @@
 // --strict. The checks read the picture once; they never change it.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <span>
 #include <string>
