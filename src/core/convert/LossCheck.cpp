@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 
 #include "doc/DibAccess.h"
 
@@ -86,6 +87,66 @@ IndexCounts CountIndexes(const BmpImage& picture) {
         }
     }
     return counts;
+}
+
+// `value` in every field of `bits` bits of a 64-bit word.
+constexpr uint64_t EveryField(uint64_t value, int bits) {
+    uint64_t word = 0;
+    for (int shift = 0; shift < 64; shift += bits) {
+        word |= value << shift;
+    }
+    return word;
+}
+
+// Pixels of `kBits` bits (1, 2, 4 or 8) whose index is 2^indexBits or more, eight bytes at
+// a time: the index bits from indexBits up are kept and ORed down into each pixel's lowest
+// bit, and those bits counted a byte at a time in a word of byte counters.
+template <int kBits>
+uint64_t CountIndexesFrom(const BmpImage& picture, int indexBits) {
+    constexpr uint64_t kPixelMask = (1u << kBits) - 1;
+    constexpr uint64_t kLowestBits = EveryField(1, kBits);
+    constexpr uint64_t kBytes = EveryField(0xFF, 8);
+    constexpr int kPerByte = 8 / kBits;
+    // Words of byte counters are added up before a byte could pass 255.
+    constexpr size_t kWordsPerFlush = 255 / kPerByte;
+    const uint64_t high = EveryField(kPixelMask & ~((uint64_t{1} << indexBits) - 1), kBits);
+    const size_t width = static_cast<size_t>(picture.Width());
+    const size_t wholeBytes = width / kPerByte;
+    const size_t words = wholeBytes / 8;
+    uint64_t count = 0;
+    const auto addBytes = [&count](uint64_t counters) {
+        const uint64_t pairs =
+            (counters & EveryField(0xFF, 16)) + (counters >> 8 & EveryField(0xFF, 16));
+        count += (pairs * EveryField(1, 16)) >> 48;
+    };
+    for (int y = 0; y < picture.Height(); ++y) {
+        const uint8_t* row = picture.Row(y);
+        uint64_t counters = 0;
+        for (size_t w = 0; w < words; ++w) {
+            uint64_t x = 0;
+            std::memcpy(&x, row + 8 * w, 8);
+            x &= high;
+            for (int shift = kBits / 2; shift > 0; shift /= 2) {
+                x |= x >> shift;
+            }
+            x &= kLowestBits;
+            // Set bits per byte: at most kPerByte.
+            if constexpr (kBits <= 2)
+                x = (x & EveryField(0x33, 8)) + (x >> 2 & EveryField(0x33, 8));
+            if constexpr (kBits <= 4) x = (x + (x >> 4)) & EveryField(0x0F, 8);
+            counters += x & kBytes;
+            if ((w + 1) % kWordsPerFlush == 0) {
+                addBytes(counters);
+                counters = 0;
+            }
+        }
+        addBytes(counters);
+        for (size_t x = words * 8 * kPerByte; x < width; ++x) {
+            const int shift = 8 - kBits * static_cast<int>(x % kPerByte + 1);
+            count += ((row[x / kPerByte] >> shift) & kPixelMask) >> indexBits != 0 ? 1 : 0;
+        }
+    }
+    return count;
 }
 
 uint32_t ShownColor(const PixelTarget& target, uint32_t color) {
@@ -254,14 +315,22 @@ void ReportPartialCells(const CLossInput& input, int cellWidth, int cellHeight,
 
 void ReportIndexesAbove(const CLossInput& input, int bits, CLossReport& report) {
     // A picture's indexes reach no further than its depth.
-    if (input.picture.BitCount() <= bits) return;
-    const IndexCounts counts = CountIndexes(input.picture);
-    const size_t limit = size_t{1} << bits;
     uint64_t pixels = 0;
-    for (size_t index = limit; index < counts.size(); ++index) {
-        pixels += counts[index];
+    switch (input.picture.BitCount()) {
+        case 2:
+            pixels = bits < 2 ? CountIndexesFrom<2>(input.picture, bits) : 0;
+            break;
+        case 4:
+            pixels = bits < 4 ? CountIndexesFrom<4>(input.picture, bits) : 0;
+            break;
+        case 8:
+            pixels = bits < 8 ? CountIndexesFrom<8>(input.picture, bits) : 0;
+            break;
+        default:
+            break;  // 1-bit pictures fit every target, others have no indexes
     }
     if (pixels == 0) return;
+    const size_t limit = size_t{1} << bits;
     report.Add(Plural(pixels, "pixel uses a colour index", "pixels use colour indexes") +
                " above " + std::to_string(limit - 1) + ", which " +
                std::string(input.format.listText) + " stores in " + std::to_string(bits) +
