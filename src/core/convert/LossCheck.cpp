@@ -33,6 +33,15 @@ uint32_t SquaredDistance(uint32_t a, uint32_t b) {
     return sum;
 }
 
+// The rows of a picture in the order they lie in memory (bottom-up), so that reading
+// them runs straight through the block; counts do not depend on the order.
+template <class RowProc>
+void ForEachRowInMemoryOrder(const BmpImage& picture, RowProc proc) {
+    for (int y = picture.Height() - 1; y >= 0; --y) {
+        proc(picture.Row(y));
+    }
+}
+
 // Pixels whose colour the target changes, and the largest change (squared, so that the
 // pass over the pixels takes no square roots).
 struct InexactPixels {
@@ -62,8 +71,7 @@ IndexCounts CountIndexes(const BmpImage& picture) {
     const size_t wholeBytes = width / static_cast<size_t>(perByte);
     const int partialPixels = static_cast<int>(width % static_cast<size_t>(perByte));
     std::array<IndexCounts, 4> byteCounts{};
-    for (int y = 0; y < picture.Height(); ++y) {
-        const uint8_t* row = picture.Row(y);
+    ForEachRowInMemoryOrder(picture, [&](const uint8_t* row) {
         size_t i = 0;
         for (; i + 4 <= wholeBytes; i += 4) {
             ++byteCounts[0][row[i]];
@@ -77,7 +85,7 @@ IndexCounts CountIndexes(const BmpImage& picture) {
         for (int k = 0; k < partialPixels; ++k) {
             ++counts[(row[wholeBytes] >> (8 - bits * (k + 1))) & mask];
         }
-    }
+    });
     for (size_t value = 0; value < 256; ++value) {
         const uint64_t bytes = byteCounts[0][value] + byteCounts[1][value] + byteCounts[2][value] +
                                byteCounts[3][value];
@@ -119,8 +127,7 @@ uint64_t CountIndexesFrom(const BmpImage& picture, int indexBits) {
             (counters & EveryField(0xFF, 16)) + (counters >> 8 & EveryField(0xFF, 16));
         count += (pairs * EveryField(1, 16)) >> 48;
     };
-    for (int y = 0; y < picture.Height(); ++y) {
-        const uint8_t* row = picture.Row(y);
+    ForEachRowInMemoryOrder(picture, [&](const uint8_t* row) {
         uint64_t counters = 0;
         for (size_t w = 0; w < words; ++w) {
             uint64_t x = 0;
@@ -145,7 +152,7 @@ uint64_t CountIndexesFrom(const BmpImage& picture, int indexBits) {
             const int shift = 8 - kBits * static_cast<int>(x % kPerByte + 1);
             count += ((row[x / kPerByte] >> shift) & kPixelMask) >> indexBits != 0 ? 1 : 0;
         }
-    }
+    });
     return count;
 }
 
@@ -242,8 +249,8 @@ template <size_t kBytes, class Distance>
 InexactPixels CountInexactColors(const BmpImage& picture, const Distance& distance) {
     InexactPixels inexact;
     const size_t width = static_cast<size_t>(picture.Width());
-    for (int y = 0; y < picture.Height(); ++y) {
-        const uint8_t* pixel = picture.Row(y);
+    ForEachRowInMemoryOrder(picture, [&](const uint8_t* row) {
+        const uint8_t* pixel = row;
         uint64_t pixels = 0;
         uint32_t largest = 0;
         for (size_t x = 0; x < width; ++x, pixel += kBytes) {
@@ -253,7 +260,7 @@ InexactPixels CountInexactColors(const BmpImage& picture, const Distance& distan
         }
         inexact.pixels += pixels;
         inexact.largestSquared = std::max(inexact.largestSquared, largest);
-    }
+    });
     return inexact;
 }
 
