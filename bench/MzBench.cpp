@@ -75,7 +75,7 @@ BENCHMARK(ConvertMz)
     // An MZT plane of 4096 x 4096 is beyond its header's size field.
     ->Args({FMT_MZ2200_8, kBin, 4096, 4096})
     ->Args({FMT_MZ2200_8, kAsm, 4096, 4096})
-    // Set beside the loss checks of MzLossBench.cpp.
+    // Set beside their loss checks in LossCheckBench.cpp.
     ->Args({FMT_MZ2200_1_NX4, kOnly, 4096, 4096})
     ->Args({FMT_PICROSS, kBin, 4096, 4096})
     ->Unit(benchmark::kMillisecond)

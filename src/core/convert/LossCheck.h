@@ -5,7 +5,6 @@
 // --strict. The checks read the picture once; they never change it.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -44,13 +43,9 @@ CLossReport CheckLoss(const CLossInput& input);
 void ReportPartialCells(const CLossInput& input, int cellWidth, int cellHeight,
                         CLossReport& report);
 
-// How many pixels use each colour-table index (zeros for pictures without a table).
-using IndexCounts = std::array<uint64_t, 256>;
-IndexCounts CountIndexes(const BmpImage& picture);
-
-// "37 pixels use colour indexes above 3, which FC 4 色 stores in 2 bits".
-void ReportIndexesAbove(const CLossInput& input, const IndexCounts& counts, int bits,
-                        CLossReport& report);
+// "37 pixels use colour indexes above 3, which FC 4 色 stores in 2 bits", for targets that
+// store `bits` bits of each colour-table index. Pictures without a table have no indexes.
+void ReportIndexesAbove(const CLossInput& input, int bits, CLossReport& report);
 
 // "the picture has 256 colours; GBA/NDS 16 色 keeps the low 4 bits of each index", for a
 // colour table larger than the target's indexes reach.
@@ -62,20 +57,34 @@ void ReportColorTableSize(const CLossInput& input, int bits, CLossReport& report
 void ReportInexactColors(std::string_view paletteName, const std::vector<uint32_t>& colors,
                          const std::vector<uint32_t>& matched, CLossReport& report);
 
-// "1234 pixels have colours that GBA/NDS 32768 色 does not store exactly (largest
-// difference: 7)", for direct-colour formats: each pixel colour becomes `toValue`'s value,
-// which shows as `toColor`'s colour (0x00RRGGBB in the low 24 bits). The value must keep
-// each component on its own, but for colours whose components all drop to 0.
-void ReportInexactPixels(const CLossInput& input, uint32_t (*toValue)(uint32_t color),
-                         uint32_t (*toColor)(uint32_t value), CLossReport& report);
+// How a target turns every pixel colour into one of its own by a fixed rule: the value it
+// stores for a colour 0x00RRGGBB, and the colour (low 24 bits) that value shows as.
+struct PixelTarget {
+    enum class Rule {
+        // Each component of the shown colour follows that component alone, except that a
+        // colour whose components all drop to 0 may be stored otherwise (the darkest blue
+        // instead of black for every colour but 0): that case asks the target itself.
+        EachComponent,
+        // The value is nonzero when any component alone makes it so (a lit dot), else 0;
+        // every nonzero value shows as value 1 does (white, say), 0 as itself (black).
+        LitByAnyComponent,
+    };
 
-// "1200 pixels have no exact match in the 8 colours of MZ-2200 8 色 (largest difference:
-// 253)", for targets that turn every colour into one of their own by a fixed rule:
-// `target` gives the colour a pixel of colour 0x00RRGGBB comes back as. One pass over the
-// pixels (over the colour-table indexes, for pictures that have a table).
-using TargetColorProc = uint32_t (*)(uint32_t color);
-void ReportInexactPixels(const CLossInput& input, std::string_view colorsName,
-                         TargetColorProc target, CLossReport& report);
+    uint32_t (*toValue)(uint32_t color);
+    uint32_t (*toColor)(uint32_t value);
+    Rule rule;
+    // How the warning names the target's colours: "pixels have no exact match in the 8
+    // colours of MZ-2200 8 色"; empty for targets that store colours themselves: "pixels
+    // have colours that GBA/NDS 32768 色 does not store exactly".
+    std::string_view colorsName;
+};
+
+// "1234 pixels have colours that GBA/NDS 32768 色 does not store exactly (largest
+// difference: 7)" or "1200 pixels have no exact match in the 8 colours of MZ-2200 8 色
+// (largest difference: 253)": the pixels whose colour the target changes, and the largest
+// change, rounded. One pass over the pixels (over the colour-table indexes, for pictures
+// that have a table).
+void ReportInexactPixels(const CLossInput& input, const PixelTarget& target, CLossReport& report);
 
 // "12 rows are not converted: MZ-2200 1 色 16x4 keeps rows 0, 2, 4 and 6 of every 8", for
 // layouts that store only some rows of each band of `period` rows.

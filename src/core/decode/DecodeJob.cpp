@@ -3,6 +3,7 @@
 #include <new>
 
 #include "convert/Names.h"
+#include "decode/PalettePng.h"
 #include "doc/FileData.h"
 #include "doc/FileType.h"
 #include "doc/PngConvert.h"
@@ -88,8 +89,10 @@ Status WriteDecodedPicture(const BmpImage& image, const std::string& path,
     }
     std::vector<uint8_t> png;
     std::string error;
-    const bool keepAlpha = image.BitCount() == 32;
-    if (!EncodeBlockAsPng(image, png, error, {}, keepAlpha)) {
+    const bool encoded = image.BitCount() <= 8
+                             ? EncodePalettePng(image, png, error)
+                             : EncodeBlockAsPng(image, png, error, {}, image.BitCount() == 32);
+    if (!encoded) {
         return Status::Error(path + ": " + error);
     }
     return WriteWholeFile(path, png, std::move(inputs));

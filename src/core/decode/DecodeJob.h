@@ -86,8 +86,9 @@ struct CDecodedPicture {
 // as failed; a decoder that succeeds without a picture is an error too.
 Status RunDecode(const CDecodeRequest& request, CDecodedPicture& decoded);
 
-// Writes a decoded picture (or mask) as BMP, or as PNG when `path` ends in ".png" (with
-// the alpha of 32-bit pictures kept). None of `inputs` is ever replaced.
+// Writes a decoded picture (or mask) as BMP, or as PNG when `path` ends in ".png": a
+// palette PNG for pictures with a colour table (the indexes kept), else RGBA (with the
+// alpha of 32-bit pictures kept). None of `inputs` is ever replaced.
 Status WriteDecodedPicture(const BmpImage& image, const std::string& path,
                            std::vector<FileIdentity> inputs);
 

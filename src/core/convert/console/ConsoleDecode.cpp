@@ -243,7 +243,7 @@ void ReportPaletteRounding(const CLossInput& input, ColorPacker pack, ColorUnpac
 }
 
 void ReportIndexWidth(const CLossInput& input, int indexBits, CLossReport& report) {
-    if (indexBits < 8) ReportIndexesAbove(input, CountIndexes(input.picture), indexBits, report);
+    if (indexBits < 8) ReportIndexesAbove(input, indexBits, report);
 }
 
 }  // namespace
@@ -426,7 +426,9 @@ Status DecodeBitmap(CDecodeJob& job, const BitmapFormat& format, const BitmapDec
 void CheckBitmapLoss(const CLossInput& input, const BitmapFormat& format,
                      const BitmapDecoding& decoding, CLossReport& report) {
     if (format.form != PixelForm::Indexes) {
-        ReportInexactPixels(input, decoding.colorValue, decoding.valueColor, report);
+        const PixelTarget target{
+            decoding.colorValue, decoding.valueColor, PixelTarget::Rule::EachComponent, {}};
+        ReportInexactPixels(input, target, report);
         return;
     }
     if (format.pixelsPerValue > 1) ReportPartialCells(input, format.pixelsPerValue, 1, report);

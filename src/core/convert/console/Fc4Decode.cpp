@@ -123,7 +123,7 @@ Status DecodeFc4(CDecodeJob& job) {
 
 void CheckLossFc4(const CLossInput& input, CLossReport& report) {
     ReportPartialCells(input, 8, 8, report);
-    ReportIndexesAbove(input, CountIndexes(input.picture), 2, report);
+    ReportIndexesAbove(input, 2, report);
     CDibAccess dib;
     dib.Attach(&input.picture);
     const std::array<uint8_t, 4> palette = MakeFcPalette(dib);

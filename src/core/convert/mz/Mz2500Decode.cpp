@@ -143,9 +143,12 @@ Status DecodeGsave(CDecodeJob& job, const GsaveFormat& format, int bits,
     return Status::Ok();
 }
 
-uint32_t Gsave256Target(uint32_t color) {
-    return Gsave256Color(Gsave256Code(color));
+uint32_t Gsave256Value(uint32_t color) {
+    return Gsave256Code(color);
 }
+
+constexpr PixelTarget kGsave256Target{Gsave256Value, Gsave256Color,
+                                      PixelTarget::Rule::EachComponent, "256 colour codes"};
 
 // A palette colour as the program stores it: each component's top 4 bits, widened.
 uint32_t Gsave16Color(uint32_t color) {
@@ -183,7 +186,7 @@ void CheckLossMz2500Gsave16(const CLossInput& input, CLossReport& report) {
                    " stores the low 4 bits of each pixel's blue as its index");
         return;
     }
-    ReportIndexesAbove(input, CountIndexes(input.picture), 4, report);
+    ReportIndexesAbove(input, 4, report);
     CDibAccess dib;
     dib.Attach(&input.picture);
     std::vector<uint32_t> colors;
@@ -196,7 +199,7 @@ void CheckLossMz2500Gsave16(const CLossInput& input, CLossReport& report) {
 }
 
 void CheckLossMz2500Gsave256(const CLossInput& input, CLossReport& report) {
-    ReportInexactPixels(input, "256 colour codes", Gsave256Target, report);
+    ReportInexactPixels(input, kGsave256Target, report);
 }
 
 }  // namespace pixmill

@@ -507,20 +507,24 @@ const AsmLayout* FindAsmLayout(ConvertFormat format) {
 
 // The colours the data gives back: white for a set bit of the one plane (any component
 // greater than 1, or the blue one alone), the eight colours for the three planes.
-uint32_t LitTarget(uint32_t color) {
-    return PlaneCode(color) != 0 ? 0xFFFFFFu : 0u;
+uint32_t PlaneValue(uint32_t color) {
+    return PlaneCode(color);
 }
 
-uint32_t BlueTarget(uint32_t color) {
-    return (PlaneCode(color) & kBluePlane) != 0 ? 0xFFFFFFu : 0u;
+uint32_t BluePlaneValue(uint32_t color) {
+    return PlaneCode(color) & kBluePlane;
 }
 
-uint32_t EightColorTarget(uint32_t color) {
-    return DigitalColor(PlaneCode(color));
+uint32_t OnePlaneColor(uint32_t value) {
+    return value != 0 ? 0xFFFFFFu : 0u;
 }
 
-constexpr std::string_view kBlackAndWhite = "black and white";
-constexpr std::string_view kEightColors = "8 colours";
+constexpr PixelTarget kLitTarget{PlaneValue, OnePlaneColor, PixelTarget::Rule::LitByAnyComponent,
+                                 "black and white"};
+constexpr PixelTarget kBlueTarget{BluePlaneValue, OnePlaneColor,
+                                  PixelTarget::Rule::LitByAnyComponent, "black and white"};
+constexpr PixelTarget kEightColorTarget{PlaneValue, DigitalColor, PixelTarget::Rule::EachComponent,
+                                        "8 colours"};
 
 }  // namespace
 
@@ -548,16 +552,16 @@ void CheckLossMz2200Asm(const CLossInput& input, CLossReport& report) {
     const AsmLayout* layout = FindAsmLayout(input.format.index);
     if (!layout) return;
     if (layout->planes->planes.size() == 1) {
-        ReportInexactPixels(input, kBlackAndWhite, LitTarget, report);
+        ReportInexactPixels(input, kLitTarget, report);
     } else {
-        ReportInexactPixels(input, kEightColors, EightColorTarget, report);
+        ReportInexactPixels(input, kEightColorTarget, report);
     }
     if (layout->characters) ReportSkippedRows(input, layout->characters->rows, kCellRows, report);
     if (layout->strips) ReportSkippedRows(input, kStripRows, kCellRows, report);
 }
 
 void CheckLossMz2200Color8(const CLossInput& input, CLossReport& report) {
-    ReportInexactPixels(input, kEightColors, EightColorTarget, report);
+    ReportInexactPixels(input, kEightColorTarget, report);
     if (input.mask && input.kind != FileKind::ASM) {
         report.Add("the mask is not converted: " + std::string(input.format.listText) +
                    " stores a mask in the ASM kind only");
@@ -565,11 +569,11 @@ void CheckLossMz2200Color8(const CLossInput& input, CLossReport& report) {
 }
 
 void CheckLossMz2200Color1Basic(const CLossInput& input, CLossReport& report) {
-    ReportInexactPixels(input, kBlackAndWhite, BlueTarget, report);
+    ReportInexactPixels(input, kBlueTarget, report);
 }
 
 void CheckLossMz2200Color8Basic(const CLossInput& input, CLossReport& report) {
-    ReportInexactPixels(input, kEightColors, EightColorTarget, report);
+    ReportInexactPixels(input, kEightColorTarget, report);
 }
 
 }  // namespace pixmill

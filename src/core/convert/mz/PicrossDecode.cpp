@@ -73,9 +73,16 @@ Status ReadBinaryCells(CDecodeJob& job, std::vector<uint8_t>& cells, size_t& wid
     return Status::Ok();
 }
 
-uint32_t PicrossTarget(uint32_t color) {
-    return PicrossCell(color) != 0 ? 0xFFFFFFu : 0u;
+uint32_t PicrossValue(uint32_t color) {
+    return PicrossCell(color);
 }
+
+uint32_t CellColor(uint32_t cell) {
+    return cell != 0 ? 0xFFFFFFu : 0u;
+}
+
+constexpr PixelTarget kPicrossTarget{PicrossValue, CellColor, PixelTarget::Rule::LitByAnyComponent,
+                                     "black and white"};
 
 }  // namespace
 
@@ -114,7 +121,7 @@ Status DecodePicross(CDecodeJob& job) {
 namespace pixmill {
 
 void CheckLossPicross(const CLossInput& input, CLossReport& report) {
-    ReportInexactPixels(input, "black and white", PicrossTarget, report);
+    ReportInexactPixels(input, kPicrossTarget, report);
 }
 
 }  // namespace pixmill
