@@ -44,13 +44,30 @@ uint32_t Channel(uint32_t colour, int shift) {
     return (colour >> shift) & 0xFF;
 }
 
+// Each channel value times its weight, as the double products the brightness adds.
+struct WeightedChannels {
+    std::array<double, 256> red;
+    std::array<double, 256> green;
+    std::array<double, 256> blue;
+};
+
+constexpr WeightedChannels kWeighted = [] {
+    WeightedChannels weighted{};
+    for (int value = 0; value < 256; ++value) {
+        weighted.red[static_cast<size_t>(value)] = value * 0.3;
+        weighted.green[static_cast<size_t>(value)] = value * 0.59;
+        weighted.blue[static_cast<size_t>(value)] = value * 0.11;
+    }
+    return weighted;
+}();
+
 // Brightness 0 to 255: the weighted sum in double precision, in this order, truncated.
-// White gives exactly 255.
+// White gives exactly 255. The products come from the tables, the same doubles as
+// multiplying here.
 uint8_t Luminance(uint32_t colour) {
-    const double red = Channel(colour, 16);
-    const double green = Channel(colour, 8);
-    const double blue = Channel(colour, 0);
-    return static_cast<uint8_t>((red * 0.3 + blue * 0.11) + green * 0.59);
+    return static_cast<uint8_t>(
+        (kWeighted.red[Channel(colour, 16)] + kWeighted.blue[Channel(colour, 0)]) +
+        kWeighted.green[Channel(colour, 8)]);
 }
 
 // The brightness of every pixel, for finding the outlines.

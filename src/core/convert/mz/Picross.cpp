@@ -1,5 +1,6 @@
 #include "convert/mz/Picross.h"
 
+#include <span>
 #include <string>
 
 #include "convert/ConversionJob.h"
@@ -9,13 +10,22 @@ namespace pixmill {
 
 namespace {
 
-void AppendCell(std::string& row, uint8_t cell, bool text) {
-    if (text) {
-        row += cell != 0 ? "1," : "0,";
-    } else {
-        row += static_cast<char>(cell);
-        row.append(3, '\0');
+// One row of the grid and its line end: "1," or "0," per cell as text; in binary, each
+// cell's byte followed by three zero bytes.
+void MakeRow(std::span<const uint8_t> cells, bool text, std::string& row) {
+    const size_t cellSize = text ? 2 : 4;
+    row.assign(cells.size() * cellSize + 1, '\0');
+    char* at = row.data();
+    for (const uint8_t cell : cells) {
+        if (text) {
+            at[0] = cell != 0 ? '1' : '0';
+            at[1] = ',';
+        } else {
+            at[0] = static_cast<char>(cell);
+        }
+        at += cellSize;
     }
+    *at = '\n';
 }
 
 }  // namespace
@@ -27,11 +37,7 @@ void ConvertPicross(CConversionJob& job) {
     std::string row;
     job.SetTotalUnits(static_cast<uint64_t>(job.Height()));
     for (int y = 0; y < job.Height(); ++y) {
-        row.clear();
-        for (const uint8_t cell : rows.Read(y)) {
-            AppendCell(row, cell, text);
-        }
-        row += '\n';
+        MakeRow(rows.Read(y), text, row);
         out.WriteText(row);
         if (!job.Continue()) return;
     }
