@@ -40,9 +40,10 @@ void AppendCByteLine(std::string& out, std::span<const uint8_t> bytes) {
     char* at = out.data() + start;
     *at++ = '\t';
     for (const uint8_t byte : bytes) {
-        at = WriteHex(at, byte, 2);
-        *at++ = ',';
-        *at++ = ' ';
+        std::memcpy(at, "0x", 2);
+        std::memcpy(at + 2, kHexPairs[byte].data(), 2);
+        std::memcpy(at + 4, ", ", 2);
+        at += kByteText;
     }
     at[-1] = '\n';
 }
