@@ -2,21 +2,23 @@
 
 #include <span>
 #include <string>
+#include <vector>
 
 #include "convert/ConversionJob.h"
-#include "convert/mz/PixelCodes.h"
+#include "doc/PixelRows.h"
 
 namespace pixmill {
 
 namespace {
 
-// One row of the grid and its line end: "1," or "0," per cell as text; in binary, each
-// cell's byte followed by three zero bytes.
-void MakeRow(std::span<const uint8_t> cells, bool text, std::string& row) {
+// One row of the grid and its line end: each colour's cell, "1," or "0," as text; in
+// binary, the cell's byte followed by three zero bytes.
+void MakeRow(std::span<const uint32_t> colors, bool text, std::string& row) {
     const size_t cellSize = text ? 2 : 4;
-    row.assign(cells.size() * cellSize + 1, '\0');
+    row.assign(colors.size() * cellSize + 1, '\0');
     char* at = row.data();
-    for (const uint8_t cell : cells) {
+    for (const uint32_t color : colors) {
+        const uint8_t cell = PicrossCell(color);
         if (text) {
             at[0] = cell != 0 ? '1' : '0';
             at[1] = ',';
@@ -33,11 +35,13 @@ void MakeRow(std::span<const uint8_t> cells, bool text, std::string& row) {
 void ConvertPicross(CConversionJob& job) {
     const bool text = job.Kind() == FileKind::C;
     CRawFile& out = job.CreateMain();
-    CCodeRows rows(job.PictureImage(), static_cast<size_t>(job.Width()), PicrossCell);
+    const CPixelRows rows(job.PictureImage());
+    std::vector<uint32_t> colors(static_cast<size_t>(job.Width()));
     std::string row;
     job.SetTotalUnits(static_cast<uint64_t>(job.Height()));
     for (int y = 0; y < job.Height(); ++y) {
-        MakeRow(rows.Read(y), text, row);
+        rows.ReadColors(y, colors);
+        MakeRow(colors, text, row);
         out.WriteText(row);
         if (!job.Continue()) return;
     }
