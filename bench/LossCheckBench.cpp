@@ -1,5 +1,5 @@
 // Every format's loss check set beside the conversion it comes before, for each kind, on
-// the same colourful picture (24 bits where the format takes them, else 8, else 4):
+// the same bench picture (24 bits where the format takes them, else 8, else 4):
 // 4096 x 4096, or the MZ screen for the programs and tape files that cannot hold that
 // much. A check reads the picture once and must cost a small part of converting it.
 //
@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <string>
 
+#include "BenchPictures.h"
 #include "convert/FormatTable.h"
 #include "convert/LossCheck.h"
 #include "doc/PIXMILLDoc.h"
@@ -34,31 +35,6 @@ int BitsFor(const FormatInfo& format) {
     return format.IsOfferedFor(8) ? 8 : 4;
 }
 
-// Colour steps of every size, so that runs of one colour are short and every component
-// takes every value.
-std::unique_ptr<BmpImage> ColourfulPicture(int width, int height, int bits) {
-    auto image = bits == 24 ? BmpImage::CreateStandard24(width, height)
-                            : BmpImage::Create(width, height, bits);
-    for (int i = 0; i < image->ColorCount(); ++i) {
-        image->SetPaletteColor(i, static_cast<uint32_t>(i) * 0x0F1E2Du & 0xFFFFFF);
-    }
-    for (int y = 0; y < height; ++y) {
-        uint8_t* row = image->Row(y);
-        if (bits != 24) {
-            for (size_t i = 0; i < image->Stride(); ++i) {
-                row[i] = static_cast<uint8_t>(i * 17 + static_cast<size_t>(y));
-            }
-            continue;
-        }
-        for (int x = 0; x < width; ++x) {
-            row[3 * x] = static_cast<uint8_t>(x * 3 + y);
-            row[3 * x + 1] = static_cast<uint8_t>((x ^ y) * 5);
-            row[3 * x + 2] = static_cast<uint8_t>(y * 7 - x);
-        }
-    }
-    return image;
-}
-
 struct PictureSize {
     int width;
     int height;
@@ -69,7 +45,7 @@ struct PictureSize {
 PictureSize SizeFor(const FormatInfo& format, FileKind kind) {
     if (format.index == FMT_MZ2200_8_BASIC) return {640, 200};
     if (format.index == FMT_MZ2200_1_BASIC || kind == FileKind::MZT) return {640, 400};
-    return {4096, 4096};
+    return {kBenchSide, kBenchSide};
 }
 
 // Arguments: format, kind index.
@@ -79,7 +55,7 @@ void CheckBesideConversion(benchmark::State& state) {
     const FileKind kind = format.kinds[static_cast<size_t>(kindIndex)];
     const PictureSize size = SizeFor(format, kind);
     CPIXMILLDoc doc;
-    if (!doc.SetPicture(ColourfulPicture(size.width, size.height, BitsFor(format)), "bench.bmp")) {
+    if (!doc.SetPicture(MakeBenchPicture(size.width, size.height, BitsFor(format)), "bench.bmp")) {
         state.SkipWithError("no picture");
         return;
     }

@@ -13,6 +13,8 @@ packages=(
   # only for the hardening scripts: the conformance tables' reference decoder, the memory
   # checker, and peak memory figures
   imagemagick valgrind time
+  # only for bench/compare.sh: the timer and the C-array writer it compares against
+  hyperfine xxd
   dpkg-dev file man-db groff-base desktop-file-utils
 )
 # The desktop program: Qt 6 Widgets and Qt Test (moc and rcc come with the dev tools, the

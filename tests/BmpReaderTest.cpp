@@ -751,6 +751,65 @@ TEST(BmpReader, UnusualButValidFilesGiveThePlainBlock) {
     }
 }
 
+// Reading a file whose bytes may be taken over as the block gives the block the copying
+// reader builds, whatever the header's unused fields, the colour entries' reserved bytes or
+// the rows' padding hold, and files laid out otherwise fall back to copying.
+TEST(BmpReader, TakingTheFileOverGivesTheCopiedBlock) {
+    const auto junk = [](std::vector<uint8_t> bytes) {
+        PatchLe32(bytes, 6, 0xDEADBEEF);  // bfReserved1 and 2
+        PatchLe32(bytes, BmpImage::biXPelsPerMeter, 1);
+        PatchLe32(bytes, BmpImage::biYPelsPerMeter, 2);
+        PatchLe32(bytes, BmpImage::biClrImportant, 3);
+        PatchLe32(bytes, BmpImage::biSizeImage, 0);
+        for (size_t entry = BmpImage::kHeaderSize + 3; entry < BmpImage::kHeaderSize + 16;
+             entry += 4) {
+            bytes[entry] = 0x5A;  // the reserved byte of each of the four colours
+        }
+        bytes.back() = 0xA5;  // padding at the end of the top row
+        return bytes;
+    };
+    const auto withTail = [](std::vector<uint8_t> bytes) {
+        bytes.push_back(0x77);
+        return bytes;
+    };
+    const std::vector<std::pair<const char*, std::vector<uint8_t>>> files = {
+        {"8 bits", SmallIndexedFile()},
+        {"8 bits with junk in unused fields", junk(SmallIndexedFile())},
+        {"4 bits, three colours",
+         MakeBmpFile(3, 2, 4, {0x102030, 0x405060, 0x708090},
+                     [](int x, int y) { return static_cast<uint32_t>((x + 2 * y) % 3); })},
+        {"1 bit", MakeBmpFile(9, 2, 1, {0x000000, 0xFFFFFF},
+                              [](int x, int y) { return static_cast<uint32_t>((x + y) % 2); })},
+        {"24 bits", MakeBmpFile(3, 5, 24, {}, [](int x, int y) { return 0x10305u * (x + 7 * y); })},
+        {"a byte after the rows", withTail(SmallIndexedFile())},
+        {"top-down rows", TopDown(SmallIndexedFile())},
+        {"16 bits", MakeBmpFile(3, 5, 16, {}, [](int x, int y) { return 0x0421u * (x + 7 * y); })},
+        {"cut short",
+         [] {
+             std::vector<uint8_t> bytes = SmallIndexedFile();
+             bytes.pop_back();
+             return bytes;
+         }()},
+    };
+    for (const auto& [what, bytes] : files) {
+        SCOPED_TRACE(what);
+        const Outcome copied = Read(bytes);
+        std::unique_ptr<BmpImage> taken;
+        std::vector<uint8_t> file = bytes;
+        const Status status = ReadBmpImage(std::move(file), taken);
+        ASSERT_EQ(status.ok, copied.status.ok) << status.message;
+        if (!status) {
+            EXPECT_EQ(status.message, copied.status.message);
+            EXPECT_EQ(taken, nullptr);
+            continue;
+        }
+        ASSERT_NE(taken, nullptr);
+        EXPECT_TRUE(IsWellFormed(*taken));
+        EXPECT_TRUE(std::equal(taken->Data(), taken->Data() + taken->Size(), copied.image->Data(),
+                               copied.image->Data() + copied.image->Size()));
+    }
+}
+
 // 32-bit bit fields: a one-pixel file whose masks follow the 40-byte header (with an alpha
 // mask, as alpha bit fields) must hold the expected standard word.
 struct BitFieldCase {

@@ -3,8 +3,10 @@
 // and no comma after the last value.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "TestFiles.h"
 #include "convert/RawFile.h"
@@ -96,24 +98,49 @@ TEST(ValueListTest, ClosingTextAndByteSpans) {
     EXPECT_EQ(ListText({2, 8, 0}, write, "};\n\n"), "\t0xFF, 0x00, 0x7F\n};\n\n");
 }
 
-// Lists far longer than the writer's buffer come out as one unbroken text.
-TEST(ValueListTest, LongListsCrossTheBufferUnchanged) {
-    constexpr int kValues = 50000;
+// Lists far longer than the writer's buffer (512 KiB) come out as one unbroken text, given
+// value by value or as whole spans of values that cross lines, blocks and the buffer's end.
+struct LongListCase {
+    int digits;
+    bool asSpans;
+};
+
+class LongValueListTest : public testing::TestWithParam<LongListCase> {};
+
+TEST_P(LongValueListTest, CrossesTheBufferUnchanged) {
+    constexpr int kValues = 300000;
+    const LongListCase c = GetParam();
     std::string expected = "\t";
     for (int i = 0; i < kValues; ++i) {
-        char value[8];
-        std::snprintf(value, sizeof value, "0x%04X", static_cast<unsigned>(i + 1));
+        char value[16];
+        std::snprintf(value, sizeof value, "0x%0*X", c.digits,
+                      static_cast<unsigned>(i + 1) & ((1u << (4 * c.digits)) - 1));
         expected += value;
         if (i + 1 == kValues) break;
         expected += (i % 7 == 6) ? ((i % 21 == 20) ? ",\n\n\t" : ",\n\t") : ", ";
     }
     expected += "\n};\n";
-    EXPECT_EQ(ListText({4, 7, 21}, Count(kValues)), expected);
+    const auto write = [&](CValueListWriter& list) {
+        if (!c.asSpans) return Count(kValues)(list);
+        std::vector<uint32_t> values(kValues);
+        for (int i = 0; i < kValues; ++i) {
+            values[static_cast<size_t>(i)] = static_cast<uint32_t>(i + 1);
+        }
+        // Spans of 1000 values and one of the rest: lengths that end mid-line.
+        std::span<const uint32_t> rest(values);
+        list.Values(rest.first(1000));
+        list.Values(rest.subspan(1000));
+    };
+    EXPECT_EQ(ListText({c.digits, 7, 21}, write), expected);
 }
+
+INSTANTIATE_TEST_SUITE_P(Writes, LongValueListTest,
+                         testing::Values(LongListCase{4, false}, LongListCase{4, true},
+                                         LongListCase{3, true}, LongListCase{2, true}));
 
 // Text longer than the buffer keeps its place between the values.
 TEST(ValueListTest, TextLongerThanTheBufferStaysInOrder) {
-    const std::string comment = "// " + std::string(40000, 'x') + "\n\t";
+    const std::string comment = "// " + std::string(size_t{1} << 20, 'x') + "\n\t";
     const auto write = [&](CValueListWriter& list) {
         list.Value(1);
         list.Insert(comment);

@@ -319,11 +319,15 @@ void CheckDepth(const FormatInfo& format, const CPIXMILLDoc& doc, const std::str
                        std::to_string(doc.GetBitCount()) + " (--force converts it anyway)"};
 }
 
+// How often the worker is looked at: often enough that the end of a run that takes a few
+// tens of milliseconds (a large picture in a fast format) is seen at once.
+constexpr long kWorkerPollMilliseconds = 5;
+
 // Waits for the worker, showing progress and turning a signal into a cancel.
 void WaitForWorker(CPIXMILLDoc& doc, CSignalWatch& signals) {
     CProgressLine line("converting");
     while (doc.IsBusy()) {
-        if (signals.Wait(100) != 0) doc.RequestCancel();
+        if (signals.Wait(kWorkerPollMilliseconds) != 0) doc.RequestCancel();
         line.Show(doc.GetUnitsDone(), doc.GetUnitsTotal());
     }
     doc.WaitForConversion();

@@ -31,6 +31,9 @@ bool CRawFile::Create(const std::string& path) {
 bool CRawFile::Write(const void* data, size_t count) {
     if (m_fd < 0 || Failed()) return false;
     const auto* bytes = static_cast<const uint8_t*>(data);
+    // A piece at least as large as the buffer goes to the system as it is, without a copy,
+    // once what the buffer holds has gone before it.
+    if (count >= kBufferSize) return Flush() && WriteOut(bytes, count);
     while (count > 0) {
         const size_t room = kBufferSize - m_buffer.size();
         const size_t take = count < room ? count : room;
@@ -63,10 +66,16 @@ void CRawFile::Refuse(const std::string& path, const std::string& reason) {
 }
 
 bool CRawFile::Flush() {
+    if (!WriteOut(m_buffer.data(), m_buffer.size())) return false;
+    m_buffer.clear();
+    return true;
+}
+
+bool CRawFile::WriteOut(const uint8_t* bytes, size_t count) {
     if (Failed()) return false;
     size_t done = 0;
-    while (done < m_buffer.size()) {
-        const ssize_t n = ::write(m_fd, m_buffer.data() + done, m_buffer.size() - done);
+    while (done < count) {
+        const ssize_t n = ::write(m_fd, bytes + done, count - done);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
             FailOn("write", n < 0 ? errno : EIO);
@@ -74,7 +83,6 @@ bool CRawFile::Flush() {
         }
         done += static_cast<size_t>(n);
     }
-    m_buffer.clear();
     return true;
 }
 

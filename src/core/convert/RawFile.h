@@ -40,6 +40,8 @@ class CRawFile {
 
   private:
     bool Flush();
+    // Hands `count` bytes to the system; false (and the failure kept) when it refuses.
+    bool WriteOut(const uint8_t* bytes, size_t count);
     void FailOn(const char* action, int error);
 
     static constexpr size_t kBufferSize = 64 * 1024;

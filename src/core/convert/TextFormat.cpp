@@ -5,21 +5,6 @@
 
 namespace pixmill {
 
-namespace {
-
-constexpr char kHexDigits[] = "0123456789ABCDEF";
-
-// Writes `count` (1 to 8) digits of value at `out`; returns the end.
-char* WriteHexDigits(char* out, uint32_t value, int count) {
-    for (int i = count - 1; i >= 0; --i) {
-        out[i] = kHexDigits[value & 0xF];
-        value >>= 4;
-    }
-    return out + count;
-}
-
-}  // namespace
-
 char* WriteHex(char* out, uint32_t value, int digits) {
     *out++ = '0';
     *out++ = 'x';
@@ -44,12 +29,23 @@ void AppendDecimal(std::string& out, long long value) {
 }
 
 void AppendCByteLine(std::string& out, std::span<const uint8_t> bytes) {
-    out += '\t';
-    for (size_t i = 0; i < bytes.size(); ++i) {
-        if (i > 0) out += ", ";
-        AppendHex(out, bytes[i], 2);
+    if (bytes.empty()) {
+        out += "\t,\n";
+        return;
     }
-    out += ",\n";
+    // Every byte takes six characters: "0xAB, ", or "0xAB,\n" for the last one.
+    constexpr size_t kByteText = 6;
+    const size_t start = out.size();
+    out.resize(start + 1 + kByteText * bytes.size());
+    char* at = out.data() + start;
+    *at++ = '\t';
+    for (const uint8_t byte : bytes) {
+        std::memcpy(at, "0x", 2);
+        std::memcpy(at + 2, kHexPairs[byte].data(), 2);
+        std::memcpy(at + 4, ", ", 2);
+        at += kByteText;
+    }
+    at[-1] = '\n';
 }
 
 }  // namespace pixmill

@@ -1,5 +1,6 @@
 #include "convert/ValueList.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "convert/TextFormat.h"
@@ -7,8 +8,9 @@
 namespace pixmill {
 
 namespace {
-// The text is handed to the file in pieces of about this size.
-constexpr size_t kBufferSize = 32 * 1024;
+// The text is handed to the file in pieces of about this size: large enough that the file
+// passes them straight to the system.
+constexpr size_t kBufferSize = 512 * 1024;
 // The most one value adds: the longest separator and the value itself.
 constexpr size_t kMaxValueText = 4 + kMaxHexText;
 }  // namespace
@@ -62,16 +64,74 @@ void CValueListWriter::Value(uint32_t value) {
     m_bPending = true;
 }
 
-void CValueListWriter::Values(std::span<const uint32_t> values) {
-    for (const uint32_t value : values) {
-        Value(value);
+namespace {
+
+// Writes values[0] as "0x" and kDigits digits, then each further value as ", 0x..." at
+// `out`; returns the end. kDigits 0 takes the count from `digits`.
+template <int kDigits, typename T>
+char* WriteValueRun(char* out, std::span<const T> values, int digits) {
+    const int count = kDigits > 0 ? kDigits : digits;
+    bool first = true;
+    for (const T value : values) {
+        if (!first) {
+            std::memcpy(out, ", ", 2);
+            out += 2;
+        }
+        first = false;
+        std::memcpy(out, "0x", 2);
+        out = WriteHexDigits(out + 2, static_cast<uint32_t>(value), count);
+    }
+    return out;
+}
+
+template <typename T>
+char* WriteValueRun(char* out, std::span<const T> values, int digits) {
+    switch (digits) {
+        case 2:
+            return WriteValueRun<2>(out, values, digits);
+        case 4:
+            return WriteValueRun<4>(out, values, digits);
+        case 8:
+            return WriteValueRun<8>(out, values, digits);
+        default:
+            return WriteValueRun<0>(out, values, digits);
     }
 }
 
-void CValueListWriter::Values(std::span<const uint8_t> values) {
-    for (const uint8_t value : values) {
-        Value(value);
+}  // namespace
+
+// The values go in runs that stay on one line and fit the buffer: within a run only ", "
+// separates them, so the line and block counting is done once per run.
+template <typename T>
+void CValueListWriter::PutValues(std::span<const T> values) {
+    const int digits = std::clamp(m_layout.digits, 1, 8);
+    const size_t valueText = 4 + static_cast<size_t>(digits);  // ", 0x" and the digits
+    while (!values.empty()) {
+        if (m_nUsed + kMaxValueText > m_buffer.size()) Flush();
+        Separate();
+        const size_t lineRoom = static_cast<size_t>(m_layout.perLine - m_nInLine);
+        const size_t bufferRoom = (m_buffer.size() - m_nUsed) / valueText;
+        const size_t count = std::min({values.size(), lineRoom, bufferRoom});
+        if (count == 0) {
+            Flush();
+            continue;
+        }
+        char* end = WriteValueRun(m_buffer.data() + m_nUsed, values.first(count), digits);
+        m_nUsed = static_cast<size_t>(end - m_buffer.data());
+        m_nCount += count;
+        m_nInLine += static_cast<int>(count);
+        m_nInBlock += static_cast<int>(count);
+        m_bPending = true;
+        values = values.subspan(count);
     }
+}
+
+void CValueListWriter::Values(std::span<const uint32_t> values) {
+    PutValues(values);
+}
+
+void CValueListWriter::Values(std::span<const uint8_t> values) {
+    PutValues(values);
 }
 
 void CValueListWriter::Insert(std::string_view text) {

@@ -44,6 +44,8 @@ class CValueListWriter {
     uint64_t Count() const { return m_nCount; }
 
   private:
+    template <typename T>
+    void PutValues(std::span<const T> values);
     void Append(std::string_view text);
     void Separate();
     void Flush();

@@ -1,8 +1,10 @@
 #include "doc/BmpImage.h"
 
+#include <algorithm>
 #include <string>
 
 #include "doc/ByteOrder.h"
+#include "doc/LargeBlock.h"
 
 namespace pixmill {
 
@@ -37,32 +39,57 @@ size_t BmpImage::RowStride(int32_t width, int bitCount) {
     return static_cast<size_t>((bitsPerRow + 31) / 32 * 4);
 }
 
-std::unique_ptr<BmpImage> BmpImage::Create(int32_t width, int32_t height, int bitCount,
-                                           int colors) {
-    if (!CheckDimensions(width, height) || !IsSupportedBitCount(bitCount)) return nullptr;
+std::optional<BmpImage::BlockShape> BmpImage::ShapeOf(int32_t width, int32_t height, int bitCount,
+                                                      int colors) {
+    if (!CheckDimensions(width, height) || !IsSupportedBitCount(bitCount)) return std::nullopt;
     if (bitCount >= 16) colors = 0;
     if (bitCount < 16 && colors == 0) colors = DefaultColorCount(bitCount);
-    if (colors < 0 || colors > DefaultColorCount(bitCount)) return nullptr;
-
-    const size_t tableSize = 4 * static_cast<size_t>(colors);
+    if (colors < 0 || colors > DefaultColorCount(bitCount)) return std::nullopt;
     const size_t imageSize = RowStride(width, bitCount) * static_cast<size_t>(height);
-    const size_t offBits = kHeaderSize + tableSize;
-    std::vector<uint8_t> bytes(offBits + imageSize, 0);
+    return BlockShape{width,  height,    bitCount,
+                      colors, imageSize, kHeaderSize + 4 * static_cast<size_t>(colors)};
+}
+
+void BmpImage::WriteHeaders(const BlockShape& shape, std::vector<uint8_t>& bytes) {
     uint8_t* p = bytes.data();
+    std::fill(p, p + kHeaderSize, uint8_t{0});
     p[bfType] = 'B';
     p[bfType + 1] = 'M';
     WriteLe32(p + bfSize, static_cast<uint32_t>(bytes.size()));
-    WriteLe32(p + bfOffBits, static_cast<uint32_t>(offBits));
+    WriteLe32(p + bfOffBits, static_cast<uint32_t>(shape.offBits));
     WriteLe32(p + biSize, kInfoHeaderSize);
-    WriteLe32(p + biWidth, static_cast<uint32_t>(width));
-    WriteLe32(p + biHeight, static_cast<uint32_t>(height));
+    WriteLe32(p + biWidth, static_cast<uint32_t>(shape.width));
+    WriteLe32(p + biHeight, static_cast<uint32_t>(shape.height));
     WriteLe16(p + biPlanes, 1);
-    WriteLe16(p + biBitCount, static_cast<uint16_t>(bitCount));
-    WriteLe32(p + biSizeImage, static_cast<uint32_t>(imageSize));
+    WriteLe16(p + biBitCount, static_cast<uint16_t>(shape.bitCount));
+    WriteLe32(p + biSizeImage, static_cast<uint32_t>(shape.imageSize));
     WriteLe32(p + biXPelsPerMeter, kPixelsPerMeter);
     WriteLe32(p + biYPelsPerMeter, kPixelsPerMeter);
-    WriteLe32(p + biClrUsed, static_cast<uint32_t>(colors));
+    WriteLe32(p + biClrUsed, static_cast<uint32_t>(shape.colors));
+}
+
+std::unique_ptr<BmpImage> BmpImage::Create(int32_t width, int32_t height, int bitCount,
+                                           int colors) {
+    const std::optional<BlockShape> shape = ShapeOf(width, height, bitCount, colors);
+    if (!shape) return nullptr;
+    std::vector<uint8_t> bytes;
+    ReserveLargeBlock(bytes, shape->offBits + shape->imageSize);
+    bytes.resize(shape->offBits + shape->imageSize, 0);
+    WriteHeaders(*shape, bytes);
     return std::unique_ptr<BmpImage>(new BmpImage(std::move(bytes)));
+}
+
+std::unique_ptr<BmpImage> BmpImage::AdoptFile(std::vector<uint8_t> bytes, int32_t width,
+                                              int32_t height, int bitCount, int colors) {
+    const std::optional<BlockShape> shape = ShapeOf(width, height, bitCount, colors);
+    if (!shape || bytes.size() != shape->offBits + shape->imageSize) return nullptr;
+    WriteHeaders(*shape, bytes);
+    auto image = std::unique_ptr<BmpImage>(new BmpImage(std::move(bytes)));
+    // The reserved byte of each entry, as SetPaletteColor leaves it.
+    for (int i = 0; i < shape->colors; ++i) {
+        image->ColorTable()[4 * static_cast<size_t>(i) + 3] = 0;
+    }
+    return image;
 }
 
 bool BmpImage::IsWellFormed(const std::vector<uint8_t>& bytes) {

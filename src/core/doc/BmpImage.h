@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "Status.h"
@@ -65,6 +66,14 @@ class BmpImage {
         return Create(width, height, 24);
     }
 
+    // Takes over the bytes of a BMP file that holds its colour table (4-byte entries) and
+    // rows exactly where Create(width, height, bitCount, colors) puts them, with nothing
+    // after the last row: rewrites the headers and the entries' reserved bytes as Create and
+    // SetPaletteColor write them, so the block equals one built and filled from the file.
+    // Null when the sizes do not match (the bytes are then lost).
+    static std::unique_ptr<BmpImage> AdoptFile(std::vector<uint8_t> bytes, int32_t width,
+                                               int32_t height, int bitCount, int colors);
+
     // Takes over a block built elsewhere when it is well formed (see above); null otherwise.
     static std::unique_ptr<BmpImage> Adopt(std::vector<uint8_t> bytes);
 
@@ -90,6 +99,20 @@ class BmpImage {
     void SetPaletteColor(int index, uint32_t rgb);
 
   private:
+    // What Create builds for its arguments: the checked sizes and the colour count used.
+    struct BlockShape {
+        int32_t width;
+        int32_t height;
+        int bitCount;
+        int colors;
+        size_t imageSize;  // the rows
+        size_t offBits;    // headers and colour table
+    };
+    static std::optional<BlockShape> ShapeOf(int32_t width, int32_t height, int bitCount,
+                                             int colors);
+    // Writes the file and info headers of `shape` over the first kHeaderSize bytes.
+    static void WriteHeaders(const BlockShape& shape, std::vector<uint8_t>& bytes);
+
     explicit BmpImage(std::vector<uint8_t> bytes) : m_bytes(std::move(bytes)) {}
     static bool IsWellFormed(const std::vector<uint8_t>& bytes);
 

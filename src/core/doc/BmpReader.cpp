@@ -123,7 +123,39 @@ void FillPixels(std::span<const uint8_t> file, const BmpLayout& layout, BmpImage
     CopyRows(file, layout, image);
 }
 
+// Whether the file holds the colour table and rows as the block does: uncompressed,
+// bottom-up, a 40-byte info header, 4-byte colour entries (a table exactly for indexed
+// pictures) and the rows right after it, ending the file.
+bool IsInBlockForm(const BmpLayout& layout, size_t fileSize) {
+    if (layout.encoding != PixelEncoding::Raw || layout.topDown || layout.bitCount == 16) {
+        return false;
+    }
+    const bool indexed = layout.bitCount < 16;
+    if (indexed != (layout.colorCount > 0) || layout.paletteEntrySize != 4 ||
+        layout.colorTableOffset != BmpImage::kHeaderSize) {
+        return false;
+    }
+    const size_t rows =
+        BmpImage::RowStride(layout.width, layout.bitCount) * static_cast<size_t>(layout.height);
+    return layout.pixelOffset ==
+               BmpImage::kHeaderSize + 4 * static_cast<size_t>(layout.colorCount) &&
+           fileSize == layout.pixelOffset + rows;
+}
+
 }  // namespace
+
+Status ReadBmpImage(std::vector<uint8_t>&& file, std::unique_ptr<BmpImage>& image) {
+    BmpLayout layout;
+    if (Status status = bmp::ParseBmpLayout(file, layout); !status) return status;
+    if (!IsInBlockForm(layout, file.size()) || !CheckDimensions(layout.width, layout.height)) {
+        return ReadBmpImage(std::span<const uint8_t>(file), image);
+    }
+    std::unique_ptr<BmpImage> result = BmpImage::AdoptFile(
+        std::move(file), layout.width, layout.height, layout.bitCount, layout.colorCount);
+    if (!result) return Status::Error("picture could not be created");
+    image = std::move(result);
+    return Status::Ok();
+}
 
 Status ReadBmpImage(std::span<const uint8_t> file, std::unique_ptr<BmpImage>& image) {
     BmpLayout layout;

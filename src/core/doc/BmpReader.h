@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <vector>
 
 #include "Status.h"
 #include "doc/BmpImage.h"
@@ -21,5 +22,9 @@ namespace pixmill {
 // On success `image` holds the picture. On failure it is left alone and the message
 // names the cause, without the file name (the caller adds it).
 Status ReadBmpImage(std::span<const uint8_t> file, std::unique_ptr<BmpImage>& image);
+// The same, taking over the file's bytes as the block when they are laid out as one
+// already (an uncompressed bottom-up file with a 40-byte header), which saves a copy of a
+// large picture. `file` is left empty or as it was.
+Status ReadBmpImage(std::vector<uint8_t>&& file, std::unique_ptr<BmpImage>& image);
 
 }  // namespace pixmill

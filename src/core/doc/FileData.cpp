@@ -4,9 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <system_error>
+
+#include "doc/LargeBlock.h"
 
 namespace pixmill {
 
@@ -33,13 +36,22 @@ Status ReadHead(int fd, const std::string& path, std::vector<uint8_t>& data) {
 }
 
 // Reads on after what `data` already holds until end of file; refuses more than
-// kMaxInputFileSize bytes.
-Status ReadAll(int fd, const std::string& path, std::vector<uint8_t>& data) {
+// kMaxInputFileSize bytes. `expected` is the file size when known (0 otherwise): the buffer
+// is then sized once and read into in large pieces, so that a large file is neither copied
+// as the buffer grows nor read in small pieces.
+Status ReadAll(int fd, const std::string& path, size_t expected, std::vector<uint8_t>& data) {
     constexpr size_t kChunk = 1 << 16;
+    constexpr size_t kLargestRead = 1 << 30;
     size_t used = data.size();
+    // One byte beyond the expected end, so that the end of file is seen without growing.
+    if (expected >= used) {
+        ReserveLargeBlock(data, expected + 1);
+        data.resize(expected + 1);
+    }
     for (;;) {
-        if (used + kChunk > data.size()) data.resize(used + kChunk);
-        const ssize_t n = ::read(fd, data.data() + used, kChunk);
+        if (used == data.size()) data.resize(used + kChunk);
+        const size_t want = std::min(data.size() - used, kLargestRead);
+        const ssize_t n = ::read(fd, data.data() + used, want);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) return Status::Error("cannot read " + path + ": " + ErrorText(errno));
         if (n == 0) break;
@@ -52,14 +64,14 @@ Status ReadAll(int fd, const std::string& path, std::vector<uint8_t>& data) {
 
 // The head, its check, then the rest.
 Status ReadChecked(int fd, const std::string& path, const CFile::HeadCheck& checkHead,
-                   std::vector<uint8_t>& data) {
+                   size_t expected, std::vector<uint8_t>& data) {
     if (Status status = ReadHead(fd, path, data); !status) return status;
     if (checkHead) {
         if (Status status = checkHead(data); !status) {
             return Status::Error(path + ": " + status.message);
         }
     }
-    return ReadAll(fd, path, data);
+    return ReadAll(fd, path, expected, data);
 }
 
 }  // namespace
@@ -77,7 +89,9 @@ Status CFile::Read(const std::string& path, CFile& file, const HeadCheck& checkH
         status = Status::Error(path + ": file too large");
     } else {
         std::vector<uint8_t> data;
-        status = ReadChecked(fd, path, checkHead, data);
+        const size_t expected =
+            known && S_ISREG(info.st_mode) ? static_cast<size_t>(info.st_size) : 0;
+        status = ReadChecked(fd, path, checkHead, expected, data);
         if (status) {
             file.m_strGivenPath = path;
             std::error_code ignored;

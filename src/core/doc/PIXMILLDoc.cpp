@@ -76,7 +76,7 @@ Status CPIXMILLDoc::OnOpenDocument(const std::string& path) {
     };
     if (Status status = CFile::Read(path, file, checkHead); !status) return status;
     StopConversion();
-    return Serialize(file);
+    return Serialize(file, &file.m_data);
 }
 
 void CPIXMILLDoc::DeleteContents() {
@@ -91,11 +91,16 @@ void CPIXMILLDoc::DeleteContents() {
 }
 
 Status CPIXMILLDoc::Serialize(const CFile& file) {
+    return Serialize(file, nullptr);
+}
+
+Status CPIXMILLDoc::Serialize(const CFile& file, std::vector<uint8_t>* takeBytes) {
     if (Status type = CheckPictureType(file.GetFileName(), file.m_data); !type) {
         return Status::Error(file.m_strGivenPath + ": " + type.message);
     }
     const bool png = PictureTypeByName(file.GetFileName()) == PictureFileType::Png;
-    return png ? LoadPng(file) : LoadBmp(file);
+    if (png) return LoadPng(file);
+    return takeBytes != nullptr ? LoadBmp(file, std::move(*takeBytes)) : LoadBmp(file);
 }
 
 Status CPIXMILLDoc::RefuseWhileBusy(const std::string& what) const {
@@ -106,10 +111,22 @@ Status CPIXMILLDoc::RefuseWhileBusy(const std::string& what) const {
 Status CPIXMILLDoc::LoadBmp(const CFile& file) {
     if (Status busy = RefuseWhileBusy(file.m_strGivenPath); !busy) return busy;
     std::unique_ptr<BmpImage> image;
-    if (Status status = ReadBmpImage(file.m_data, image); !status) {
-        return Status::Error(file.m_strGivenPath + ": " + status.message);
-    }
-    m_nImageSize = static_cast<int>(file.m_data.size());
+    const Status read = ReadBmpImage(file.m_data, image);
+    return InstallBmp(file, read, std::move(image), file.m_data.size());
+}
+
+Status CPIXMILLDoc::LoadBmp(const CFile& file, std::vector<uint8_t>&& bytes) {
+    if (Status busy = RefuseWhileBusy(file.m_strGivenPath); !busy) return busy;
+    const size_t fileSize = bytes.size();
+    std::unique_ptr<BmpImage> image;
+    const Status read = ReadBmpImage(std::move(bytes), image);
+    return InstallBmp(file, read, std::move(image), fileSize);
+}
+
+Status CPIXMILLDoc::InstallBmp(const CFile& file, const Status& read,
+                               std::unique_ptr<BmpImage> image, size_t fileSize) {
+    if (!read) return Status::Error(file.m_strGivenPath + ": " + read.message);
+    m_nImageSize = static_cast<int>(fileSize);
     if (m_nShow == 0) {
         InstallPicture(std::move(image));
     } else {

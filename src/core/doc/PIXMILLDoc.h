@@ -149,6 +149,14 @@ class CPIXMILLDoc {
     int GetEnableEdit() const { return m_bEnableEdit; }
 
   private:
+    // Serialize; given `takeBytes` (the file's own bytes), a BMP file's bytes may become
+    // the picture's block and are then taken from it, which saves copying a large picture.
+    Status Serialize(const CFile& file, std::vector<uint8_t>* takeBytes);
+    // LoadBmp from `bytes`, the file's bytes taken over.
+    Status LoadBmp(const CFile& file, std::vector<uint8_t>&& bytes);
+    // The end of both LoadBmp: the reader's outcome, then the block as picture or mask.
+    Status InstallBmp(const CFile& file, const Status& read, std::unique_ptr<BmpImage> image,
+                      size_t fileSize);
     // Builds a result block from a source block; may throw std::bad_alloc.
     using EditFunction = Status (*)(const BmpImage& source, std::unique_ptr<BmpImage>& result);
 

@@ -22,19 +22,28 @@ void UnpackRow(const uint8_t* row, int bitCount, size_t count, T* out) {
                 out[x] = static_cast<T>((row[x / 8] >> (7 - x % 8)) & 1);
             }
             return;
-        case 4:
-            for (size_t x = 0; x < count; ++x) {
-                out[x] = static_cast<T>(x % 2 == 0 ? row[x / 2] >> 4 : row[x / 2] & 0x0F);
+        case 4: {
+            // Two pixels a byte, the left one in the high half.
+            size_t x = 0;
+            for (; x + 1 < count; x += 2) {
+                out[x] = static_cast<T>(row[x / 2] >> 4);
+                out[x + 1] = static_cast<T>(row[x / 2] & 0x0F);
             }
+            if (x < count) out[x] = static_cast<T>(row[x / 2] >> 4);
             return;
+        }
         case 8:
             std::copy(row, row + count, out);
             return;
-        case 24:
-            for (size_t x = 0; x < count; ++x) {
-                out[x] = static_cast<T>(ColorOfEntry(row + 3 * x));
+        case 24: {
+            // Four bytes read at once for all but the last pixel, which may end the block.
+            size_t x = 0;
+            for (; x + 1 < count; ++x) {
+                out[x] = static_cast<T>(ReadLe32(row + 3 * x) & 0xFFFFFF);
             }
+            if (x < count) out[x] = static_cast<T>(ColorOfEntry(row + 3 * x));
             return;
+        }
         case 32:
             for (size_t x = 0; x < count; ++x) {
                 out[x] = static_cast<T>(ReadLe32(row + 4 * x));

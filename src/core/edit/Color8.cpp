@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "doc/LargeBlock.h"
 #include "doc/PixelRows.h"
 #include "edit/Standard24.h"
 
@@ -44,13 +45,30 @@ uint32_t Channel(uint32_t colour, int shift) {
     return (colour >> shift) & 0xFF;
 }
 
+// Each channel value times its weight, as the double products the brightness adds.
+struct WeightedChannels {
+    std::array<double, 256> red;
+    std::array<double, 256> green;
+    std::array<double, 256> blue;
+};
+
+constexpr WeightedChannels kWeighted = [] {
+    WeightedChannels weighted{};
+    for (int value = 0; value < 256; ++value) {
+        weighted.red[static_cast<size_t>(value)] = value * 0.3;
+        weighted.green[static_cast<size_t>(value)] = value * 0.59;
+        weighted.blue[static_cast<size_t>(value)] = value * 0.11;
+    }
+    return weighted;
+}();
+
 // Brightness 0 to 255: the weighted sum in double precision, in this order, truncated.
-// White gives exactly 255.
+// White gives exactly 255. The products come from the tables, the same doubles as
+// multiplying here.
 uint8_t Luminance(uint32_t colour) {
-    const double red = Channel(colour, 16);
-    const double green = Channel(colour, 8);
-    const double blue = Channel(colour, 0);
-    return static_cast<uint8_t>((red * 0.3 + blue * 0.11) + green * 0.59);
+    return static_cast<uint8_t>(
+        (kWeighted.red[Channel(colour, 16)] + kWeighted.blue[Channel(colour, 0)]) +
+        kWeighted.green[Channel(colour, 8)]);
 }
 
 // The brightness of every pixel, for finding the outlines.
@@ -59,7 +77,7 @@ class CLuminancePlane {
     explicit CLuminancePlane(const BmpImage& picture)
         : m_nWidth(picture.Width()),
           m_nHeight(picture.Height()),
-          m_values(static_cast<size_t>(m_nWidth) * static_cast<size_t>(m_nHeight)) {
+          m_values(PlaneBytes(m_nWidth, m_nHeight)) {
         const CPixelRows rows(picture);
         std::vector<uint32_t> colours(static_cast<size_t>(m_nWidth));
         for (int y = 0; y < m_nHeight; ++y) {
@@ -69,22 +87,32 @@ class CLuminancePlane {
         }
     }
 
-    // A pixel is an outline when the brightest of it and its four neighbours is more than
-    // 64 brighter than it. Pixels on the picture's edge have no full neighbourhood and never
-    // are.
-    bool IsOutline(int x, int y) const {
-        if (x <= 0 || y <= 0 || x >= m_nWidth - 1 || y >= m_nHeight - 1) return false;
-        const int own = At(x, y);
-        const int brightest =
-            std::max({own, At(x - 1, y), At(x + 1, y), At(x, y - 1), At(x, y + 1)});
-        return brightest - own > 64;
+    // Calls paint(x) for each outline pixel x of row y. A pixel is an outline when the
+    // brightest of it and its four neighbours is more than 64 brighter than it. Pixels on
+    // the picture's edge have no full neighbourhood and never are.
+    template <typename Paint>
+    void ForEachOutline(int y, Paint paint) const {
+        if (y <= 0 || y >= m_nHeight - 1) return;
+        const uint8_t* above = m_values.data() + Offset(0, y - 1);
+        const uint8_t* own = above + m_nWidth;
+        const uint8_t* below = own + m_nWidth;
+        for (int x = 1; x < m_nWidth - 1; ++x) {
+            const int brightest = std::max({own[x - 1], own[x + 1], above[x], below[x]});
+            if (brightest - own[x] > 64) paint(x);
+        }
     }
 
   private:
+    static std::vector<uint8_t> PlaneBytes(int width, int height) {
+        const size_t size = static_cast<size_t>(width) * static_cast<size_t>(height);
+        std::vector<uint8_t> bytes;
+        ReserveLargeBlock(bytes, size);
+        bytes.resize(size);
+        return bytes;
+    }
     std::ptrdiff_t Offset(int x, int y) const {
         return static_cast<std::ptrdiff_t>(y) * m_nWidth + x;
     }
-    int At(int x, int y) const { return m_values[static_cast<size_t>(Offset(x, y))]; }
 
     int m_nWidth;
     int m_nHeight;
@@ -107,7 +135,7 @@ BlockColours DitherBlock(const BlockColours& cells) {
         }
         const uint8_t fullCells = kLevelCells[sum / 205];
         for (size_t cell = 0; cell < dithered.size(); ++cell) {
-            if (((fullCells >> cell) & 1) != 0) dithered[cell] |= 0xFFu << shift;
+            dithered[cell] |= ((fullCells >> cell) & 1u) * (0xFFu << shift);
         }
     }
     return dithered;
@@ -129,29 +157,28 @@ class CBlockDither {
         const int upperY = lowerY - 1;  // -1 above the top row: its cells read as 0
         m_rows.ReadColors(lowerY, m_lower);
         m_rows.ReadColors(upperY, m_upper);
+        uint8_t* lowerRow = m_picture.Row(lowerY);
+        uint8_t* upperRow = upperY >= 0 ? m_picture.Row(upperY) : nullptr;
         for (int x = 0; x < m_nWidth; x += 2) {
             const size_t left = static_cast<size_t>(x);
             const BlockColours dithered =
                 DitherBlock({m_lower[left], m_lower[left + 1], m_upper[left], m_upper[left + 1]});
-            WriteCells(lowerY, x, dithered[0], dithered[1]);
-            if (upperY >= 0) WriteCells(upperY, x, dithered[2], dithered[3]);
+            WriteCells(lowerRow, x, dithered[0], dithered[1]);
+            if (upperRow != nullptr) WriteCells(upperRow, x, dithered[2], dithered[3]);
         }
         PaintOutlines(lowerY);
         if (upperY >= 0) PaintOutlines(upperY);
     }
 
   private:
-    void WriteCells(int y, int x, uint32_t left, uint32_t right) {
-        uint8_t* row = m_picture.Row(y);
+    void WriteCells(uint8_t* row, int x, uint32_t left, uint32_t right) {
         PutColor24(row, x, left);
         if (x + 1 < m_nWidth) PutColor24(row, x + 1, right);
     }
 
     void PaintOutlines(int y) {
         uint8_t* row = m_picture.Row(y);
-        for (int x = 0; x < m_nWidth; ++x) {
-            if (m_luminance.IsOutline(x, y)) PutColor24(row, x, 0);
-        }
+        m_luminance.ForEachOutline(y, [row](int x) { PutColor24(row, x, 0); });
     }
 
     BmpImage& m_picture;

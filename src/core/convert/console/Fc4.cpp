@@ -37,6 +37,8 @@ namespace {
 
 constexpr uint8_t kFcBlack = 0x0F;
 constexpr int kCharacterBytes = 16;
+// C text is handed to the file in pieces of about this size.
+constexpr size_t kTextPiece = 512 * 1024;
 constexpr std::string_view kPaletteArray = "Palet";
 // The array size is a count of bytes in an int: at most one 16-byte character per 64
 // pixels of the largest picture.
@@ -122,14 +124,19 @@ void ConvertFc4(CConversionJob& job) {
     CCellWalker(job, grid, PixelForm::Indexes).Walk(CellOrder::RowMajor, [&](const CCell& cell) {
         const std::array<uint8_t, 16> bytes = MakeFcCharacter(cell);
         if (cSource) {
-            text.clear();
             AppendCCharacter(text, number++, bytes);
-            out.WriteText(text);
+            if (text.size() >= kTextPiece) {
+                out.WriteText(text);
+                text.clear();
+            }
         } else {
             out.Write(bytes.data(), bytes.size());
         }
     });
-    if (cSource) out.WriteText("};\n");
+    if (cSource) {
+        text += "};\n";
+        out.WriteText(text);
+    }
 }
 
 }  // namespace pixmill
