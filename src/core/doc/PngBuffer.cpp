@@ -8,6 +8,7 @@
 #include <new>
 
 #include "doc/BmpImage.h"
+#include "doc/PngEncode.h"
 
 // libpng reports errors through a callback that must not return. Ours copies the message
 // into a plain buffer and longjmps back to the setjmp in one of the small "phase" functions
@@ -50,12 +51,6 @@ struct ReadJob {
     size_t rowBytes;
 };
 
-// Where the write callback appends the encoded bytes.
-struct WriteTarget {
-    std::vector<uint8_t>* out;
-    const std::function<bool()>* rowWritten;  // may be empty
-};
-
 void OnPngError(png_structp png, png_const_charp message) {
     auto* slot = static_cast<ErrorSlot*>(png_get_error_ptr(png));
     if (slot != nullptr) {
@@ -76,29 +71,6 @@ void ReadFromMemory(png_structp png, png_bytep data, size_t length) {
     std::memcpy(data, reader->next, length);
     reader->next += length;
     reader->left -= length;
-}
-
-// Appends a whole chunk at once. std::bad_alloc must not travel through libpng, so it is
-// caught here and turned into a libpng error once the handler has finished.
-void WriteToVector(png_structp png, png_bytep data, size_t length) {
-    auto* target = static_cast<WriteTarget*>(png_get_io_ptr(png));
-    bool failed = false;
-    try {
-        target->out->insert(target->out->end(), data, data + length);
-    } catch (const std::bad_alloc&) {
-        failed = true;
-    }
-    if (failed) png_error(png, "out of memory");
-}
-
-void FlushNothing(png_structp) {}
-
-// Called by libpng after each row. The callback has returned before png_error leaves
-// this frame, so no C++ object is skipped by the longjmp.
-void OnRowWritten(png_structp png, png_uint_32, int) {
-    auto* target = static_cast<WriteTarget*>(png_get_io_ptr(png));
-    const bool goOn = !*target->rowWritten || (*target->rowWritten)();
-    if (!goOn) png_error(png, "stopped");
 }
 
 // libpng capitalises the first word of most messages ("Invalid IHDR data"); ours are
@@ -159,20 +131,6 @@ bool ReadPixels(ReadJob* job, png_bytepp rows) {
     return true;
 }
 
-bool WriteRgba(png_structp png, png_infop info, WriteTarget* target, png_uint_32 width,
-               png_uint_32 height, png_bytepp rows) {
-    if (setjmp(png_jmpbuf(png)) != 0) return false;
-    png_set_write_fn(png, target, WriteToVector, FlushNothing);
-    png_set_write_status_fn(png, OnRowWritten);
-    png_set_compression_level(png, 9);
-    png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    png_write_image(png, rows);
-    png_write_end(png, info);
-    return true;
-}
-
 // Destroys the read structs on every way out of Decode.
 class ReadStructGuard {
   public:
@@ -183,18 +141,6 @@ class ReadStructGuard {
 
   private:
     ReadJob& m_job;
-};
-
-class WriteStructGuard {
-  public:
-    WriteStructGuard(png_structp& png, png_infop& info) : m_png(png), m_info(info) {}
-    ~WriteStructGuard() { png_destroy_write_struct(&m_png, &m_info); }
-    WriteStructGuard(const WriteStructGuard&) = delete;
-    WriteStructGuard& operator=(const WriteStructGuard&) = delete;
-
-  private:
-    png_structp& m_png;
-    png_infop& m_info;
 };
 
 // Float 0..1 to a byte the way the program always has: scaled, truncated toward zero and
@@ -323,7 +269,7 @@ void CPngBuffer::GetRgba(float rgba[4], uint32_t x, uint32_t y) const {
     rgba[2] = p[2] / 255.0f;
     // Only 32-bit kinds count their alpha; tRNS and the alpha of other depths are ignored,
     // as the program has always shown such files.
-    rgba[3] = m_nHeaderPixelDepth == 32 ? p[3] / 255.0f : 1.0f;
+    rgba[3] = UsesAlpha() ? p[3] / 255.0f : 1.0f;
 }
 
 void CPngBuffer::SetRgba(uint32_t x, uint32_t y, float red, float green, float blue, float alpha) {
@@ -337,25 +283,7 @@ void CPngBuffer::SetRgba(uint32_t x, uint32_t y, float red, float green, float b
 
 bool CPngBuffer::Encode(std::vector<uint8_t>& out, const std::function<bool()>& rowWritten) {
     m_strError.clear();
-    ErrorSlot error{};
-    png_structp png =
-        png_create_write_struct(PNG_LIBPNG_VER_STRING, &error, OnPngError, OnPngWarning);
-    png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
-    WriteStructGuard guard(png, info);
-    if (png == nullptr || info == nullptr) {
-        m_strError = "out of memory for the PNG writer";
-        return false;
-    }
-    std::vector<png_bytep> rows = RowPointers(m_pixels, m_nWidth, m_nHeight);
-    WriteTarget target{&out, &rowWritten};
-    const size_t startSize = out.size();
-    if (!WriteRgba(png, info, &target, m_nWidth, m_nHeight, rows.data())) {
-        // Leave no half-written file behind what the caller already had.
-        out.resize(startSize);
-        m_strError = "cannot write PNG: " + LowerFirstWord(error.message);
-        return false;
-    }
-    return true;
+    return EncodeRgbaPng(m_pixels.data(), m_nWidth, m_nHeight, out, m_strError, rowWritten);
 }
 
 void CPngBuffer::Release() {

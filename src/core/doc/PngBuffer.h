@@ -37,6 +37,14 @@ class CPngBuffer {
     void GetRgba(float rgba[4], uint32_t x, uint32_t y) const;
     void SetRgba(uint32_t x, uint32_t y, float red, float green, float blue, float alpha);
 
+    // Row y (0 = top, below the height) as width x 4 bytes: red, green, blue, then alpha or
+    // the filler.
+    const uint8_t* Row(uint32_t y) const { return m_pixels.data() + RowOffset(y); }
+    uint8_t* Row(uint32_t y) { return m_pixels.data() + RowOffset(y); }
+
+    // Whether the alpha bytes count (see GetRgba).
+    bool UsesAlpha() const { return m_nHeaderPixelDepth == 32; }
+
     // Appends an 8-bit RGBA PNG of the buffer to `out`. False with GetError() on failure,
     // or when `rowWritten` (told after each row) returns false; `out` is then as it was.
     bool Encode(std::vector<uint8_t>& out, const std::function<bool()>& rowWritten = {});
@@ -45,6 +53,7 @@ class CPngBuffer {
 
   private:
     void Release();
+    size_t RowOffset(uint32_t y) const { return size_t{y} * m_nWidth * 4; }
 
     uint32_t m_nWidth = 0;
     uint32_t m_nHeight = 0;

@@ -6,42 +6,43 @@ namespace pixmill {
 
 namespace {
 
-// Colour component c (0..1) weighted by alpha, as a byte. Single-precision float and
-// truncation, exactly as pictures have always been converted.
-uint8_t Premultiply(float alpha, float component) {
-    return static_cast<uint8_t>(static_cast<int>((alpha * component) * 255.0f));
-}
-
-// Writes one pixel of the block row as blue, green, red.
-void StorePixel(uint8_t* pixel, const float rgba[4], bool isPicture) {
-    const bool isBlack = rgba[0] == 0.0f && rgba[1] == 0.0f && rgba[2] == 0.0f;
-    if (isPicture && isBlack && rgba[3] > 0.0f) {
-        pixel[0] = pixel[1] = pixel[2] = 1;
-        return;
+// The picture's own colours are bytes already; stored as they are, they give the same PNG
+// pixels as the float path the buffer offers (c / 255, times 255, truncated, is c again).
+void StoreRgbaRow(const std::vector<uint32_t>& colors, bool keepAlpha, uint8_t* rgba) {
+    for (const uint32_t rgb : colors) {
+        rgba[0] = static_cast<uint8_t>(rgb >> 16);
+        rgba[1] = static_cast<uint8_t>(rgb >> 8);
+        rgba[2] = static_cast<uint8_t>(rgb);
+        rgba[3] = keepAlpha ? static_cast<uint8_t>(rgb >> 24) : 0xFF;
+        rgba += 4;
     }
-    pixel[0] = Premultiply(rgba[3], rgba[2]);
-    pixel[1] = Premultiply(rgba[3], rgba[1]);
-    pixel[2] = Premultiply(rgba[3], rgba[0]);
-}
-
-float ComponentOf(uint32_t rgb, int shift) {
-    return static_cast<float>((rgb >> shift) & 0xFF) / 255.0f;
 }
 
 }  // namespace
 
-std::unique_ptr<BmpImage> BuildBlockFromPng(const CPngBuffer& png, bool isPicture) {
-    const int32_t width = static_cast<int32_t>(png.GetWidth());
-    const int32_t height = static_cast<int32_t>(png.GetHeight());
-    std::unique_ptr<BmpImage> image = BmpImage::CreateStandard24(width, height);
-    if (image == nullptr) return nullptr;
-    for (int32_t y = 0; y < height; ++y) {
-        uint8_t* row = image->Row(y);
-        for (int32_t x = 0; x < width; ++x) {
-            float rgba[4];
-            png.GetRgba(rgba, static_cast<uint32_t>(x), static_cast<uint32_t>(y));
-            StorePixel(row + 3 * static_cast<size_t>(x), rgba, isPicture);
+void BuildBlockRow(const uint8_t* rgba, size_t width, bool useAlpha, bool isPicture, uint8_t* bgr) {
+    for (size_t x = 0; x < width; ++x, rgba += 4, bgr += 3) {
+        const unsigned alpha = useAlpha ? rgba[3] : 255u;
+        // Pure black that is not fully transparent stays apart from transparency.
+        if (isPicture && alpha > 0 && (rgba[0] | rgba[1] | rgba[2]) == 0) {
+            bgr[0] = bgr[1] = bgr[2] = 1;
+            continue;
         }
+        bgr[0] = PremultiplyBytes(alpha, rgba[2]);
+        bgr[1] = PremultiplyBytes(alpha, rgba[1]);
+        bgr[2] = PremultiplyBytes(alpha, rgba[0]);
+    }
+}
+
+std::unique_ptr<BmpImage> BuildBlockFromPng(const CPngBuffer& png, bool isPicture) {
+    const uint32_t width = png.GetWidth();
+    const uint32_t height = png.GetHeight();
+    std::unique_ptr<BmpImage> image =
+        BmpImage::CreateStandard24(static_cast<int32_t>(width), static_cast<int32_t>(height));
+    if (image == nullptr) return nullptr;
+    for (uint32_t y = 0; y < height; ++y) {
+        BuildBlockRow(png.Row(y), width, png.UsesAlpha(), isPicture,
+                      image->Row(static_cast<int32_t>(y)));
     }
     return image;
 }
@@ -62,12 +63,7 @@ bool EncodeBlockAsPng(const BmpImage& image, std::vector<uint8_t>& out, std::str
     std::vector<uint32_t> colors(static_cast<size_t>(width));
     for (int y = 0; y < height; ++y) {
         rows.ReadColors(y, colors);
-        for (int x = 0; x < width; ++x) {
-            const uint32_t rgb = colors[static_cast<size_t>(x)];
-            png.SetRgba(static_cast<uint32_t>(x), static_cast<uint32_t>(y), ComponentOf(rgb, 16),
-                        ComponentOf(rgb, 8), ComponentOf(rgb, 0),
-                        keepAlpha ? ComponentOf(rgb, 24) : 1.0f);
-        }
+        StoreRgbaRow(colors, keepAlpha, png.Row(static_cast<uint32_t>(y)));
         if (!goOn()) {
             error = "stopped";
             return false;
