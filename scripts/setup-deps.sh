@@ -10,9 +10,10 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev clang-format
   pasmo
-  # only for the hardening scripts: the conformance tables' reference decoder, the memory
-  # checker, and peak memory figures
-  imagemagick valgrind time
+  # only for the hardening and benchmark scripts: the conformance tables' reference decoder
+  # and the PNG comparison's other side, the memory checker, peak memory figures, and the
+  # whole-process timer of bench/png-compare.sh
+  imagemagick valgrind time hyperfine
   dpkg-dev file man-db groff-base desktop-file-utils
 )
 # The desktop program: Qt 6 Widgets and Qt Test (moc and rcc come with the dev tools, the

@@ -48,6 +48,7 @@ struct ReadJob {
     png_uint_32 width;
     png_uint_32 height;
     int headerPixelDepth;
+    bool interlaced;
     size_t rowBytes;
 };
 
@@ -117,17 +118,35 @@ bool ReadHeader(ReadJob* job) {
     png_get_IHDR(job->png, job->info, &job->width, &job->height, &bitDepth, &colorType, nullptr,
                  nullptr, nullptr);
     job->headerPixelDepth = png_get_channels(job->png, job->info) * bitDepth;
+    job->interlaced = png_get_interlace_type(job->png, job->info) != PNG_INTERLACE_NONE;
     SetRgbaTransforms(job->png, job->info, bitDepth, colorType);
     job->rowBytes = png_get_rowbytes(job->png, job->info);
     return true;
 }
 
-// Second phase: decodes every row (all interlace passes) and reads the chunks after the
-// image data, so a bad CRC or a missing IEND there refuses the file as well.
+// Second phase, interlaced files: decodes every row (all passes) into the whole picture and
+// reads the chunks after the image data, so a bad CRC or a missing IEND there refuses the
+// file as well.
 bool ReadPixels(ReadJob* job, png_bytepp rows) {
     if (setjmp(png_jmpbuf(job->png)) != 0) return false;
     png_read_image(job->png, rows);
     png_read_end(job->png, nullptr);
+    return true;
+}
+
+// Hands each decoded row to the sink as soon as libpng has it; only one row is kept.
+void ReadEachRow(ReadJob* job, png_bytep row, CPngRowSink* sink) {
+    for (png_uint_32 y = 0; y < job->height; ++y) {
+        png_read_row(job->png, row, nullptr);
+        sink->Row(y, row);
+    }
+    png_read_end(job->png, nullptr);
+}
+
+// Second phase, files without interlace: as ReadPixels, one row at a time.
+bool ReadRows(ReadJob* job, png_bytep row, CPngRowSink* sink) {
+    if (setjmp(png_jmpbuf(job->png)) != 0) return false;
+    ReadEachRow(job, row, sink);
     return true;
 }
 
@@ -182,9 +201,43 @@ Status CheckStatedSize(const uint8_t* data, size_t length) {
     return CheckDimensions(ReadBe32(data + kIhdrWidthOffset), ReadBe32(data + kIhdrHeightOffset));
 }
 
+bool ReadInterlaced(ReadJob& job, CPngRowSink& sink, std::string& error) {
+    std::vector<uint8_t> pixels;
+    std::vector<png_bytep> rows;
+    try {
+        pixels.resize(size_t{job.width} * job.height * kBytesPerPixel);
+        rows = RowPointers(pixels, job.width, job.height);
+    } catch (const std::bad_alloc&) {
+        error = "out of memory for the picture";
+        return false;
+    }
+    if (!ReadPixels(&job, rows.data())) {
+        error = CorruptDataMessage(job.error);
+        return false;
+    }
+    for (png_uint_32 y = 0; y < job.height; ++y)
+        sink.Row(y, rows[y]);
+    return true;
+}
+
+bool ReadNonInterlaced(ReadJob& job, CPngRowSink& sink, std::string& error) {
+    std::vector<uint8_t> row;
+    try {
+        row.resize(job.rowBytes);
+    } catch (const std::bad_alloc&) {
+        error = "out of memory for the picture";
+        return false;
+    }
+    if (!ReadRows(&job, row.data(), &sink)) {
+        error = CorruptDataMessage(job.error);
+        return false;
+    }
+    return true;
+}
+
 // Runs both read phases on a job whose structs exist. The header is checked against the
-// program's size limits before the pixels are allocated.
-bool DecodeWithJob(ReadJob& job, std::vector<uint8_t>& pixels, std::string& error) {
+// program's size limits before the sink allocates anything.
+bool DecodeWithJob(ReadJob& job, CPngRowSink& sink, std::string& error) {
     if (!ReadHeader(&job)) {
         error = CorruptDataMessage(job.error);
         return false;
@@ -197,32 +250,53 @@ bool DecodeWithJob(ReadJob& job, std::vector<uint8_t>& pixels, std::string& erro
         error = "unsupported PNG pixel layout";
         return false;
     }
-    std::vector<png_bytep> rows;
-    try {
-        pixels.assign(size_t{job.width} * job.height * kBytesPerPixel, 0);
-        rows = RowPointers(pixels, job.width, job.height);
-    } catch (const std::bad_alloc&) {
-        error = "out of memory for the picture";
-        return false;
-    }
-    if (!ReadPixels(&job, rows.data())) {
-        error = CorruptDataMessage(job.error);
-        return false;
-    }
-    return true;
+    if (!sink.Begin(job.width, job.height, job.headerPixelDepth == 32, error)) return false;
+    return job.interlaced ? ReadInterlaced(job, sink, error) : ReadNonInterlaced(job, sink, error);
 }
+
+// Keeps the decoded rows as the buffer's picture.
+class PixelsSink : public CPngRowSink {
+  public:
+    explicit PixelsSink(std::vector<uint8_t>& pixels) : m_pixels(pixels) {}
+
+    bool Begin(uint32_t width, uint32_t height, bool usesAlpha, std::string& error) override {
+        m_nWidth = width;
+        m_nHeight = height;
+        m_bUsesAlpha = usesAlpha;
+        m_rowBytes = size_t{width} * kBytesPerPixel;
+        try {
+            m_pixels.resize(m_rowBytes * height);
+        } catch (const std::bad_alloc&) {
+            error = "out of memory for the picture";
+            return false;
+        }
+        return true;
+    }
+    void Row(uint32_t y, const uint8_t* rgba) override {
+        std::memcpy(m_pixels.data() + m_rowBytes * y, rgba, m_rowBytes);
+    }
+
+    uint32_t Width() const { return m_nWidth; }
+    uint32_t Height() const { return m_nHeight; }
+    bool UsesAlpha() const { return m_bUsesAlpha; }
+
+  private:
+    std::vector<uint8_t>& m_pixels;
+    size_t m_rowBytes = 0;
+    uint32_t m_nWidth = 0;
+    uint32_t m_nHeight = 0;
+    bool m_bUsesAlpha = false;
+};
 
 }  // namespace
 
-bool CPngBuffer::Decode(const uint8_t* data, size_t length) {
-    Release();
-    m_strError.clear();
+bool DecodePngRows(const uint8_t* data, size_t length, CPngRowSink& sink, std::string& error) {
     if (!HasPngSignature(data, length)) {
-        m_strError = "not a PNG file (bad signature)";
+        error = "not a PNG file (bad signature)";
         return false;
     }
     if (const Status size = CheckStatedSize(data, length); !size) {
-        m_strError = size.message;
+        error = size.message;
         return false;
     }
     ReadJob job{};
@@ -231,15 +305,22 @@ bool CPngBuffer::Decode(const uint8_t* data, size_t length) {
     if (job.png != nullptr) job.info = png_create_info_struct(job.png);
     ReadStructGuard guard(job);
     if (job.png == nullptr || job.info == nullptr) {
-        m_strError = "out of memory for the PNG reader";
+        error = "out of memory for the PNG reader";
         return false;
     }
+    return DecodeWithJob(job, sink, error);
+}
+
+bool CPngBuffer::Decode(const uint8_t* data, size_t length) {
+    Release();
+    m_strError.clear();
     std::vector<uint8_t> pixels;
-    if (!DecodeWithJob(job, pixels, m_strError)) return false;
+    PixelsSink sink(pixels);
+    if (!DecodePngRows(data, length, sink, m_strError)) return false;
     m_pixels = std::move(pixels);
-    m_nWidth = job.width;
-    m_nHeight = job.height;
-    m_nHeaderPixelDepth = job.headerPixelDepth;
+    m_nWidth = sink.Width();
+    m_nHeight = sink.Height();
+    m_bUsesAlpha = sink.UsesAlpha();
     return true;
 }
 
@@ -254,7 +335,7 @@ bool CPngBuffer::Allocate(uint32_t width, uint32_t height) {
     m_nWidth = width;
     m_nHeight = height;
     // A buffer filled by the program carries real alpha, like an 8-bit RGBA file.
-    m_nHeaderPixelDepth = 32;
+    m_bUsesAlpha = true;
     return true;
 }
 
@@ -290,7 +371,7 @@ void CPngBuffer::Release() {
     std::vector<uint8_t>().swap(m_pixels);
     m_nWidth = 0;
     m_nHeight = 0;
-    m_nHeaderPixelDepth = 0;
+    m_bUsesAlpha = false;
 }
 
 }  // namespace pixmill

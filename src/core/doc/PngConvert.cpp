@@ -18,6 +18,32 @@ void StoreRgbaRow(const std::vector<uint32_t>& colors, bool keepAlpha, uint8_t* 
     }
 }
 
+// Builds the block row by row as the decoder hands the rows over.
+class BlockSink : public CPngRowSink {
+  public:
+    explicit BlockSink(bool isPicture) : m_bPicture(isPicture) {}
+
+    bool Begin(uint32_t width, uint32_t height, bool usesAlpha, std::string& error) override {
+        m_image =
+            BmpImage::CreateStandard24(static_cast<int32_t>(width), static_cast<int32_t>(height));
+        m_nWidth = width;
+        m_bUsesAlpha = usesAlpha;
+        if (m_image == nullptr) error = "out of memory";
+        return m_image != nullptr;
+    }
+    void Row(uint32_t y, const uint8_t* rgba) override {
+        BuildBlockRow(rgba, m_nWidth, m_bUsesAlpha, m_bPicture,
+                      m_image->Row(static_cast<int32_t>(y)));
+    }
+    std::unique_ptr<BmpImage> Take() { return std::move(m_image); }
+
+  private:
+    bool m_bPicture;
+    bool m_bUsesAlpha = false;
+    uint32_t m_nWidth = 0;
+    std::unique_ptr<BmpImage> m_image;
+};
+
 }  // namespace
 
 void BuildBlockRow(const uint8_t* rgba, size_t width, bool useAlpha, bool isPicture, uint8_t* bgr) {
@@ -45,6 +71,13 @@ std::unique_ptr<BmpImage> BuildBlockFromPng(const CPngBuffer& png, bool isPictur
                       image->Row(static_cast<int32_t>(y)));
     }
     return image;
+}
+
+std::unique_ptr<BmpImage> DecodePngAsBlock(const uint8_t* data, size_t length, bool isPicture,
+                                           std::string& error) {
+    BlockSink sink(isPicture);
+    if (!DecodePngRows(data, length, sink, error)) return nullptr;
+    return sink.Take();
 }
 
 bool EncodeBlockAsPng(const BmpImage& image, std::vector<uint8_t>& out, std::string& error,

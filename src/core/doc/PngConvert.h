@@ -19,6 +19,12 @@ namespace pixmill {
 // apart from transparency. Null when the buffer is empty.
 std::unique_ptr<BmpImage> BuildBlockFromPng(const CPngBuffer& png, bool isPicture);
 
+// Decodes a PNG held in memory straight into the block BuildBlockFromPng would build from
+// it, a row at a time, without an RGBA copy of the picture. Null with `error` set (as
+// CPngBuffer::Decode sets it) when the file cannot be decoded.
+std::unique_ptr<BmpImage> DecodePngAsBlock(const uint8_t* data, size_t length, bool isPicture,
+                                           std::string& error);
+
 // Colour component c weighted by alpha a, both bytes: a x c / 255, truncated. For every
 // pair this is the byte the single-precision rule (a/255 x c/255) x 255, truncated, gives,
 // which is how pictures have always been converted.
