@@ -691,39 +691,45 @@ TEST(PngDocumentRules, EmptyBufferGivesNoBlock) {
 // ---------------------------------------------------------------------------------------
 // Saving a block.
 
-// A picture large enough to be deflated in several strips on several threads, with bands
-// that make every filter type win somewhere: noise, repeated rows, gradients.
+// A picture large enough to be deflated in several strips on several threads, in bands
+// of 64 rows that each make another filter type win: small noise (none; only the top band,
+// as it deflates slowly), ramps along the row (sub), one row repeated (up), x - y
+// (average), and a column pattern plus a row pattern (Paeth).
 std::vector<uint8_t> BandedPixels(uint32_t width, uint32_t height) {
     std::vector<uint8_t> pixels(size_t{width} * height * 4);
     uint32_t seed = 12345;
+    const auto noise = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) & 15u;
+    };
+    std::vector<uint32_t> columnPattern(width);
+    for (uint32_t& value : columnPattern)
+        value = noise() * 9;
     for (uint32_t y = 0; y < height; ++y) {
+        const uint32_t rowPattern = noise() * 11;
         for (uint32_t x = 0; x < width; ++x) {
-            seed = seed * 1103515245u + 12345u;
-            const uint32_t noise = seed >> 16;
-            uint8_t* p = pixels.data() + 4 * (size_t{y} * width + x);
-            switch ((y / 64) % 4) {
-                case 0:  // noise
-                    p[0] = static_cast<uint8_t>(noise);
-                    p[1] = static_cast<uint8_t>(noise >> 8);
-                    p[2] = static_cast<uint8_t>(x * 7);
+            uint32_t value = 0;
+            switch (y < 64 ? 0 : 1 + (y / 64) % 4) {
+                case 0:
+                    value = noise() & 3;
                     break;
-                case 1:  // the same row again and again
-                    p[0] = static_cast<uint8_t>(x * 13 ^ x >> 3);
-                    p[1] = static_cast<uint8_t>(x * x);
-                    p[2] = static_cast<uint8_t>(x >> 2);
+                case 1:
+                    value = 3 * x + rowPattern;
                     break;
-                case 2:  // smooth in both directions
-                    p[0] = static_cast<uint8_t>(x + y);
-                    p[1] = static_cast<uint8_t>((x * y) >> 8);
-                    p[2] = static_cast<uint8_t>(x / 3 + y / 5);
+                case 2:
+                    value = columnPattern[x] ^ (x >> 4);
                     break;
-                default:  // steps
-                    p[0] = static_cast<uint8_t>(x / 16 * 40 + noise % 3);
-                    p[1] = static_cast<uint8_t>(y * 3);
-                    p[2] = static_cast<uint8_t>((x / 8) * (y / 8));
+                case 3:
+                    value = x - y;
+                    break;
+                default:
+                    value = columnPattern[x] + rowPattern;
                     break;
             }
-            p[3] = static_cast<uint8_t>(x + 2 * y);
+            uint8_t* p = pixels.data() + 4 * (size_t{y} * width + x);
+            for (int channel = 0; channel < 4; ++channel) {
+                p[channel] = static_cast<uint8_t>(value + static_cast<uint32_t>(channel));
+            }
         }
     }
     return pixels;
