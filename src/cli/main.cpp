@@ -319,11 +319,14 @@ void CheckDepth(const FormatInfo& format, const CPIXMILLDoc& doc, const std::str
                        std::to_string(doc.GetBitCount()) + " (--force converts it anyway)"};
 }
 
-// Waits for the worker, showing progress and turning a signal into a cancel.
+// Waits for the worker, showing progress and turning a signal into a cancel. The end of the
+// work is seen at the next look, so the looks are frequent: a tenth of a second between
+// them added 50 ms on average to every run.
 void WaitForWorker(CPIXMILLDoc& doc, CSignalWatch& signals) {
+    constexpr long kLookMilliseconds = 5;
     CProgressLine line("converting");
     while (doc.IsBusy()) {
-        if (signals.Wait(100) != 0) doc.RequestCancel();
+        if (signals.Wait(kLookMilliseconds) != 0) doc.RequestCancel();
         line.Show(doc.GetUnitsDone(), doc.GetUnitsTotal());
     }
     doc.WaitForConversion();

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "doc/ByteOrder.h"
+#include "doc/LargeBuffer.h"
 
 namespace pixmill {
 
@@ -47,7 +48,8 @@ std::unique_ptr<BmpImage> BmpImage::Create(int32_t width, int32_t height, int bi
     const size_t tableSize = 4 * static_cast<size_t>(colors);
     const size_t imageSize = RowStride(width, bitCount) * static_cast<size_t>(height);
     const size_t offBits = kHeaderSize + tableSize;
-    std::vector<uint8_t> bytes(offBits + imageSize, 0);
+    std::vector<uint8_t> bytes;
+    ResizeLarge(bytes, offBits + imageSize);
     uint8_t* p = bytes.data();
     p[bfType] = 'B';
     p[bfType + 1] = 'M';

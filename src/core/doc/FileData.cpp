@@ -1,9 +1,12 @@
 #include "doc/FileData.h"
 
+#include "doc/LargeBuffer.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <system_error>
@@ -37,6 +40,14 @@ Status ReadHead(int fd, const std::string& path, std::vector<uint8_t>& data) {
 Status ReadAll(int fd, const std::string& path, std::vector<uint8_t>& data) {
     constexpr size_t kChunk = 1 << 16;
     size_t used = data.size();
+    // One allocation for a regular file of the stated size instead of growing by copies;
+    // the loop below still reads to the end, whatever the size turns out to be.
+    struct stat info {};
+    if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
+        const auto stated = static_cast<uint64_t>(info.st_size);
+        ReserveLarge(
+            data, static_cast<size_t>(std::min<uint64_t>(stated, kMaxInputFileSize)) + kChunk + 1);
+    }
     for (;;) {
         if (used + kChunk > data.size()) data.resize(used + kChunk);
         const ssize_t n = ::read(fd, data.data() + used, kChunk);

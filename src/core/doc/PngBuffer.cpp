@@ -8,6 +8,7 @@
 #include <new>
 
 #include "doc/BmpImage.h"
+#include "doc/LargeBuffer.h"
 #include "doc/PngEncode.h"
 
 // libpng reports errors through a callback that must not return. Ours copies the message
@@ -265,7 +266,7 @@ class PixelsSink : public CPngRowSink {
         m_bUsesAlpha = usesAlpha;
         m_rowBytes = size_t{width} * kBytesPerPixel;
         try {
-            m_pixels.resize(m_rowBytes * height);
+            ResizeLarge(m_pixels, m_rowBytes * height);
         } catch (const std::bad_alloc&) {
             error = "out of memory for the picture";
             return false;
@@ -331,7 +332,7 @@ bool CPngBuffer::Allocate(uint32_t width, uint32_t height) {
         m_strError = size.message;
         return false;
     }
-    m_pixels.assign(size_t{width} * height * kBytesPerPixel, 0);
+    ResizeLarge(m_pixels, size_t{width} * height * kBytesPerPixel);
     m_nWidth = width;
     m_nHeight = height;
     // A buffer filled by the program carries real alpha, like an 8-bit RGBA file.

@@ -11,6 +11,8 @@
 #include <system_error>
 #include <thread>
 
+#include "doc/LargeBuffer.h"
+
 namespace pixmill {
 
 namespace {
@@ -344,7 +346,7 @@ bool EncodeRgbaPng(const uint8_t* pixels, uint32_t width, uint32_t height,
     EncodeJob job{pixels, width, height, StripLayout(width, height), {}, {}, {}};
     const size_t startSize = out.size();
     try {
-        job.filtered.resize(job.layout.filteredRowBytes * height);
+        ResizeLarge(job.filtered, job.layout.filteredRowBytes * height);
         job.strips.resize(job.layout.count);
         job.adlers.resize(job.layout.count);
     } catch (const std::bad_alloc&) {
