@@ -1,5 +1,11 @@
 #include "doc/PngConvert.h"
 
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <exception>
+#include <thread>
+
 #include "doc/PixelRows.h"
 
 namespace pixmill {
@@ -18,30 +24,114 @@ void StoreRgbaRow(const std::vector<uint32_t>& colors, bool keepAlpha, uint8_t* 
     }
 }
 
-// Builds the block row by row as the decoder hands the rows over.
+// Pictures from this many pixels up are built on a second thread.
+constexpr uint64_t kOverlapPixels = uint64_t{1} << 20;
+// Decoded rows that may wait for the builder.
+constexpr size_t kRingBytes = size_t{4} << 20;
+
+// Builds the block as the decoder hands the rows over. For a large picture on a machine
+// with more than one core, a second thread builds the block rows while the decoder inflates
+// the next ones: each decoded row is copied into a ring of rows that the builder empties.
 class BlockSink : public CPngRowSink {
   public:
     explicit BlockSink(bool isPicture) : m_bPicture(isPicture) {}
+    ~BlockSink() override { StopBuilder(true); }
+    BlockSink(const BlockSink&) = delete;
+    BlockSink& operator=(const BlockSink&) = delete;
 
     bool Begin(uint32_t width, uint32_t height, bool usesAlpha, std::string& error) override {
         m_image =
             BmpImage::CreateStandard24(static_cast<int32_t>(width), static_cast<int32_t>(height));
+        if (m_image == nullptr) {
+            error = "out of memory";
+            return false;
+        }
         m_nWidth = width;
+        m_nHeight = height;
         m_bUsesAlpha = usesAlpha;
-        if (m_image == nullptr) error = "out of memory";
-        return m_image != nullptr;
+        if (uint64_t{width} * height >= kOverlapPixels && std::thread::hardware_concurrency() > 1) {
+            StartBuilder();
+        }
+        return true;
     }
+
     void Row(uint32_t y, const uint8_t* rgba) override {
+        if (!m_builder.joinable()) {
+            BuildRow(y, rgba);
+            return;
+        }
+        // Wait for the builder to free the slot, then hand the row over.
+        for (uint32_t built = m_built.load(std::memory_order_acquire); y - built >= m_nRingRows;
+             built = m_built.load(std::memory_order_acquire)) {
+            m_built.wait(built, std::memory_order_acquire);
+        }
+        std::memcpy(Slot(y), rgba, RowBytes());
+        m_decoded.store(y + 1, std::memory_order_release);
+        m_decoded.notify_one();
+    }
+
+    // The block, once every row has been handed over.
+    std::unique_ptr<BmpImage> Take() {
+        StopBuilder(false);
+        return std::move(m_image);
+    }
+
+  private:
+    size_t RowBytes() const { return size_t{m_nWidth} * 4; }
+    uint8_t* Slot(uint32_t y) { return m_ring.data() + (y % m_nRingRows) * RowBytes(); }
+
+    void BuildRow(uint32_t y, const uint8_t* rgba) {
         BuildBlockRow(rgba, m_nWidth, m_bUsesAlpha, m_bPicture,
                       m_image->Row(static_cast<int32_t>(y)));
     }
-    std::unique_ptr<BmpImage> Take() { return std::move(m_image); }
 
-  private:
+    // Without a ring or a thread the rows are simply built on the decoder's thread.
+    void StartBuilder() {
+        try {
+            m_nRingRows = static_cast<uint32_t>(
+                std::clamp<size_t>(kRingBytes / RowBytes(), 2, size_t{m_nHeight}));
+            m_ring.resize(size_t{m_nRingRows} * RowBytes());
+            m_builder = std::thread([this] { BuildHandedRows(); });
+        } catch (const std::exception&) {
+            std::vector<uint8_t>().swap(m_ring);
+        }
+    }
+
+    void BuildHandedRows() {
+        for (uint32_t next = 0; next < m_nHeight;) {
+            m_decoded.wait(next, std::memory_order_acquire);
+            if (m_bStop.load()) return;
+            const uint32_t ready = std::min(m_decoded.load(std::memory_order_acquire), m_nHeight);
+            for (; next < ready; ++next)
+                BuildRow(next, Slot(next));
+            m_built.store(next, std::memory_order_release);
+            m_built.notify_one();
+        }
+    }
+
+    // After the last row the builder ends by itself; `abandon` ends it at once, for a
+    // decoding that failed part of the way.
+    void StopBuilder(bool abandon) {
+        if (!m_builder.joinable()) return;
+        if (abandon) {
+            m_bStop.store(true);
+            m_decoded.store(m_nHeight + 1, std::memory_order_release);
+            m_decoded.notify_one();
+        }
+        m_builder.join();
+    }
+
     bool m_bPicture;
     bool m_bUsesAlpha = false;
     uint32_t m_nWidth = 0;
+    uint32_t m_nHeight = 0;
     std::unique_ptr<BmpImage> m_image;
+    uint32_t m_nRingRows = 0;
+    std::vector<uint8_t> m_ring;
+    std::atomic<uint32_t> m_decoded{0};  // rows handed over
+    std::atomic<uint32_t> m_built{0};    // rows built, their slots free again
+    std::atomic<bool> m_bStop{false};
+    std::thread m_builder;
 };
 
 }  // namespace
