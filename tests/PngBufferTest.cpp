@@ -788,6 +788,35 @@ TEST(PngEncode, LargePictureRoundTripsThroughLibpng) {
     }
 }
 
+// A picture large enough that the one-pass load builds the block on a second thread: the
+// same block as the buffer's path, and a copy cut short is refused alike part of the way.
+TEST(PngLoad, LargePictureLoadsAlikeAndACutCopyIsRefused) {
+    constexpr uint32_t kSide = 1024;
+    CPngBuffer source;
+    ASSERT_TRUE(source.Allocate(kSide, kSide));
+    const std::vector<uint8_t> pixels = BandedPixels(kSide, kSide);
+    for (uint32_t y = 0; y < kSide; ++y) {
+        std::memcpy(source.Row(y), pixels.data() + size_t{y} * kSide * 4, size_t{kSide} * 4);
+    }
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(source.Encode(bytes)) << source.GetError();
+
+    CPngBuffer png;
+    ASSERT_TRUE(DecodeBytes(png, bytes)) << png.GetError();
+    for (const bool isPicture : {true, false}) {
+        const std::unique_ptr<BmpImage> want = BuildBlockFromPng(png, isPicture);
+        std::string error;
+        const std::unique_ptr<BmpImage> got =
+            DecodePngAsBlock(bytes.data(), bytes.size(), isPicture, error);
+        ASSERT_NE(got, nullptr) << error;
+        EXPECT_TRUE(std::equal(want->Data(), want->Data() + want->Size(), got->Data(),
+                               got->Data() + got->Size()));
+    }
+    const std::vector<uint8_t> cut(bytes.begin(),
+                                   bytes.begin() + static_cast<long>(bytes.size() / 2));
+    ExpectBothRefuse(cut, "first half");
+}
+
 TEST(PngEncode, StopsWhenToldAndKeepsTheOutput) {
     CPngBuffer png;
     ASSERT_TRUE(png.Allocate(1024, 1100));
