@@ -56,7 +56,7 @@ make_inputs() {
 # Mean wall time in seconds of each command, in order, from one hyperfine run of them all.
 mean_times() {
   hyperfine --style none --runs "$runs" --warmup 1 --export-csv times.csv "$@" >/dev/null
-  tail -n +2 times.csv | cut -d, -f2
+  tail -n +2 times.csv | cut -d, -f2 | xargs printf '%.3f\n'
 }
 
 # Peak resident memory in MiB of one run of a command.

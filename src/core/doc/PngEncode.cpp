@@ -21,7 +21,8 @@ constexpr size_t kBytesPerPixel = 4;
 constexpr int kCompressionLevel = 9;
 constexpr int kWindowBits = 15;
 constexpr size_t kWindowSize = size_t{1} << kWindowBits;
-constexpr int kMemLevel = 9;
+// libpng's own settings for filtered rows: memory level 8 and the Z_FILTERED strategy.
+constexpr int kMemLevel = 8;
 // Filtered bytes a strip holds at least. Large enough that priming and the flush between
 // strips cost next to nothing in size, small enough to share the work evenly and to report
 // progress often.
@@ -178,7 +179,7 @@ bool DeflateStrip(const uint8_t* dictionary, size_t dictionaryLength, const uint
                   size_t length, bool last, std::vector<uint8_t>& out) {
     z_stream stream{};
     if (deflateInit2(&stream, kCompressionLevel, Z_DEFLATED, -kWindowBits, kMemLevel,
-                     Z_DEFAULT_STRATEGY) != Z_OK) {
+                     Z_FILTERED) != Z_OK) {
         return false;
     }
     DeflateGuard guard(stream);
