@@ -27,6 +27,9 @@ constexpr int kMemLevel = 8;
 // strips cost next to nothing in size, small enough to share the work evenly and to report
 // progress often.
 constexpr size_t kStripBytes = 2 * 1024 * 1024;
+// Filtered bytes deflate takes at a time; between pieces the encoding reports progress
+// and can be stopped.
+constexpr size_t kPieceBytes = 256 * 1024;
 constexpr unsigned kMaxThreads = 8;
 
 enum FilterType : uint8_t { kNone, kSub, kUp, kAverage, kPaeth, kFilterCount };
@@ -112,47 +115,55 @@ void FilterRow(const uint8_t* row, const uint8_t* previous, size_t rowBytes, uin
     std::memcpy(filtered + 1, best == kNone ? row : scratch + best * rowBytes, rowBytes);
 }
 
+// Tells a running task whether to go on; told false, the task stops early and fails.
+using KeepGoing = std::function<bool()>;
+using Task = std::function<bool(size_t index, const KeepGoing& keepGoing)>;
+
 // Runs task(i) for every i below `count` on up to `threads` threads, the caller's among
-// them. Tasks are taken in order; after each task of its own the caller is told how many
-// have finished, and stops every thread from taking more when told false. A task that
-// returns false stops them too. True when every task ran and succeeded.
+// them, taking the tasks in order. `onCaller` runs on the caller's thread after each task
+// of its own and whenever one of them asks whether to go on; told false, it stops every
+// thread. A task that fails stops them too. True when every task ran and succeeded.
 class ParallelTasks {
   public:
-    ParallelTasks(size_t count, const std::function<bool(size_t)>& task)
-        : m_count(count), m_task(task) {}
+    ParallelTasks(size_t count, const Task& task) : m_count(count), m_task(task) {}
 
-    bool Run(unsigned threads, const std::function<bool(size_t finished)>& progress) {
+    bool Run(unsigned threads, const std::function<bool()>& onCaller) {
+        const KeepGoing helperGoesOn = [this] { return !m_stop.load(); };
+        const KeepGoing callerGoesOn = [&] {
+            if (onCaller && !onCaller()) m_stop = true;
+            return !m_stop.load();
+        };
         std::vector<std::jthread> helpers;
         for (unsigned t = 1; t < threads; ++t) {
             try {
-                helpers.emplace_back([this] { TakeTasks({}); });
+                helpers.emplace_back([&] { TakeTasks(helperGoesOn); });
             } catch (const std::system_error&) {
                 break;  // fewer threads, same result
             }
         }
-        TakeTasks(progress);
+        TakeTasks(callerGoesOn);
         for (std::jthread& helper : helpers)
             helper.join();
         return !m_failed.load() && m_finished.load() == m_count;
     }
 
   private:
-    void TakeTasks(const std::function<bool(size_t)>& progress) {
+    void TakeTasks(const KeepGoing& keepGoing) {
         while (!m_stop.load()) {
             const size_t index = m_next.fetch_add(1);
             if (index >= m_count) return;
-            if (!m_task(index)) {
+            if (!m_task(index, keepGoing)) {
                 m_failed = true;
                 m_stop = true;
                 return;
             }
-            const size_t finished = m_finished.fetch_add(1) + 1;
-            if (progress && !progress(finished)) m_stop = true;
+            m_finished.fetch_add(1);
+            keepGoing();
         }
     }
 
     const size_t m_count;
-    const std::function<bool(size_t)>& m_task;
+    const Task& m_task;
     std::atomic<size_t> m_next{0};
     std::atomic<size_t> m_finished{0};
     std::atomic<bool> m_stop{false};
@@ -171,37 +182,63 @@ class DeflateGuard {
     z_stream& m_stream;
 };
 
-// Deflates one strip as raw deflate blocks. A strip other than the last ends on a flush to a
-// byte boundary with the stream left open, so the strips' outputs concatenated are one
-// deflate stream; the dictionary is the data just before the strip, so matches reach back
-// across the join as they would in one pass.
-bool DeflateStrip(const uint8_t* dictionary, size_t dictionaryLength, const uint8_t* data,
-                  size_t length, bool last, std::vector<uint8_t>& out) {
-    z_stream stream{};
-    if (deflateInit2(&stream, kCompressionLevel, Z_DEFLATED, -kWindowBits, kMemLevel,
-                     Z_FILTERED) != Z_OK) {
-        return false;
-    }
-    DeflateGuard guard(stream);
-    if (dictionaryLength > 0 &&
-        deflateSetDictionary(&stream, dictionary, static_cast<uInt>(dictionaryLength)) != Z_OK) {
-        return false;
-    }
-    // Room for the worst case plus the flush marker; more only if zlib asks for it.
-    out.resize(deflateBound(&stream, length) + 16);
+// One strip's filtered rows and the 32 KiB (or less) before them.
+struct StripInput {
+    const uint8_t* dictionary;
+    size_t dictionaryLength;
+    const uint8_t* data;
+    size_t length;
+    size_t rowBytes;  // filtered row: type byte and pixels
+    bool last;
+};
+
+// Passes `length` bytes (none to flush) through deflate with `flush`, growing `out` when
+// zlib needs more room.
+bool RunDeflate(z_stream& stream, const uint8_t* data, size_t length, int flush,
+                std::vector<uint8_t>& out) {
     stream.next_in = const_cast<Bytef*>(data);
     stream.avail_in = static_cast<uInt>(length);
-    const int flush = last ? Z_FINISH : Z_SYNC_FLUSH;
     for (;;) {
         stream.next_out = out.data() + stream.total_out;
         stream.avail_out = static_cast<uInt>(out.size() - stream.total_out);
         const int result = deflate(&stream, flush);
         if (result == Z_STREAM_ERROR) return false;
-        const bool complete =
-            last ? result == Z_STREAM_END : stream.avail_in == 0 && stream.avail_out > 0;
-        if (complete) break;
+        const bool complete = flush == Z_FINISH ? result == Z_STREAM_END
+                                                : stream.avail_in == 0 && stream.avail_out > 0;
+        if (complete) return true;
         out.resize(out.size() * 2);
     }
+}
+
+// Deflates one strip as raw deflate blocks. A strip other than the last ends on a flush to a
+// byte boundary with the stream left open, so the strips' outputs concatenated are one
+// deflate stream; the dictionary is the data just before the strip, so matches reach back
+// across the join as they would in one pass. The rows go in by pieces; after each,
+// `rowsDone` is told how many rows it held and may stop the strip.
+bool DeflateStrip(const StripInput& in, std::vector<uint8_t>& out,
+                  const std::function<bool(uint32_t rows)>& rowsDone) {
+    z_stream stream{};
+    if (deflateInit2(&stream, kCompressionLevel, Z_DEFLATED, -kWindowBits, kMemLevel, Z_FILTERED) !=
+        Z_OK) {
+        return false;
+    }
+    DeflateGuard guard(stream);
+    if (in.dictionaryLength > 0 &&
+        deflateSetDictionary(&stream, in.dictionary, static_cast<uInt>(in.dictionaryLength)) !=
+            Z_OK) {
+        return false;
+    }
+    // Room for the worst case plus the flush marker; more only if zlib asks for it.
+    out.resize(deflateBound(&stream, in.length) + 16);
+    const size_t pieceBytes = std::max<size_t>(1, kPieceBytes / in.rowBytes) * in.rowBytes;
+    for (size_t done = 0; done < in.length; done += pieceBytes) {
+        const size_t piece = std::min(pieceBytes, in.length - done);
+        if (!RunDeflate(stream, in.data + done, piece, Z_NO_FLUSH, out) ||
+            !rowsDone(static_cast<uint32_t>(piece / in.rowBytes))) {
+            return false;
+        }
+    }
+    if (!RunDeflate(stream, nullptr, 0, in.last ? Z_FINISH : Z_SYNC_FLUSH, out)) return false;
     out.resize(stream.total_out);
     return true;
 }
@@ -259,6 +296,7 @@ struct EncodeJob {
     std::vector<uint8_t> filtered;             // every row: filter type byte, then the row
     std::vector<std::vector<uint8_t>> strips;  // deflated strips
     std::vector<uLong> adlers;                 // Adler-32 of each strip's filtered bytes
+    std::atomic<uint32_t> rowsDeflated{0};
 
     size_t RowBytes() const { return size_t{width} * kBytesPerPixel; }
     const uint8_t* StripData(size_t strip) const {
@@ -289,15 +327,21 @@ bool FilterStrip(EncodeJob& job, size_t strip) {
     return true;
 }
 
-bool DeflateStripOf(EncodeJob& job, size_t strip) {
+bool DeflateStripOf(EncodeJob& job, size_t strip, const KeepGoing& keepGoing) {
     const uint8_t* data = job.StripData(strip);
     const size_t length = job.StripLength(strip);
     const size_t before = static_cast<size_t>(data - job.filtered.data());
     const size_t dictionaryLength = std::min(before, kWindowSize);
     job.adlers[strip] = adler32(adler32(0, nullptr, 0), data, static_cast<uInt>(length));
+    const StripInput input{
+        data - dictionaryLength,      dictionaryLength, data, length, job.layout.filteredRowBytes,
+        strip + 1 == job.layout.count};
+    const auto rowsDone = [&](uint32_t rows) {
+        job.rowsDeflated.fetch_add(rows);
+        return keepGoing();
+    };
     try {
-        return DeflateStrip(data - dictionaryLength, dictionaryLength, data, length,
-                            strip + 1 == job.layout.count, job.strips[strip]);
+        return DeflateStrip(input, job.strips[strip], rowsDone);
     } catch (const std::bad_alloc&) {
         return false;
     }
@@ -355,26 +399,25 @@ bool EncodeRgbaPng(const uint8_t* pixels, uint32_t width, uint32_t height,
         return false;
     }
     const unsigned threads = ThreadsFor(job.layout.count);
-    const std::function<bool(size_t)> filterTask = [&job](size_t s) { return FilterStrip(job, s); };
+    const Task filterTask = [&job](size_t s, const KeepGoing&) { return FilterStrip(job, s); };
     if (!ParallelTasks(job.layout.count, filterTask).Run(threads, {})) {
         error = "cannot write PNG: out of memory";
         return false;
     }
     uint32_t rowsReported = 0;
     bool stopped = false;
-    const auto reportRows = [&](size_t stripsFinished) {
-        const auto rows = static_cast<uint32_t>(
-            std::min<size_t>(stripsFinished * job.layout.rowsPerStrip, height));
+    // Tells the caller of each row deflated so far, on the caller's thread.
+    const auto reportRows = [&] {
+        const uint32_t rows = std::min(job.rowsDeflated.load(), height);
         for (; rowsReported < rows && !stopped; ++rowsReported) {
             stopped = rowWritten && !rowWritten();
         }
         return !stopped;
     };
-    const std::function<bool(size_t)> deflateTask = [&job](size_t s) {
-        return DeflateStripOf(job, s);
+    const Task deflateTask = [&job](size_t s, const KeepGoing& keepGoing) {
+        return DeflateStripOf(job, s, keepGoing);
     };
-    if (!ParallelTasks(job.layout.count, deflateTask).Run(threads, reportRows) ||
-        !reportRows(job.layout.count)) {
+    if (!ParallelTasks(job.layout.count, deflateTask).Run(threads, reportRows) || !reportRows()) {
         error = stopped ? "cannot write PNG: stopped" : "cannot write PNG: deflate failed";
         return false;
     }
