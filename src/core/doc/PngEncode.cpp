@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <system_error>
 #include <thread>
@@ -293,14 +294,16 @@ struct EncodeJob {
     uint32_t width;
     uint32_t height;
     StripLayout layout;
-    std::vector<uint8_t> filtered;             // every row: filter type byte, then the row
+    // Every row: filter type byte, then the row. Written whole before it is read, so it is
+    // not zero-filled first.
+    std::unique_ptr<uint8_t[]> filtered;
     std::vector<std::vector<uint8_t>> strips;  // deflated strips
     std::vector<uLong> adlers;                 // Adler-32 of each strip's filtered bytes
     std::atomic<uint32_t> rowsDeflated{0};
 
     size_t RowBytes() const { return size_t{width} * kBytesPerPixel; }
     const uint8_t* StripData(size_t strip) const {
-        return filtered.data() + layout.FirstRow(strip) * layout.filteredRowBytes;
+        return filtered.get() + layout.FirstRow(strip) * layout.filteredRowBytes;
     }
     size_t StripLength(size_t strip) const {
         return size_t{layout.EndRow(strip, height) - layout.FirstRow(strip)} *
@@ -321,7 +324,7 @@ bool FilterStrip(EncodeJob& job, size_t strip) {
     for (uint32_t y = job.layout.FirstRow(strip); y < job.layout.EndRow(strip, job.height); ++y) {
         const uint8_t* row = job.pixels + y * rowBytes;
         const uint8_t* previous = y == 0 ? zeroRow.data() : row - rowBytes;
-        FilterRow(row, previous, rowBytes, job.filtered.data() + y * job.layout.filteredRowBytes,
+        FilterRow(row, previous, rowBytes, job.filtered.get() + y * job.layout.filteredRowBytes,
                   scratch.data());
     }
     return true;
@@ -330,7 +333,7 @@ bool FilterStrip(EncodeJob& job, size_t strip) {
 bool DeflateStripOf(EncodeJob& job, size_t strip, const KeepGoing& keepGoing) {
     const uint8_t* data = job.StripData(strip);
     const size_t length = job.StripLength(strip);
-    const size_t before = static_cast<size_t>(data - job.filtered.data());
+    const size_t before = static_cast<size_t>(data - job.filtered.get());
     const size_t dictionaryLength = std::min(before, kWindowSize);
     job.adlers[strip] = adler32(adler32(0, nullptr, 0), data, static_cast<uInt>(length));
     const StripInput input{
@@ -391,7 +394,9 @@ bool EncodeRgbaPng(const uint8_t* pixels, uint32_t width, uint32_t height,
     EncodeJob job{pixels, width, height, StripLayout(width, height), {}, {}, {}};
     const size_t startSize = out.size();
     try {
-        ResizeLarge(job.filtered, job.layout.filteredRowBytes * height);
+        const size_t filteredBytes = job.layout.filteredRowBytes * height;
+        job.filtered = std::make_unique_for_overwrite<uint8_t[]>(filteredBytes);
+        AdviseHugePages(job.filtered.get(), filteredBytes);
         job.strips.resize(job.layout.count);
         job.adlers.resize(job.layout.count);
     } catch (const std::bad_alloc&) {
