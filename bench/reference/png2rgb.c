@@ -6,7 +6,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 
-static int decode(FILE *in, FILE *out) {
+static int decode(FILE* in, FILE* out) {
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, NULL, NULL, NULL);
     png_infop info = png ? png_create_info_struct(png) : NULL;
     png_bytep volatile row = NULL; /* set after setjmp, freed after a longjmp */
@@ -38,13 +38,13 @@ static int decode(FILE *in, FILE *out) {
     return 1;
 }
 
-int main(int argc, char **argv) {
+int main(int argc, char** argv) {
     if (argc != 3) {
         fprintf(stderr, "usage: png2rgb IN.png OUT.rgb\n");
         return 2;
     }
-    FILE *in = fopen(argv[1], "rb");
-    FILE *out = fopen(argv[2], "wb");
+    FILE* in = fopen(argv[1], "rb");
+    FILE* out = fopen(argv[2], "wb");
     if (in == NULL || out == NULL) {
         fprintf(stderr, "png2rgb: cannot open %s\n", in == NULL ? argv[1] : argv[2]);
         return 1;
