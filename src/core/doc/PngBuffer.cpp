@@ -216,8 +216,9 @@ bool ReadInterlaced(ReadJob& job, CPngRowSink& sink, std::string& error) {
         error = CorruptDataMessage(job.error);
         return false;
     }
-    for (png_uint_32 y = 0; y < job.height; ++y)
+    for (png_uint_32 y = 0; y < job.height; ++y) {
         sink.Row(y, rows[y]);
+    }
     return true;
 }
 
