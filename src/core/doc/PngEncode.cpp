@@ -360,8 +360,20 @@ uLong StreamAdler(const EncodeJob& job) {
     return adler;
 }
 
+// Bytes the whole file takes: signature, IHDR, one IDAT a strip (zlib header and checksum
+// inside), IEND; each chunk 12 bytes around its data.
+size_t PngFileSize(const EncodeJob& job) {
+    constexpr size_t kChunkFrame = 12;
+    size_t size = 8 + (kChunkFrame + 13) + kChunkFrame + 2 + 4;
+    for (const std::vector<uint8_t>& strip : job.strips)
+        size += kChunkFrame + strip.size();
+    return size;
+}
+
 void AppendPng(const EncodeJob& job, std::vector<uint8_t>& out) {
     static constexpr uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    // One allocation for the file rather than copies as it grows.
+    ReserveLarge(out, out.size() + PngFileSize(job));
     out.insert(out.end(), kSignature, kSignature + 8);
     std::vector<uint8_t> header;
     AppendBe32(header, job.width);
