@@ -10,11 +10,10 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev clang-format
   pasmo
-  # only for the hardening scripts: the conformance tables' reference decoder, the memory
-  # checker, and peak memory figures
-  imagemagick valgrind time
-  # only for bench/compare.sh: the timer and the C-array writer it compares against
-  hyperfine xxd
+  # only for the hardening and benchmark scripts: the conformance tables' reference decoder
+  # and the comparisons' other side, the memory checker, peak memory figures, the
+  # whole-process timer, and the C-array writer bench/compare.sh sets beside ours
+  imagemagick valgrind time hyperfine xxd
   dpkg-dev file man-db groff-base desktop-file-utils
 )
 # The desktop program: Qt 6 Widgets and Qt Test (moc and rcc come with the dev tools, the

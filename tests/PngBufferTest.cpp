@@ -258,8 +258,36 @@ TEST_P(ValidPngSuiteFile, DecodesLikeTheReference) {
     EXPECT_EQ(CountMismatches(png, raw, false), 0);
 }
 
+// The document's one-pass load builds the very block the buffer's decode leads to.
+TEST_P(ValidPngSuiteFile, LoadsTheSameBlockInOnePass) {
+    const std::vector<uint8_t> bytes = SuiteBytes(GetParam());
+    CPngBuffer png;
+    ASSERT_TRUE(DecodeBytes(png, bytes)) << png.GetError();
+    for (const bool isPicture : {true, false}) {
+        const std::unique_ptr<BmpImage> want = BuildBlockFromPng(png, isPicture);
+        std::string error;
+        const std::unique_ptr<BmpImage> got =
+            DecodePngAsBlock(bytes.data(), bytes.size(), isPicture, error);
+        ASSERT_NE(want, nullptr);
+        ASSERT_NE(got, nullptr) << error;
+        EXPECT_TRUE(std::equal(want->Data(), want->Data() + want->Size(), got->Data(),
+                               got->Data() + got->Size()))
+            << (isPicture ? "picture" : "mask");
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(PngSuite, ValidPngSuiteFile, testing::ValuesIn(SuiteFiles(false)),
                          StemName);
+
+// Both ways of loading refuse the bytes, with the same message.
+void ExpectBothRefuse(const std::vector<uint8_t>& bytes, const std::string& what) {
+    CPngBuffer png;
+    EXPECT_FALSE(DecodeBytes(png, bytes)) << what;
+    EXPECT_FALSE(png.GetError().empty()) << what;
+    std::string error;
+    EXPECT_EQ(DecodePngAsBlock(bytes.data(), bytes.size(), true, error), nullptr) << what;
+    EXPECT_EQ(error, png.GetError()) << what;
+}
 
 class CorruptPngSuiteFile : public testing::TestWithParam<std::string> {};
 
@@ -269,6 +297,10 @@ TEST_P(CorruptPngSuiteFile, IsRefusedWithAMessage) {
     EXPECT_FALSE(png.GetError().empty());
     EXPECT_EQ(png.GetWidth(), 0u);
     EXPECT_EQ(png.GetHeight(), 0u);
+}
+
+TEST_P(CorruptPngSuiteFile, IsRefusedAlikeByTheOnePassLoad) {
+    ExpectBothRefuse(SuiteBytes(GetParam()), GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(PngSuite, CorruptPngSuiteFile, testing::ValuesIn(SuiteFiles(true)),
@@ -287,8 +319,7 @@ TEST_P(TruncatedPng, EveryPrefixIsRefused) {
     for (size_t length = 0; length < bytes.size(); ++length) {
         // An exact-size copy, so a read past the end is caught by the address sanitizer.
         const std::vector<uint8_t> prefix(bytes.begin(), bytes.begin() + length);
-        EXPECT_FALSE(DecodeBytes(png, prefix)) << "prefix of " << length << " bytes";
-        EXPECT_FALSE(png.GetError().empty()) << "prefix of " << length << " bytes";
+        ExpectBothRefuse(prefix, "prefix of " + std::to_string(length) + " bytes");
     }
 }
 
@@ -497,6 +528,21 @@ INSTANTIATE_TEST_SUITE_P(Values, SetRgbaByte,
                                          ByteCase{0.5f, 127}, ByteCase{0.999f, 254},
                                          ByteCase{1.5f, 126}, ByteCase{-0.5f, 129}));
 
+// Saving stores a picture's colour bytes as they are; that is what the float path gives.
+TEST(PngBufferBytes, EveryByteSurvivesTheFloatPath) {
+    CPngBuffer png;
+    ASSERT_TRUE(png.Allocate(256, 1));
+    for (uint32_t c = 0; c < 256; ++c) {
+        const float value = static_cast<float>(c) / 255.0f;
+        png.SetRgba(c, 0, value, value, value, value);
+    }
+    for (uint32_t c = 0; c < 256; ++c) {
+        for (int channel = 0; channel < 4; ++channel) {
+            ASSERT_EQ(png.Row(0)[4 * c + static_cast<uint32_t>(channel)], c);
+        }
+    }
+}
+
 TEST(PngAllocate, RefusesSizesBeyondTheLimits) {
     const ClaimedSize sizes[] = {{0, 1}, {1, 0}, {40000, 1}, {8193, 8193}};
     for (const ClaimedSize& size : sizes) {
@@ -606,6 +652,22 @@ TEST(PngDocumentRules, AlphaAndBlackGiveTheDocumentColours) {
     }
 }
 
+// The block is built with whole numbers; for every alpha and component byte they give what
+// the single-precision rule gives.
+TEST(PngDocumentRules, WholeNumberWeightingMatchesTheFloatRuleForEveryPair) {
+    int mismatches = 0;
+    for (unsigned a = 0; a < 256; ++a) {
+        for (unsigned c = 0; c < 256; ++c) {
+            const unsigned want = Weighted(a / 255.0f, c / 255.0f);
+            if (PremultiplyBytes(a, c) != want && mismatches++ == 0) {
+                ADD_FAILURE() << "alpha " << a << ", component " << c << ": "
+                              << unsigned{PremultiplyBytes(a, c)} << ", expected " << want;
+            }
+        }
+    }
+    EXPECT_EQ(mismatches, 0);
+}
+
 TEST(PngDocumentRules, BlockKeepsThePictureUpright) {
     CPngBuffer png;
     ASSERT_TRUE(png.Allocate(1, 3));
@@ -628,6 +690,145 @@ TEST(PngDocumentRules, EmptyBufferGivesNoBlock) {
 
 // ---------------------------------------------------------------------------------------
 // Saving a block.
+
+// A picture large enough to be deflated in several strips on several threads, in bands
+// of 64 rows that each make another filter type win: small noise (none; only the top band,
+// as it deflates slowly), ramps along the row (sub), one row repeated (up), x - y
+// (average), and a column pattern plus a row pattern (Paeth).
+std::vector<uint8_t> BandedPixels(uint32_t width, uint32_t height) {
+    std::vector<uint8_t> pixels(size_t{width} * height * 4);
+    uint32_t seed = 12345;
+    const auto noise = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) & 15u;
+    };
+    std::vector<uint32_t> columnPattern(width);
+    for (uint32_t& value : columnPattern)
+        value = noise() * 9;
+    for (uint32_t y = 0; y < height; ++y) {
+        const uint32_t rowPattern = noise() * 11;
+        for (uint32_t x = 0; x < width; ++x) {
+            uint32_t value = 0;
+            switch (y < 64 ? 0 : 1 + (y / 64) % 4) {
+                case 0:
+                    value = noise() & 3;
+                    break;
+                case 1:
+                    value = 3 * x + rowPattern;
+                    break;
+                case 2:
+                    value = columnPattern[x] ^ (x >> 4);
+                    break;
+                case 3:
+                    value = x - y;
+                    break;
+                default:
+                    value = columnPattern[x] + rowPattern;
+                    break;
+            }
+            uint8_t* p = pixels.data() + 4 * (size_t{y} * width + x);
+            for (int channel = 0; channel < 4; ++channel) {
+                p[channel] = static_cast<uint8_t>(value + static_cast<uint32_t>(channel));
+            }
+        }
+    }
+    return pixels;
+}
+
+// The filter type bytes of a PNG's rows, read with zlib from its IDAT chunks.
+std::vector<uint8_t> FilterTypes(const std::vector<uint8_t>& png, const RawPng& raw) {
+    std::vector<uint8_t> stream;
+    for (size_t at = 8; at + 12 <= png.size(); at += 12 + ReadBe32(png, at)) {
+        if (std::memcmp(png.data() + at + 4, "IDAT", 4) == 0) {
+            stream.insert(stream.end(), png.begin() + static_cast<long>(at) + 8,
+                          png.begin() + static_cast<long>(at + 8 + ReadBe32(png, at)));
+        }
+    }
+    const size_t rowBytes = size_t{raw.width} * 4 + 1;
+    std::vector<uint8_t> filtered(rowBytes * raw.height);
+    uLongf length = static_cast<uLongf>(filtered.size());
+    EXPECT_EQ(
+        uncompress(filtered.data(), &length, stream.data(), static_cast<uLong>(stream.size())),
+        Z_OK);
+    std::vector<uint8_t> types;
+    for (uint32_t y = 0; y < raw.height; ++y)
+        types.push_back(filtered[rowBytes * y]);
+    return types;
+}
+
+TEST(PngEncode, LargePictureRoundTripsThroughLibpng) {
+    constexpr uint32_t kWidth = 1024;
+    constexpr uint32_t kHeight = 1100;
+    CPngBuffer png;
+    ASSERT_TRUE(png.Allocate(kWidth, kHeight));
+    const std::vector<uint8_t> pixels = BandedPixels(kWidth, kHeight);
+    for (uint32_t y = 0; y < kHeight; ++y) {
+        std::memcpy(png.Row(y), pixels.data() + size_t{y} * kWidth * 4, size_t{kWidth} * 4);
+    }
+    std::vector<uint8_t> bytes;
+    uint32_t rowsTold = 0;
+    ASSERT_TRUE(png.Encode(bytes, [&] { return ++rowsTold, true; })) << png.GetError();
+    EXPECT_EQ(rowsTold, kHeight);
+
+    RawPng raw;
+    std::string error;
+    ASSERT_TRUE(ReadRawPng(bytes, raw, error)) << error;
+    EXPECT_EQ(raw.colorType, PNG_COLOR_TYPE_RGB_ALPHA);
+    EXPECT_EQ(raw.bitDepth, 8);
+    ASSERT_EQ(raw.width, kWidth);
+    ASSERT_EQ(raw.height, kHeight);
+    for (uint32_t y = 0; y < kHeight; ++y) {
+        ASSERT_TRUE(std::equal(raw.rows[y].begin(), raw.rows[y].end(),
+                               pixels.begin() + static_cast<long>(size_t{y} * kWidth * 4)))
+            << "row " << y;
+    }
+    const std::vector<uint8_t> types = FilterTypes(bytes, raw);
+    for (uint8_t type = 0; type < 5; ++type) {
+        EXPECT_NE(std::find(types.begin(), types.end(), type), types.end()) << "filter " << +type;
+    }
+}
+
+// A picture large enough that the one-pass load builds the block on a second thread: the
+// same block as the buffer's path, and a copy cut short is refused alike part of the way.
+TEST(PngLoad, LargePictureLoadsAlikeAndACutCopyIsRefused) {
+    constexpr uint32_t kSide = 1024;
+    CPngBuffer source;
+    ASSERT_TRUE(source.Allocate(kSide, kSide));
+    const std::vector<uint8_t> pixels = BandedPixels(kSide, kSide);
+    for (uint32_t y = 0; y < kSide; ++y) {
+        std::memcpy(source.Row(y), pixels.data() + size_t{y} * kSide * 4, size_t{kSide} * 4);
+    }
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(source.Encode(bytes)) << source.GetError();
+
+    CPngBuffer png;
+    ASSERT_TRUE(DecodeBytes(png, bytes)) << png.GetError();
+    for (const bool isPicture : {true, false}) {
+        const std::unique_ptr<BmpImage> want = BuildBlockFromPng(png, isPicture);
+        std::string error;
+        const std::unique_ptr<BmpImage> got =
+            DecodePngAsBlock(bytes.data(), bytes.size(), isPicture, error);
+        ASSERT_NE(got, nullptr) << error;
+        EXPECT_TRUE(std::equal(want->Data(), want->Data() + want->Size(), got->Data(),
+                               got->Data() + got->Size()));
+    }
+    const std::vector<uint8_t> cut(bytes.begin(),
+                                   bytes.begin() + static_cast<long>(bytes.size() / 2));
+    ExpectBothRefuse(cut, "first half");
+}
+
+TEST(PngEncode, StopsWhenToldAndKeepsTheOutput) {
+    CPngBuffer png;
+    ASSERT_TRUE(png.Allocate(1024, 1100));
+    for (const uint32_t stopAt : {1u, 600u, 1100u}) {
+        std::vector<uint8_t> out = {9};
+        uint32_t rowsTold = 0;
+        EXPECT_FALSE(png.Encode(out, [&] { return ++rowsTold < stopAt; })) << stopAt;
+        EXPECT_EQ(rowsTold, stopAt);
+        EXPECT_EQ(png.GetError(), "cannot write PNG: stopped");
+        EXPECT_EQ(out, std::vector<uint8_t>{9});
+    }
+}
 
 TEST(PngEncodeBlock, IndexedPictureRoundTripsWithItsPaletteColours) {
     std::vector<uint32_t> palette;

@@ -319,15 +319,14 @@ void CheckDepth(const FormatInfo& format, const CPIXMILLDoc& doc, const std::str
                        std::to_string(doc.GetBitCount()) + " (--force converts it anyway)"};
 }
 
-// How often the worker is looked at: often enough that the end of a run that takes a few
-// tens of milliseconds (a large picture in a fast format) is seen at once.
-constexpr long kWorkerPollMilliseconds = 5;
-
-// Waits for the worker, showing progress and turning a signal into a cancel.
+// Waits for the worker, showing progress and turning a signal into a cancel. The end of the
+// work is seen at the next look, so the looks are frequent: a tenth of a second between
+// them added 50 ms on average to every run.
 void WaitForWorker(CPIXMILLDoc& doc, CSignalWatch& signals) {
+    constexpr long kLookMilliseconds = 5;
     CProgressLine line("converting");
     while (doc.IsBusy()) {
-        if (signals.Wait(kWorkerPollMilliseconds) != 0) doc.RequestCancel();
+        if (signals.Wait(kLookMilliseconds) != 0) doc.RequestCancel();
         line.Show(doc.GetUnitsDone(), doc.GetUnitsTotal());
     }
     doc.WaitForConversion();

@@ -14,9 +14,12 @@ void CDataOutput::Comment(std::string_view text) {
 }
 
 void CDataOutput::PutBinary(std::span<const uint32_t> values) {
-    m_bytes.clear();
+    // Sized once and filled in place: this runs for every row of the large binary kinds.
+    const auto width = static_cast<size_t>(m_nBinaryBytes);
+    m_bytes.resize(values.size() * width);
+    uint8_t* out = m_bytes.data();
     for (const uint32_t value : values) {
-        AppendLittleEndian(m_bytes, value, m_nBinaryBytes);
+        out = StoreLittleEndian(out, value, width);
     }
     m_file.Write(m_bytes.data(), m_bytes.size());
 }

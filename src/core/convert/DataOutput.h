@@ -14,11 +14,19 @@
 
 namespace pixmill {
 
+// Stores `value` as `bytes` bytes (1, 2 or 4), low byte first; returns the end.
+inline uint8_t* StoreLittleEndian(uint8_t* out, uint32_t value, size_t bytes) {
+    for (size_t i = 0; i < bytes; ++i) {
+        *out++ = static_cast<uint8_t>(value >> (8 * i));
+    }
+    return out;
+}
+
 // Appends `value` as `bytes` bytes (1, 2 or 4), low byte first.
 inline void AppendLittleEndian(std::vector<uint8_t>& out, uint32_t value, int bytes) {
-    for (int i = 0; i < bytes; ++i) {
-        out.push_back(static_cast<uint8_t>(value >> (8 * i)));
-    }
+    const size_t at = out.size();
+    out.resize(at + static_cast<size_t>(bytes));
+    StoreLittleEndian(out.data() + at, value, static_cast<size_t>(bytes));
 }
 
 class CDataOutput {

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "doc/ByteOrder.h"
-#include "doc/LargeBlock.h"
+#include "doc/LargeBuffer.h"
 
 namespace pixmill {
 
@@ -73,7 +73,7 @@ std::unique_ptr<BmpImage> BmpImage::Create(int32_t width, int32_t height, int bi
     const std::optional<BlockShape> shape = ShapeOf(width, height, bitCount, colors);
     if (!shape) return nullptr;
     std::vector<uint8_t> bytes;
-    ReserveLargeBlock(bytes, shape->offBits + shape->imageSize);
+    ReserveLarge(bytes, shape->offBits + shape->imageSize);
     bytes.resize(shape->offBits + shape->imageSize, 0);
     WriteHeaders(*shape, bytes);
     return std::unique_ptr<BmpImage>(new BmpImage(std::move(bytes)));

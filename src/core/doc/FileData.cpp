@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "doc/LargeBlock.h"
+#include "doc/LargeBuffer.h"
 
 namespace pixmill {
 
@@ -45,7 +45,7 @@ Status ReadAll(int fd, const std::string& path, size_t expected, std::vector<uin
     size_t used = data.size();
     // One byte beyond the expected end, so that the end of file is seen without growing.
     if (expected >= used) {
-        ReserveLargeBlock(data, expected + 1);
+        ReserveLarge(data, expected + 1);
         data.resize(expected + 1);
     }
     for (;;) {

@@ -138,13 +138,11 @@ Status CPIXMILLDoc::InstallBmp(const CFile& file, const Status& read,
 
 Status CPIXMILLDoc::LoadPng(const CFile& file) {
     if (Status busy = RefuseWhileBusy(file.m_strGivenPath); !busy) return busy;
-    CPngBuffer png;
-    if (!png.Decode(file.m_data.data(), file.m_data.size())) {
-        return Status::Error(file.m_strGivenPath + ": " + png.GetError());
-    }
     const bool picture = m_nShow == 0;
-    std::unique_ptr<BmpImage> image = BuildBlockFromPng(png, picture);
-    if (!image) return Status::Error(file.m_strGivenPath + ": out of memory");
+    std::string error;
+    std::unique_ptr<BmpImage> image =
+        DecodePngAsBlock(file.m_data.data(), file.m_data.size(), picture, error);
+    if (!image) return Status::Error(file.m_strGivenPath + ": " + error);
     m_nImageSize = static_cast<int>(image->Size());
     if (picture) {
         InstallPicture(std::move(image));

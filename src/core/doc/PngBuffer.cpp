@@ -8,6 +8,8 @@
 #include <new>
 
 #include "doc/BmpImage.h"
+#include "doc/LargeBuffer.h"
+#include "doc/PngEncode.h"
 
 // libpng reports errors through a callback that must not return. Ours copies the message
 // into a plain buffer and longjmps back to the setjmp in one of the small "phase" functions
@@ -47,13 +49,8 @@ struct ReadJob {
     png_uint_32 width;
     png_uint_32 height;
     int headerPixelDepth;
+    bool interlaced;
     size_t rowBytes;
-};
-
-// Where the write callback appends the encoded bytes.
-struct WriteTarget {
-    std::vector<uint8_t>* out;
-    const std::function<bool()>* rowWritten;  // may be empty
 };
 
 void OnPngError(png_structp png, png_const_charp message) {
@@ -76,29 +73,6 @@ void ReadFromMemory(png_structp png, png_bytep data, size_t length) {
     std::memcpy(data, reader->next, length);
     reader->next += length;
     reader->left -= length;
-}
-
-// Appends a whole chunk at once. std::bad_alloc must not travel through libpng, so it is
-// caught here and turned into a libpng error once the handler has finished.
-void WriteToVector(png_structp png, png_bytep data, size_t length) {
-    auto* target = static_cast<WriteTarget*>(png_get_io_ptr(png));
-    bool failed = false;
-    try {
-        target->out->insert(target->out->end(), data, data + length);
-    } catch (const std::bad_alloc&) {
-        failed = true;
-    }
-    if (failed) png_error(png, "out of memory");
-}
-
-void FlushNothing(png_structp) {}
-
-// Called by libpng after each row. The callback has returned before png_error leaves
-// this frame, so no C++ object is skipped by the longjmp.
-void OnRowWritten(png_structp png, png_uint_32, int) {
-    auto* target = static_cast<WriteTarget*>(png_get_io_ptr(png));
-    const bool goOn = !*target->rowWritten || (*target->rowWritten)();
-    if (!goOn) png_error(png, "stopped");
 }
 
 // libpng capitalises the first word of most messages ("Invalid IHDR data"); ours are
@@ -145,13 +119,15 @@ bool ReadHeader(ReadJob* job) {
     png_get_IHDR(job->png, job->info, &job->width, &job->height, &bitDepth, &colorType, nullptr,
                  nullptr, nullptr);
     job->headerPixelDepth = png_get_channels(job->png, job->info) * bitDepth;
+    job->interlaced = png_get_interlace_type(job->png, job->info) != PNG_INTERLACE_NONE;
     SetRgbaTransforms(job->png, job->info, bitDepth, colorType);
     job->rowBytes = png_get_rowbytes(job->png, job->info);
     return true;
 }
 
-// Second phase: decodes every row (all interlace passes) and reads the chunks after the
-// image data, so a bad CRC or a missing IEND there refuses the file as well.
+// Second phase, interlaced files: decodes every row (all passes) into the whole picture and
+// reads the chunks after the image data, so a bad CRC or a missing IEND there refuses the
+// file as well.
 bool ReadPixels(ReadJob* job, png_bytepp rows) {
     if (setjmp(png_jmpbuf(job->png)) != 0) return false;
     png_read_image(job->png, rows);
@@ -159,17 +135,19 @@ bool ReadPixels(ReadJob* job, png_bytepp rows) {
     return true;
 }
 
-bool WriteRgba(png_structp png, png_infop info, WriteTarget* target, png_uint_32 width,
-               png_uint_32 height, png_bytepp rows) {
-    if (setjmp(png_jmpbuf(png)) != 0) return false;
-    png_set_write_fn(png, target, WriteToVector, FlushNothing);
-    png_set_write_status_fn(png, OnRowWritten);
-    png_set_compression_level(png, 9);
-    png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    png_write_image(png, rows);
-    png_write_end(png, info);
+// Hands each decoded row to the sink as soon as libpng has it; only one row is kept.
+void ReadEachRow(ReadJob* job, png_bytep row, CPngRowSink* sink) {
+    for (png_uint_32 y = 0; y < job->height; ++y) {
+        png_read_row(job->png, row, nullptr);
+        sink->Row(y, row);
+    }
+    png_read_end(job->png, nullptr);
+}
+
+// Second phase, files without interlace: as ReadPixels, one row at a time.
+bool ReadRows(ReadJob* job, png_bytep row, CPngRowSink* sink) {
+    if (setjmp(png_jmpbuf(job->png)) != 0) return false;
+    ReadEachRow(job, row, sink);
     return true;
 }
 
@@ -183,18 +161,6 @@ class ReadStructGuard {
 
   private:
     ReadJob& m_job;
-};
-
-class WriteStructGuard {
-  public:
-    WriteStructGuard(png_structp& png, png_infop& info) : m_png(png), m_info(info) {}
-    ~WriteStructGuard() { png_destroy_write_struct(&m_png, &m_info); }
-    WriteStructGuard(const WriteStructGuard&) = delete;
-    WriteStructGuard& operator=(const WriteStructGuard&) = delete;
-
-  private:
-    png_structp& m_png;
-    png_infop& m_info;
 };
 
 // Float 0..1 to a byte the way the program always has: scaled, truncated toward zero and
@@ -236,9 +202,44 @@ Status CheckStatedSize(const uint8_t* data, size_t length) {
     return CheckDimensions(ReadBe32(data + kIhdrWidthOffset), ReadBe32(data + kIhdrHeightOffset));
 }
 
+bool ReadInterlaced(ReadJob& job, CPngRowSink& sink, std::string& error) {
+    std::vector<uint8_t> pixels;
+    std::vector<png_bytep> rows;
+    try {
+        pixels.resize(size_t{job.width} * job.height * kBytesPerPixel);
+        rows = RowPointers(pixels, job.width, job.height);
+    } catch (const std::bad_alloc&) {
+        error = "out of memory for the picture";
+        return false;
+    }
+    if (!ReadPixels(&job, rows.data())) {
+        error = CorruptDataMessage(job.error);
+        return false;
+    }
+    for (png_uint_32 y = 0; y < job.height; ++y) {
+        sink.Row(y, rows[y]);
+    }
+    return true;
+}
+
+bool ReadNonInterlaced(ReadJob& job, CPngRowSink& sink, std::string& error) {
+    std::vector<uint8_t> row;
+    try {
+        row.resize(job.rowBytes);
+    } catch (const std::bad_alloc&) {
+        error = "out of memory for the picture";
+        return false;
+    }
+    if (!ReadRows(&job, row.data(), &sink)) {
+        error = CorruptDataMessage(job.error);
+        return false;
+    }
+    return true;
+}
+
 // Runs both read phases on a job whose structs exist. The header is checked against the
-// program's size limits before the pixels are allocated.
-bool DecodeWithJob(ReadJob& job, std::vector<uint8_t>& pixels, std::string& error) {
+// program's size limits before the sink allocates anything.
+bool DecodeWithJob(ReadJob& job, CPngRowSink& sink, std::string& error) {
     if (!ReadHeader(&job)) {
         error = CorruptDataMessage(job.error);
         return false;
@@ -251,32 +252,53 @@ bool DecodeWithJob(ReadJob& job, std::vector<uint8_t>& pixels, std::string& erro
         error = "unsupported PNG pixel layout";
         return false;
     }
-    std::vector<png_bytep> rows;
-    try {
-        pixels.assign(size_t{job.width} * job.height * kBytesPerPixel, 0);
-        rows = RowPointers(pixels, job.width, job.height);
-    } catch (const std::bad_alloc&) {
-        error = "out of memory for the picture";
-        return false;
-    }
-    if (!ReadPixels(&job, rows.data())) {
-        error = CorruptDataMessage(job.error);
-        return false;
-    }
-    return true;
+    if (!sink.Begin(job.width, job.height, job.headerPixelDepth == 32, error)) return false;
+    return job.interlaced ? ReadInterlaced(job, sink, error) : ReadNonInterlaced(job, sink, error);
 }
+
+// Keeps the decoded rows as the buffer's picture.
+class PixelsSink : public CPngRowSink {
+  public:
+    explicit PixelsSink(std::vector<uint8_t>& pixels) : m_pixels(pixels) {}
+
+    bool Begin(uint32_t width, uint32_t height, bool usesAlpha, std::string& error) override {
+        m_nWidth = width;
+        m_nHeight = height;
+        m_bUsesAlpha = usesAlpha;
+        m_rowBytes = size_t{width} * kBytesPerPixel;
+        try {
+            ResizeLarge(m_pixels, m_rowBytes * height);
+        } catch (const std::bad_alloc&) {
+            error = "out of memory for the picture";
+            return false;
+        }
+        return true;
+    }
+    void Row(uint32_t y, const uint8_t* rgba) override {
+        std::memcpy(m_pixels.data() + m_rowBytes * y, rgba, m_rowBytes);
+    }
+
+    uint32_t Width() const { return m_nWidth; }
+    uint32_t Height() const { return m_nHeight; }
+    bool UsesAlpha() const { return m_bUsesAlpha; }
+
+  private:
+    std::vector<uint8_t>& m_pixels;
+    size_t m_rowBytes = 0;
+    uint32_t m_nWidth = 0;
+    uint32_t m_nHeight = 0;
+    bool m_bUsesAlpha = false;
+};
 
 }  // namespace
 
-bool CPngBuffer::Decode(const uint8_t* data, size_t length) {
-    Release();
-    m_strError.clear();
+bool DecodePngRows(const uint8_t* data, size_t length, CPngRowSink& sink, std::string& error) {
     if (!HasPngSignature(data, length)) {
-        m_strError = "not a PNG file (bad signature)";
+        error = "not a PNG file (bad signature)";
         return false;
     }
     if (const Status size = CheckStatedSize(data, length); !size) {
-        m_strError = size.message;
+        error = size.message;
         return false;
     }
     ReadJob job{};
@@ -285,15 +307,22 @@ bool CPngBuffer::Decode(const uint8_t* data, size_t length) {
     if (job.png != nullptr) job.info = png_create_info_struct(job.png);
     ReadStructGuard guard(job);
     if (job.png == nullptr || job.info == nullptr) {
-        m_strError = "out of memory for the PNG reader";
+        error = "out of memory for the PNG reader";
         return false;
     }
+    return DecodeWithJob(job, sink, error);
+}
+
+bool CPngBuffer::Decode(const uint8_t* data, size_t length) {
+    Release();
+    m_strError.clear();
     std::vector<uint8_t> pixels;
-    if (!DecodeWithJob(job, pixels, m_strError)) return false;
+    PixelsSink sink(pixels);
+    if (!DecodePngRows(data, length, sink, m_strError)) return false;
     m_pixels = std::move(pixels);
-    m_nWidth = job.width;
-    m_nHeight = job.height;
-    m_nHeaderPixelDepth = job.headerPixelDepth;
+    m_nWidth = sink.Width();
+    m_nHeight = sink.Height();
+    m_bUsesAlpha = sink.UsesAlpha();
     return true;
 }
 
@@ -304,11 +333,11 @@ bool CPngBuffer::Allocate(uint32_t width, uint32_t height) {
         m_strError = size.message;
         return false;
     }
-    m_pixels.assign(size_t{width} * height * kBytesPerPixel, 0);
+    ResizeLarge(m_pixels, size_t{width} * height * kBytesPerPixel);
     m_nWidth = width;
     m_nHeight = height;
     // A buffer filled by the program carries real alpha, like an 8-bit RGBA file.
-    m_nHeaderPixelDepth = 32;
+    m_bUsesAlpha = true;
     return true;
 }
 
@@ -323,7 +352,7 @@ void CPngBuffer::GetRgba(float rgba[4], uint32_t x, uint32_t y) const {
     rgba[2] = p[2] / 255.0f;
     // Only 32-bit kinds count their alpha; tRNS and the alpha of other depths are ignored,
     // as the program has always shown such files.
-    rgba[3] = m_nHeaderPixelDepth == 32 ? p[3] / 255.0f : 1.0f;
+    rgba[3] = UsesAlpha() ? p[3] / 255.0f : 1.0f;
 }
 
 void CPngBuffer::SetRgba(uint32_t x, uint32_t y, float red, float green, float blue, float alpha) {
@@ -337,32 +366,14 @@ void CPngBuffer::SetRgba(uint32_t x, uint32_t y, float red, float green, float b
 
 bool CPngBuffer::Encode(std::vector<uint8_t>& out, const std::function<bool()>& rowWritten) {
     m_strError.clear();
-    ErrorSlot error{};
-    png_structp png =
-        png_create_write_struct(PNG_LIBPNG_VER_STRING, &error, OnPngError, OnPngWarning);
-    png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
-    WriteStructGuard guard(png, info);
-    if (png == nullptr || info == nullptr) {
-        m_strError = "out of memory for the PNG writer";
-        return false;
-    }
-    std::vector<png_bytep> rows = RowPointers(m_pixels, m_nWidth, m_nHeight);
-    WriteTarget target{&out, &rowWritten};
-    const size_t startSize = out.size();
-    if (!WriteRgba(png, info, &target, m_nWidth, m_nHeight, rows.data())) {
-        // Leave no half-written file behind what the caller already had.
-        out.resize(startSize);
-        m_strError = "cannot write PNG: " + LowerFirstWord(error.message);
-        return false;
-    }
-    return true;
+    return EncodeRgbaPng(m_pixels.data(), m_nWidth, m_nHeight, out, m_strError, rowWritten);
 }
 
 void CPngBuffer::Release() {
     std::vector<uint8_t>().swap(m_pixels);
     m_nWidth = 0;
     m_nHeight = 0;
-    m_nHeaderPixelDepth = 0;
+    m_bUsesAlpha = false;
 }
 
 }  // namespace pixmill

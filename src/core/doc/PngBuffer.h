@@ -11,6 +11,25 @@
 
 namespace pixmill {
 
+// Receives the rows of a PNG as DecodePngRows decodes them.
+class CPngRowSink {
+  public:
+    virtual ~CPngRowSink() = default;
+    // Told the picture's size, and whether its alpha counts (see CPngBuffer::GetRgba), once
+    // the header has passed the size limits and before any row. False (with `error` set)
+    // stops the decoding.
+    virtual bool Begin(uint32_t width, uint32_t height, bool usesAlpha, std::string& error) = 0;
+    // Row y (0 = top) as width x 4 bytes, as CPngBuffer keeps them; rows come top first,
+    // each once. Must not throw.
+    virtual void Row(uint32_t y, const uint8_t* rgba) = 0;
+};
+
+// Decodes a whole PNG held in memory, with the checks and messages of CPngBuffer::Decode,
+// handing the rows to `sink` as they come without keeping the picture (interlaced files
+// are decoded whole first). False with `error` set on failure; the sink may then have
+// had some rows already.
+bool DecodePngRows(const uint8_t* data, size_t length, CPngRowSink& sink, std::string& error);
+
 class CPngBuffer {
   public:
     CPngBuffer() = default;
@@ -37,6 +56,14 @@ class CPngBuffer {
     void GetRgba(float rgba[4], uint32_t x, uint32_t y) const;
     void SetRgba(uint32_t x, uint32_t y, float red, float green, float blue, float alpha);
 
+    // Row y (0 = top, below the height) as width x 4 bytes: red, green, blue, then alpha or
+    // the filler.
+    const uint8_t* Row(uint32_t y) const { return m_pixels.data() + RowOffset(y); }
+    uint8_t* Row(uint32_t y) { return m_pixels.data() + RowOffset(y); }
+
+    // Whether the alpha bytes count (see GetRgba).
+    bool UsesAlpha() const { return m_bUsesAlpha; }
+
     // Appends an 8-bit RGBA PNG of the buffer to `out`. False with GetError() on failure,
     // or when `rowWritten` (told after each row) returns false; `out` is then as it was.
     bool Encode(std::vector<uint8_t>& out, const std::function<bool()>& rowWritten = {});
@@ -45,10 +72,11 @@ class CPngBuffer {
 
   private:
     void Release();
+    size_t RowOffset(uint32_t y) const { return size_t{y} * m_nWidth * 4; }
 
     uint32_t m_nWidth = 0;
     uint32_t m_nHeight = 0;
-    int m_nHeaderPixelDepth = 0;    // channels x bit depth as the decoded file's header gives it
+    bool m_bUsesAlpha = false;      // the decoded file's header gives 32 bits a pixel
     std::vector<uint8_t> m_pixels;  // width x height x 4 bytes, top row first
     std::string m_strError;
 };

@@ -1,49 +1,173 @@
 #include "doc/PngConvert.h"
 
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <exception>
+#include <thread>
+
 #include "doc/PixelRows.h"
 
 namespace pixmill {
 
 namespace {
 
-// Colour component c (0..1) weighted by alpha, as a byte. Single-precision float and
-// truncation, exactly as pictures have always been converted.
-uint8_t Premultiply(float alpha, float component) {
-    return static_cast<uint8_t>(static_cast<int>((alpha * component) * 255.0f));
-}
-
-// Writes one pixel of the block row as blue, green, red.
-void StorePixel(uint8_t* pixel, const float rgba[4], bool isPicture) {
-    const bool isBlack = rgba[0] == 0.0f && rgba[1] == 0.0f && rgba[2] == 0.0f;
-    if (isPicture && isBlack && rgba[3] > 0.0f) {
-        pixel[0] = pixel[1] = pixel[2] = 1;
-        return;
+// The picture's own colours are bytes already; stored as they are, they give the same PNG
+// pixels as the float path the buffer offers (c / 255, times 255, truncated, is c again).
+void StoreRgbaRow(const std::vector<uint32_t>& colors, bool keepAlpha, uint8_t* rgba) {
+    for (const uint32_t rgb : colors) {
+        rgba[0] = static_cast<uint8_t>(rgb >> 16);
+        rgba[1] = static_cast<uint8_t>(rgb >> 8);
+        rgba[2] = static_cast<uint8_t>(rgb);
+        rgba[3] = keepAlpha ? static_cast<uint8_t>(rgb >> 24) : 0xFF;
+        rgba += 4;
     }
-    pixel[0] = Premultiply(rgba[3], rgba[2]);
-    pixel[1] = Premultiply(rgba[3], rgba[1]);
-    pixel[2] = Premultiply(rgba[3], rgba[0]);
 }
 
-float ComponentOf(uint32_t rgb, int shift) {
-    return static_cast<float>((rgb >> shift) & 0xFF) / 255.0f;
-}
+// Pictures from this many pixels up are built on a second thread.
+constexpr uint64_t kOverlapPixels = uint64_t{1} << 20;
+// Decoded rows that may wait for the builder.
+constexpr size_t kRingBytes = size_t{4} << 20;
+
+// Builds the block as the decoder hands the rows over. For a large picture on a machine
+// with more than one core, a second thread builds the block rows while the decoder inflates
+// the next ones: each decoded row is copied into a ring of rows that the builder empties.
+class BlockSink : public CPngRowSink {
+  public:
+    explicit BlockSink(bool isPicture) : m_bPicture(isPicture) {}
+    ~BlockSink() override { StopBuilder(true); }
+    BlockSink(const BlockSink&) = delete;
+    BlockSink& operator=(const BlockSink&) = delete;
+
+    bool Begin(uint32_t width, uint32_t height, bool usesAlpha, std::string& error) override {
+        m_image =
+            BmpImage::CreateStandard24(static_cast<int32_t>(width), static_cast<int32_t>(height));
+        if (m_image == nullptr) {
+            error = "out of memory";
+            return false;
+        }
+        m_nWidth = width;
+        m_nHeight = height;
+        m_bUsesAlpha = usesAlpha;
+        if (uint64_t{width} * height >= kOverlapPixels && std::thread::hardware_concurrency() > 1) {
+            StartBuilder();
+        }
+        return true;
+    }
+
+    void Row(uint32_t y, const uint8_t* rgba) override {
+        if (!m_builder.joinable()) {
+            BuildRow(y, rgba);
+            return;
+        }
+        // Wait for the builder to free the slot, then hand the row over.
+        for (uint32_t built = m_built.load(std::memory_order_acquire); y - built >= m_nRingRows;
+             built = m_built.load(std::memory_order_acquire)) {
+            m_built.wait(built, std::memory_order_acquire);
+        }
+        std::memcpy(Slot(y), rgba, RowBytes());
+        m_decoded.store(y + 1, std::memory_order_release);
+        m_decoded.notify_one();
+    }
+
+    // The block, once every row has been handed over.
+    std::unique_ptr<BmpImage> Take() {
+        StopBuilder(false);
+        return std::move(m_image);
+    }
+
+  private:
+    size_t RowBytes() const { return size_t{m_nWidth} * 4; }
+    uint8_t* Slot(uint32_t y) { return m_ring.data() + (y % m_nRingRows) * RowBytes(); }
+
+    void BuildRow(uint32_t y, const uint8_t* rgba) {
+        BuildBlockRow(rgba, m_nWidth, m_bUsesAlpha, m_bPicture,
+                      m_image->Row(static_cast<int32_t>(y)));
+    }
+
+    // Without a ring or a thread the rows are simply built on the decoder's thread.
+    void StartBuilder() {
+        try {
+            m_nRingRows = static_cast<uint32_t>(
+                std::clamp<size_t>(kRingBytes / RowBytes(), 2, size_t{m_nHeight}));
+            m_ring.resize(size_t{m_nRingRows} * RowBytes());
+            m_builder = std::thread([this] { BuildHandedRows(); });
+        } catch (const std::exception&) {
+            std::vector<uint8_t>().swap(m_ring);
+        }
+    }
+
+    void BuildHandedRows() {
+        for (uint32_t next = 0; next < m_nHeight;) {
+            m_decoded.wait(next, std::memory_order_acquire);
+            if (m_bStop.load()) return;
+            const uint32_t ready = std::min(m_decoded.load(std::memory_order_acquire), m_nHeight);
+            for (; next < ready; ++next)
+                BuildRow(next, Slot(next));
+            m_built.store(next, std::memory_order_release);
+            m_built.notify_one();
+        }
+    }
+
+    // After the last row the builder ends by itself; `abandon` ends it at once, for a
+    // decoding that failed part of the way.
+    void StopBuilder(bool abandon) {
+        if (!m_builder.joinable()) return;
+        if (abandon) {
+            m_bStop.store(true);
+            m_decoded.store(m_nHeight + 1, std::memory_order_release);
+            m_decoded.notify_one();
+        }
+        m_builder.join();
+    }
+
+    bool m_bPicture;
+    bool m_bUsesAlpha = false;
+    uint32_t m_nWidth = 0;
+    uint32_t m_nHeight = 0;
+    std::unique_ptr<BmpImage> m_image;
+    uint32_t m_nRingRows = 0;
+    std::vector<uint8_t> m_ring;
+    std::atomic<uint32_t> m_decoded{0};  // rows handed over
+    std::atomic<uint32_t> m_built{0};    // rows built, their slots free again
+    std::atomic<bool> m_bStop{false};
+    std::thread m_builder;
+};
 
 }  // namespace
 
-std::unique_ptr<BmpImage> BuildBlockFromPng(const CPngBuffer& png, bool isPicture) {
-    const int32_t width = static_cast<int32_t>(png.GetWidth());
-    const int32_t height = static_cast<int32_t>(png.GetHeight());
-    std::unique_ptr<BmpImage> image = BmpImage::CreateStandard24(width, height);
-    if (image == nullptr) return nullptr;
-    for (int32_t y = 0; y < height; ++y) {
-        uint8_t* row = image->Row(y);
-        for (int32_t x = 0; x < width; ++x) {
-            float rgba[4];
-            png.GetRgba(rgba, static_cast<uint32_t>(x), static_cast<uint32_t>(y));
-            StorePixel(row + 3 * static_cast<size_t>(x), rgba, isPicture);
+void BuildBlockRow(const uint8_t* rgba, size_t width, bool useAlpha, bool isPicture, uint8_t* bgr) {
+    for (size_t x = 0; x < width; ++x, rgba += 4, bgr += 3) {
+        const unsigned alpha = useAlpha ? rgba[3] : 255u;
+        // Pure black that is not fully transparent stays apart from transparency.
+        if (isPicture && alpha > 0 && (rgba[0] | rgba[1] | rgba[2]) == 0) {
+            bgr[0] = bgr[1] = bgr[2] = 1;
+            continue;
         }
+        bgr[0] = PremultiplyBytes(alpha, rgba[2]);
+        bgr[1] = PremultiplyBytes(alpha, rgba[1]);
+        bgr[2] = PremultiplyBytes(alpha, rgba[0]);
+    }
+}
+
+std::unique_ptr<BmpImage> BuildBlockFromPng(const CPngBuffer& png, bool isPicture) {
+    const uint32_t width = png.GetWidth();
+    const uint32_t height = png.GetHeight();
+    std::unique_ptr<BmpImage> image =
+        BmpImage::CreateStandard24(static_cast<int32_t>(width), static_cast<int32_t>(height));
+    if (image == nullptr) return nullptr;
+    for (uint32_t y = 0; y < height; ++y) {
+        BuildBlockRow(png.Row(y), width, png.UsesAlpha(), isPicture,
+                      image->Row(static_cast<int32_t>(y)));
     }
     return image;
+}
+
+std::unique_ptr<BmpImage> DecodePngAsBlock(const uint8_t* data, size_t length, bool isPicture,
+                                           std::string& error) {
+    BlockSink sink(isPicture);
+    if (!DecodePngRows(data, length, sink, error)) return nullptr;
+    return sink.Take();
 }
 
 bool EncodeBlockAsPng(const BmpImage& image, std::vector<uint8_t>& out, std::string& error,
@@ -62,12 +186,7 @@ bool EncodeBlockAsPng(const BmpImage& image, std::vector<uint8_t>& out, std::str
     std::vector<uint32_t> colors(static_cast<size_t>(width));
     for (int y = 0; y < height; ++y) {
         rows.ReadColors(y, colors);
-        for (int x = 0; x < width; ++x) {
-            const uint32_t rgb = colors[static_cast<size_t>(x)];
-            png.SetRgba(static_cast<uint32_t>(x), static_cast<uint32_t>(y), ComponentOf(rgb, 16),
-                        ComponentOf(rgb, 8), ComponentOf(rgb, 0),
-                        keepAlpha ? ComponentOf(rgb, 24) : 1.0f);
-        }
+        StoreRgbaRow(colors, keepAlpha, png.Row(static_cast<uint32_t>(y)));
         if (!goOn()) {
             error = "stopped";
             return false;

@@ -19,6 +19,23 @@ namespace pixmill {
 // apart from transparency. Null when the buffer is empty.
 std::unique_ptr<BmpImage> BuildBlockFromPng(const CPngBuffer& png, bool isPicture);
 
+// Decodes a PNG held in memory straight into the block BuildBlockFromPng would build from
+// it, a row at a time, without an RGBA copy of the picture. Null with `error` set (as
+// CPngBuffer::Decode sets it) when the file cannot be decoded.
+std::unique_ptr<BmpImage> DecodePngAsBlock(const uint8_t* data, size_t length, bool isPicture,
+                                           std::string& error);
+
+// Colour component c weighted by alpha a, both bytes: a x c / 255, truncated. For every
+// pair this is the byte the single-precision rule (a/255 x c/255) x 255, truncated, gives,
+// which is how pictures have always been converted.
+inline uint8_t PremultiplyBytes(unsigned alpha, unsigned component) {
+    return static_cast<uint8_t>(alpha * component / 255u);
+}
+
+// One block row (blue, green, red per pixel) from one row of 8-bit RGBA, by the rules of
+// BuildBlockFromPng; alpha counts only when `useAlpha`, otherwise it is taken as 255.
+void BuildBlockRow(const uint8_t* rgba, size_t width, bool useAlpha, bool isPicture, uint8_t* bgr);
+
 // Appends an 8-bit RGBA PNG of the block to `out`: the picture's own colours (palette
 // colours for indexed blocks), alpha 255 (or, with `keepAlpha`, the top byte of a 32-bit
 // block's pixels). False with `error` set on failure, or when `progress` (told rows done

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "doc/LargeBlock.h"
+#include "doc/LargeBuffer.h"
 #include "doc/PixelRows.h"
 #include "edit/Standard24.h"
 
@@ -106,7 +106,7 @@ class CLuminancePlane {
     static std::vector<uint8_t> PlaneBytes(int width, int height) {
         const size_t size = static_cast<size_t>(width) * static_cast<size_t>(height);
         std::vector<uint8_t> bytes;
-        ReserveLargeBlock(bytes, size);
+        ReserveLarge(bytes, size);
         bytes.resize(size);
         return bytes;
     }
