@@ -124,7 +124,16 @@ void CConversionJob::SetTotalUnits(uint64_t total) {
 bool CConversionJob::Continue() {
     const uint64_t done = m_progress.done.fetch_add(1) + 1;
     if (m_progress.onUnit) m_progress.onUnit(done, m_progress.total.load());
-    std::this_thread::yield();
+    // Other ready threads get the processor after a unit once a millisecond of work has
+    // passed since they last did. A yield after every unit, as rows of a few microseconds
+    // go, cost more than the conversion on a busy machine: each one can hand over a whole
+    // time slice.
+    constexpr auto kWorkBetweenYields = std::chrono::milliseconds(1);
+    const auto now = std::chrono::steady_clock::now();
+    if (now - m_lastYield >= kWorkBetweenYields) {
+        std::this_thread::yield();
+        m_lastYield = now;
+    }
     return m_cancel.load() == 0 && !Failed();
 }
 

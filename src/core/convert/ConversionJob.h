@@ -6,6 +6,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -109,8 +110,8 @@ class CConversionJob {
 
     // Progress: the number of units the walk will make, then Continue after each one.
     void SetTotalUnits(uint64_t total);
-    // Counts one unit done, gives the processor away, and tells whether to go on: false
-    // once a cancel was asked for or an output failed.
+    // Counts one unit done, gives the processor away now and then, and tells whether to go
+    // on: false once a cancel was asked for or an output failed.
     bool Continue();
 
     // Puts the files in place or drops them, and says how the run ended.
@@ -127,6 +128,7 @@ class CConversionJob {
     OutputPlace m_mainPlace;
     COutputFiles m_outputs;
     CRawFile m_ignored;  // handed out by CreateMain after a failure
+    std::chrono::steady_clock::time_point m_lastYield = std::chrono::steady_clock::now();
 };
 
 // Runs the request's converter in a job and ends it. Whatever the converter throws
