@@ -343,16 +343,23 @@ void RunConvert(const ConvertOptions& options, bool nameGiven, CSignalWatch& sig
     CPIXMILLDoc doc;
     LoadDocument(doc, options.input, options.mask, edits, signals);
     if (!options.force) CheckDepth(format, doc, options.input);
-    const CLossReport losses =
-        CheckLoss({format, format.kinds[kind], *doc.GetBitmap(), doc.GetMask()});
-    if (options.strict && !losses.Empty()) {
-        PrintLosses(losses, "error");
-        throw CommandError{options.input + ": the conversion would lose data (--strict)",
-                           kExitLoss};
+    const CLossInput lossInput{format, format.kinds[kind], *doc.GetBitmap(), doc.GetMask()};
+    CLossReport losses;
+    if (options.strict) {
+        losses = CheckLoss(lossInput);
+        if (!losses.Empty()) {
+            PrintLosses(losses, "error");
+            throw CommandError{options.input + ": the conversion would lose data (--strict)",
+                               kExitLoss};
+        }
     }
     signals.ExitIfReceived();
     Check(doc.StartConversion(output.c_str(), format.index, kind,
                               nameGiven ? options.name.c_str() : nullptr));
+    // Without --strict nothing waits on the check, so it reads the picture here while the
+    // worker converts it (the picture cannot change during a run): on a second core it
+    // costs the run no time. With --quiet nobody reads it.
+    if (!options.strict && !options.quiet) losses = CheckLoss(lossInput);
     WaitForWorker(doc, signals);
     const ConversionResult& result = doc.GetConversionResult();
     if (signals.Received() != 0) {
