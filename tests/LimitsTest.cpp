@@ -65,6 +65,16 @@ std::vector<uint8_t> PngBomb(uint32_t width, uint32_t height, size_t inflated) {
     return png;
 }
 
+// A valid 8 x 8 grey PNG whose text chunk's length field claims 1.6 GB, with the file
+// ending a few bytes into it.
+std::vector<uint8_t> PngWithHugeTextChunk() {
+    std::vector<uint8_t> png = PngBomb(8, 8, 8 * 9);
+    png.resize(png.size() - 12);  // drop IEND
+    PutBe32(png, 1634140217u);
+    png.insert(png.end(), {'t', 'E', 'X', 't', 'T', 'i', 't', 'l', 'e', 0});
+    return png;
+}
+
 // A BMP whose header states width x height at `bits` (RLE8 for 8 bits, so a small file may
 // state any size), with only `dataBytes` of pixel data.
 std::vector<uint8_t> HugeBmp(int32_t width, int32_t height, int bits, size_t dataBytes) {
@@ -145,6 +155,8 @@ INSTANTIATE_TEST_SUITE_P(
                   kTooLarge},
         // Within the limits but far more pixel data than the file holds: refused on the file
         // size before the block is made.
+        // A chunk other than the image data is not taken at a length the file cannot hold.
+        LimitCase{"huge-text-chunk.png", PngWithHugeTextChunk, "corrupt PNG data"},
         LimitCase{"short-data.bmp", [] { return HugeBmp(8192, 8192, 32, 4096); },
                   "pixel data runs past the end of the file"}),
     [](const testing::TestParamInfo<LimitCase>& info) {

@@ -2,8 +2,10 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <cctype>
 #include <csetjmp>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -51,6 +53,7 @@ struct ReadJob {
     int headerPixelDepth;
     bool interlaced;
     size_t rowBytes;
+    png_alloc_size_t largestAllocation;  // what libpng may take at once (AllocationCap)
 };
 
 void OnPngError(png_structp png, png_const_charp message) {
@@ -191,6 +194,26 @@ uint32_t ReadBe32(const uint8_t* p) {
            static_cast<uint32_t>(p[2]) << 8 | static_cast<uint32_t>(p[3]);
 }
 
+// libpng reads a chunk other than the image data whole, into memory it takes at the
+// length the chunk's header states, before it reads the data: a text chunk claiming 1.6 GB
+// in a file of 800 bytes took 1.6 GB. No chunk of a real file is longer than the file, and
+// libpng's own rows, palettes and inflate state stay far below 16 MiB, so a request beyond
+// both can only come from such a length. libpng skips an ancillary chunk it cannot take
+// memory for, with a warning; the file is then refused as corrupt, as it would have been.
+png_alloc_size_t AllocationCap(size_t fileLength) {
+    constexpr png_alloc_size_t kSmallCap = png_alloc_size_t{16} << 20;
+    return std::max<png_alloc_size_t>(kSmallCap, png_alloc_size_t{2} * fileLength);
+}
+
+png_voidp CappedMalloc(png_structp png, png_alloc_size_t size) {
+    const auto* cap = static_cast<const png_alloc_size_t*>(png_get_mem_ptr(png));
+    return size <= *cap ? std::malloc(size) : nullptr;
+}
+
+void FreeMemory(png_structp, png_voidp memory) {
+    std::free(memory);
+}
+
 // Checks the size the IHDR chunk states against the program's limits before libpng reads
 // it. libpng would refuse a side beyond its user limits inside its own IHDR check, as
 // "invalid IHDR data", which does not tell the user that the picture is merely too large.
@@ -303,7 +326,9 @@ bool DecodePngRows(const uint8_t* data, size_t length, CPngRowSink& sink, std::s
     }
     ReadJob job{};
     job.reader = {data, length};
-    job.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &job.error, OnPngError, OnPngWarning);
+    job.largestAllocation = AllocationCap(length);
+    job.png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, &job.error, OnPngError, OnPngWarning,
+                                       &job.largestAllocation, CappedMalloc, FreeMemory);
     if (job.png != nullptr) job.info = png_create_info_struct(job.png);
     ReadStructGuard guard(job);
     if (job.png == nullptr || job.info == nullptr) {
