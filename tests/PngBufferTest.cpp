@@ -756,15 +756,21 @@ std::vector<uint8_t> FilterTypes(const std::vector<uint8_t>& png, const RawPng& 
     return types;
 }
 
+// A buffer holding `pixels` (width x height, four bytes a pixel, top row first).
+void FillBuffer(CPngBuffer& png, const std::vector<uint8_t>& pixels, uint32_t width,
+                uint32_t height) {
+    ASSERT_TRUE(png.Allocate(width, height));
+    for (uint32_t y = 0; y < height; ++y) {
+        std::memcpy(png.Row(y), pixels.data() + size_t{y} * width * 4, size_t{width} * 4);
+    }
+}
+
 TEST(PngEncode, LargePictureRoundTripsThroughLibpng) {
     constexpr uint32_t kWidth = 1024;
     constexpr uint32_t kHeight = 1100;
     CPngBuffer png;
-    ASSERT_TRUE(png.Allocate(kWidth, kHeight));
     const std::vector<uint8_t> pixels = BandedPixels(kWidth, kHeight);
-    for (uint32_t y = 0; y < kHeight; ++y) {
-        std::memcpy(png.Row(y), pixels.data() + size_t{y} * kWidth * 4, size_t{kWidth} * 4);
-    }
+    ASSERT_NO_FATAL_FAILURE(FillBuffer(png, pixels, kWidth, kHeight));
     std::vector<uint8_t> bytes;
     uint32_t rowsTold = 0;
     ASSERT_TRUE(png.Encode(bytes, [&] { return ++rowsTold, true; })) << png.GetError();
@@ -793,11 +799,8 @@ TEST(PngEncode, LargePictureRoundTripsThroughLibpng) {
 TEST(PngLoad, LargePictureLoadsAlikeAndACutCopyIsRefused) {
     constexpr uint32_t kSide = 1024;
     CPngBuffer source;
-    ASSERT_TRUE(source.Allocate(kSide, kSide));
     const std::vector<uint8_t> pixels = BandedPixels(kSide, kSide);
-    for (uint32_t y = 0; y < kSide; ++y) {
-        std::memcpy(source.Row(y), pixels.data() + size_t{y} * kSide * 4, size_t{kSide} * 4);
-    }
+    ASSERT_NO_FATAL_FAILURE(FillBuffer(source, pixels, kSide, kSide));
     std::vector<uint8_t> bytes;
     ASSERT_TRUE(source.Encode(bytes)) << source.GetError();
 
