@@ -259,8 +259,9 @@ TEST_P(ValidPngSuiteFile, DecodesLikeTheReference) {
 }
 
 // The document's one-pass load builds the very block the buffer's decode leads to.
-TEST_P(ValidPngSuiteFile, LoadsTheSameBlockInOnePass) {
-    const std::vector<uint8_t> bytes = SuiteBytes(GetParam());
+// The one-pass load of `bytes` gives the block the buffer's decode leads to, as picture and
+// as mask.
+void ExpectOnePassLoadMatchesBuffer(const std::vector<uint8_t>& bytes) {
     CPngBuffer png;
     ASSERT_TRUE(DecodeBytes(png, bytes)) << png.GetError();
     for (const bool isPicture : {true, false}) {
@@ -274,6 +275,10 @@ TEST_P(ValidPngSuiteFile, LoadsTheSameBlockInOnePass) {
                                got->Data() + got->Size()))
             << (isPicture ? "picture" : "mask");
     }
+}
+
+TEST_P(ValidPngSuiteFile, LoadsTheSameBlockInOnePass) {
+    ExpectOnePassLoadMatchesBuffer(SuiteBytes(GetParam()));
 }
 
 INSTANTIATE_TEST_SUITE_P(PngSuite, ValidPngSuiteFile, testing::ValuesIn(SuiteFiles(false)),
@@ -803,18 +808,7 @@ TEST(PngLoad, LargePictureLoadsAlikeAndACutCopyIsRefused) {
     ASSERT_NO_FATAL_FAILURE(FillBuffer(source, pixels, kSide, kSide));
     std::vector<uint8_t> bytes;
     ASSERT_TRUE(source.Encode(bytes)) << source.GetError();
-
-    CPngBuffer png;
-    ASSERT_TRUE(DecodeBytes(png, bytes)) << png.GetError();
-    for (const bool isPicture : {true, false}) {
-        const std::unique_ptr<BmpImage> want = BuildBlockFromPng(png, isPicture);
-        std::string error;
-        const std::unique_ptr<BmpImage> got =
-            DecodePngAsBlock(bytes.data(), bytes.size(), isPicture, error);
-        ASSERT_NE(got, nullptr) << error;
-        EXPECT_TRUE(std::equal(want->Data(), want->Data() + want->Size(), got->Data(),
-                               got->Data() + got->Size()));
-    }
+    ExpectOnePassLoadMatchesBuffer(bytes);
     const std::vector<uint8_t> cut(bytes.begin(),
                                    bytes.begin() + static_cast<long>(bytes.size() / 2));
     ExpectBothRefuse(cut, "first half");
