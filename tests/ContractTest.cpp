@@ -19,6 +19,7 @@
 #include "BmpFixture.h"
 #include "DocFixture.h"
 #include "FaultFixture.h"
+#include "FormatCases.h"
 #include "TestFiles.h"
 #include "convert/FormatTable.h"
 #include "convert/Names.h"
@@ -29,41 +30,10 @@ namespace {
 using test::ReadFileBytes;
 using test::TempDir;
 
-struct ContractCase {
-    const FormatInfo* format;
-    int kind;
-};
-
-std::vector<ContractCase> AllConverterKinds() {
-    std::vector<ContractCase> cases;
-    for (const FormatInfo& format : AllFormats()) {
-        if (format.convert == nullptr) continue;
-        for (int kind = 0; kind < format.kindCount; ++kind) {
-            cases.push_back({&format, kind});
-        }
-    }
-    return cases;
-}
-
-std::string CaseName(const testing::TestParamInfo<ContractCase>& info) {
-    std::string name = std::string(info.param.format->shortName) + "_" +
-                       std::string(KindText(info.param.format->kinds[info.param.kind]));
-    for (char& c : name) {
-        if (c == '-') c = '_';
-    }
-    return name;
-}
-
-// The first depth the format is meant for, in the order a user most often has them.
-int DepthFor(const FormatInfo& format) {
-    for (const int bits : {4, 8, 24, 1}) {
-        if (format.IsOfferedFor(bits)) return bits;
-    }
-    return 24;
-}
+using ContractCase = test::FormatKindCase;
 
 std::vector<uint8_t> PictureFile(const FormatInfo& format, int width, int height, int seed) {
-    const int bits = DepthFor(format);
+    const int bits = test::FirstOfferedDepth(format);
     std::vector<uint32_t> palette;
     if (bits < 16) {
         for (int i = 0; i < (1 << bits); ++i) {
@@ -292,8 +262,9 @@ TEST_P(ConverterContractTest, TinyPicturesAreConvertedOrRefusedCleanly) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(AllFormats, ConverterContractTest, testing::ValuesIn(AllConverterKinds()),
-                         CaseName);
+INSTANTIATE_TEST_SUITE_P(AllFormats, ConverterContractTest,
+                         testing::ValuesIn(test::ConverterKinds(/*decodableOnly=*/false)),
+                         test::FormatKindCaseName);
 
 }  // namespace
 }  // namespace pixmill

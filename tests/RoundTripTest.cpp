@@ -11,6 +11,7 @@
 
 #include "BmpFixture.h"
 #include "DocFixture.h"
+#include "FormatCases.h"
 #include "TestFiles.h"
 #include "convert/FormatTable.h"
 #include "decode/DecodeJob.h"
@@ -40,37 +41,7 @@ bool MaySideFileDiffer(ConvertFormat format, const std::string& extension) {
     return false;
 }
 
-struct RoundTripCase {
-    const FormatInfo* format;
-    int kind;
-};
-
-std::vector<RoundTripCase> DecodableKinds() {
-    std::vector<RoundTripCase> cases;
-    for (const FormatInfo& format : AllFormats()) {
-        if (format.convert == nullptr || format.decode == nullptr) continue;
-        for (int kind = 0; kind < format.kindCount; ++kind) {
-            cases.push_back({&format, kind});
-        }
-    }
-    return cases;
-}
-
-std::string CaseName(const testing::TestParamInfo<RoundTripCase>& info) {
-    std::string name = std::string(info.param.format->shortName) + "_" +
-                       std::string(KindText(info.param.format->kinds[info.param.kind]));
-    for (char& c : name) {
-        if (c == '-') c = '_';
-    }
-    return name;
-}
-
-int DepthFor(const FormatInfo& format) {
-    for (const int bits : {4, 8, 24, 1}) {
-        if (format.IsOfferedFor(bits)) return bits;
-    }
-    return 24;
-}
+using RoundTripCase = test::FormatKindCase;
 
 // Random pixels (every index of the table, any colour) and a random colour table.
 std::vector<uint8_t> RandomPicture(int width, int height, int bits, uint32_t seed) {
@@ -126,8 +97,9 @@ TEST_P(RoundTripTest, ConvertingTheDecodedPictureGivesTheSameData) {
         first.SetShow(1);
         ASSERT_TRUE(test::LoadBytes(first, mask, "mask.bmp"));
         first.SetShow(0);
-        ASSERT_TRUE(test::LoadBytes(first, RandomPicture(width, height, DepthFor(Format()), seed),
-                                    "pic.bmp"));
+        ASSERT_TRUE(test::LoadBytes(
+            first, RandomPicture(width, height, test::FirstOfferedDepth(Format()), seed),
+            "pic.bmp"));
         TempDir firstDir;
         const auto original = Convert(first, firstDir);
 
@@ -162,7 +134,9 @@ TEST_P(RoundTripTest, ConvertingTheDecodedPictureGivesTheSameData) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(AllFormats, RoundTripTest, testing::ValuesIn(DecodableKinds()), CaseName);
+INSTANTIATE_TEST_SUITE_P(AllFormats, RoundTripTest,
+                         testing::ValuesIn(test::ConverterKinds(/*decodableOnly=*/true)),
+                         test::FormatKindCaseName);
 
 }  // namespace
 }  // namespace pixmill
