@@ -127,6 +127,11 @@ class CSignalWatch {
         return signal > 0 ? signal : 0;
     }
     int Received() const { return m_nSignal; }
+    // Whether a signal has arrived, without waiting.
+    bool Pending() {
+        Wait(0);
+        return m_nSignal != 0;
+    }
     // Exits with 128 + signal when one has arrived.
     void ExitIfReceived() {
         Wait(0);
@@ -332,34 +337,88 @@ void WaitForWorker(CPIXMILLDoc& doc, CSignalWatch& signals) {
     doc.WaitForConversion();
 }
 
+// What a conversion is started with once the picture is there.
+struct ConversionStart {
+    const FormatInfo& format;
+    int kind;
+    std::string output;
+    const char* dataName;  // null: from the input's name
+};
+
+Status StartConversion(CPIXMILLDoc& doc, const ConversionStart& start) {
+    return doc.StartConversion(start.output.c_str(), start.format.index, start.kind,
+                               start.dataName);
+}
+
+// After the picture is loaded and checked: a signal that came meanwhile, then the start.
+void StartAfterLoad(CPIXMILLDoc& doc, const ConversionStart& start, CSignalWatch& signals) {
+    signals.ExitIfReceived();
+    Check(StartConversion(doc, start));
+}
+
+// Without --strict, a mask or edits, nothing needs the whole picture before the conversion
+// starts: a PNG's rows are converted as they are decoded, the decoding on this thread and
+// the conversion on the worker.
+bool CanStartWhileLoading(const ConvertOptions& options) {
+    return !options.strict && options.mask.empty() && options.edits.empty();
+}
+
+// Starts the conversion from inside the load when nothing stands in its way. Whatever does
+// (a depth the format is not for, a signal, a refused start) is told only after the load,
+// as when the load comes first: a file that fails to load is reported as such, with the
+// same message and status, and leaves no output.
+void LoadAndStart(CPIXMILLDoc& doc, const ConvertOptions& options, const ConversionStart& start,
+                  CSignalWatch& signals) {
+    bool startedEarly = false;
+    Status early;
+    Check(doc.OpenPictureAndStart(options.input, [&] {
+        const bool depthOk = options.force || start.format.IsOfferedFor(doc.GetBitCount());
+        if (depthOk && !signals.Pending()) {
+            startedEarly = true;
+            early = StartConversion(doc, start);
+        }
+        return Status::Ok();
+    }));
+    if (startedEarly) {
+        Check(early);
+        return;
+    }
+    if (!options.force) CheckDepth(start.format, doc, options.input);
+    StartAfterLoad(doc, start, signals);
+}
+
 void RunConvert(const ConvertOptions& options, bool nameGiven, CSignalWatch& signals) {
     const FormatInfo& format = ResolveFormat(options.format);
     const int kind = ResolveKind(format, options.kind);
-    const std::string output = OutputPath(options.output);
+    const ConversionStart start{format, kind, OutputPath(options.output),
+                                nameGiven ? options.name.c_str() : nullptr};
     if (nameGiven && options.name.empty()) {
         throw CommandError{"the data name (--name) must not be empty", kExitUsage};
     }
     const std::vector<EditStep> edits = ParseEdits(options.edits);
     CPIXMILLDoc doc;
-    LoadDocument(doc, options.input, options.mask, edits, signals);
-    if (!options.force) CheckDepth(format, doc, options.input);
-    const CLossInput lossInput{format, format.kinds[kind], *doc.GetBitmap(), doc.GetMask()};
     CLossReport losses;
-    if (options.strict) {
-        losses = CheckLoss(lossInput);
-        if (!losses.Empty()) {
-            PrintLosses(losses, "error");
-            throw CommandError{options.input + ": the conversion would lose data (--strict)",
-                               kExitLoss};
+    if (CanStartWhileLoading(options)) {
+        LoadAndStart(doc, options, start, signals);
+    } else {
+        LoadDocument(doc, options.input, options.mask, edits, signals);
+        if (!options.force) CheckDepth(format, doc, options.input);
+        if (options.strict) {
+            losses = CheckLoss({format, format.kinds[kind], *doc.GetBitmap(), doc.GetMask()});
+            if (!losses.Empty()) {
+                PrintLosses(losses, "error");
+                throw CommandError{options.input + ": the conversion would lose data (--strict)",
+                                   kExitLoss};
+            }
         }
+        StartAfterLoad(doc, start, signals);
     }
-    signals.ExitIfReceived();
-    Check(doc.StartConversion(output.c_str(), format.index, kind,
-                              nameGiven ? options.name.c_str() : nullptr));
     // Without --strict nothing waits on the check, so it reads the picture here while the
     // worker converts it (the picture cannot change during a run): on a second core it
     // costs the run no time. With --quiet nobody reads it.
-    if (!options.strict && !options.quiet) losses = CheckLoss(lossInput);
+    if (!options.strict && !options.quiet) {
+        losses = CheckLoss({format, format.kinds[kind], *doc.GetBitmap(), doc.GetMask()});
+    }
     WaitForWorker(doc, signals);
     const ConversionResult& result = doc.GetConversionResult();
     if (signals.Received() != 0) {

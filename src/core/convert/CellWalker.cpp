@@ -4,7 +4,7 @@ namespace pixmill {
 
 CCellWalker::CCellWalker(CConversionJob& job, const CellGrid& grid, PixelForm form)
     : m_job(job),
-      m_rows(job.PictureImage()),
+      m_rows(job.PictureRows()),
       m_grid(grid),
       m_form(form),
       m_nBandWidth(static_cast<size_t>(grid.across) * static_cast<size_t>(grid.cellWidth)) {}

@@ -134,10 +134,18 @@ bool CConversionJob::Continue() {
         std::this_thread::yield();
         m_lastYield = now;
     }
-    return m_cancel.load() == 0 && !Failed();
+    const bool pictureLost = m_request.pictureRows && m_request.pictureRows->Failed();
+    return m_cancel.load() == 0 && !Failed() && !pictureLost;
 }
 
 ConversionResult CConversionJob::Finish() {
+    // Outputs that are to be kept wait for the picture's load to end well: a converter
+    // may have finished without the last rows (formats that drop a partial cell), and the
+    // file may still turn out to be corrupt after them.
+    const bool keeping = m_cancel.load() == 0 && !Failed();
+    if (keeping && m_request.pictureRows && !m_request.pictureRows->WaitForEnd()) {
+        Fail(m_request.pictureName + ": the picture could not be loaded");
+    }
     const bool cancelled = m_cancel.load() != 0 && !Failed();
     const Status status = m_outputs.Finish(cancelled);
     if (!status) return {ConversionOutcome::Failed, status.message};

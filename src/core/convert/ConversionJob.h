@@ -20,6 +20,8 @@
 #include "convert/RawFile.h"
 #include "doc/BmpImage.h"
 #include "doc/DibAccess.h"
+#include "doc/PixelRows.h"
+#include "doc/RowsReady.h"
 
 namespace pixmill {
 
@@ -43,7 +45,11 @@ struct CConversionRequest {
     int colors = 0;
     std::shared_ptr<const BmpImage> picture;
     std::shared_ptr<const BmpImage> mask;  // null when there is none
-    std::vector<FileIdentity> inputs;      // files the outputs must never replace
+    // The picture's rows as its loader publishes them, when the conversion starts while the
+    // picture is still being loaded; null when the whole picture is there. The mask is
+    // always whole.
+    std::shared_ptr<const CRowsReady> pictureRows;
+    std::vector<FileIdentity> inputs;  // files the outputs must never replace
 };
 
 // How far a run has got, in units of work (rows of characters or of pixels). Written by
@@ -62,8 +68,13 @@ class CConversionJob {
     CConversionJob(const CConversionJob&) = delete;
     CConversionJob& operator=(const CConversionJob&) = delete;
 
+    // The picture's header and colour table, which are there from the start.
     const CDibAccess& Picture() const { return m_picture; }
-    const BmpImage& PictureImage() const { return *m_request.picture; }
+    // The picture's pixels: the one way a converter reads them, since a row may still be
+    // on its way from the loader.
+    CPixelRows PictureRows() const {
+        return CPixelRows(*m_request.picture, m_request.pictureRows.get());
+    }
     // Null when there is no mask.
     const CDibAccess* Mask() const { return m_request.mask ? &m_mask : nullptr; }
     const BmpImage* MaskImage() const { return m_request.mask.get(); }
@@ -111,10 +122,12 @@ class CConversionJob {
     // Progress: the number of units the walk will make, then Continue after each one.
     void SetTotalUnits(uint64_t total);
     // Counts one unit done, gives the processor away now and then, and tells whether to go
-    // on: false once a cancel was asked for or an output failed.
+    // on: false once a cancel was asked for, an output failed or the picture's load failed.
     bool Continue();
 
-    // Puts the files in place or drops them, and says how the run ended.
+    // Puts the files in place or drops them, and says how the run ended. Before it keeps
+    // any output it waits for a picture still being loaded: when that load fails, the run
+    // fails and leaves no output.
     ConversionResult Finish();
 
   private:

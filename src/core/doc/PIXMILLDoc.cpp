@@ -67,16 +67,65 @@ CPIXMILLDoc::~CPIXMILLDoc() {
     StopConversion();
 }
 
-Status CPIXMILLDoc::OnOpenDocument(const std::string& path) {
-    CFile file;
+Status CPIXMILLDoc::ReadPictureFile(const std::string& path, CFile& file) {
     // The first bytes tell a file that is no picture, or not the kind its name says,
     // before a large file is read whole.
     const auto checkHead = [&path](std::span<const uint8_t> head) {
         return CheckPictureType(path, head);
     };
-    if (Status status = CFile::Read(path, file, checkHead); !status) return status;
+    return CFile::Read(path, file, checkHead);
+}
+
+Status CPIXMILLDoc::OnOpenDocument(const std::string& path) {
+    CFile file;
+    if (Status status = ReadPictureFile(path, file); !status) return status;
     StopConversion();
     return Serialize(file, &file.m_data);
+}
+
+Status CPIXMILLDoc::OpenPictureAndStart(const std::string& path,
+                                        const std::function<Status()>& started) {
+    if (m_nShow != 0)
+        return Status::Error(path + ": cannot open as the picture while the mask is shown");
+    CFile file;
+    if (Status status = ReadPictureFile(path, file); !status) return status;
+    StopConversion();
+    if (PictureTypeByName(file.GetFileName()) == PictureFileType::Png) {
+        return LoadPngAndStart(file, started);
+    }
+    if (Status loaded = Serialize(file, &file.m_data); !loaded) return loaded;
+    return started();
+}
+
+Status CPIXMILLDoc::LoadPngAndStart(const CFile& file, const std::function<Status()>& started) {
+    if (Status type = CheckPictureType(file.GetFileName(), file.m_data); !type) {
+        return Status::Error(file.m_strGivenPath + ": " + type.message);
+    }
+    PictureState before = SavePictureState();
+    bool installed = false;
+    std::optional<Status> refused;
+    const auto begin = [&](std::shared_ptr<const BmpImage> block,
+                           std::shared_ptr<const CRowsReady> rows) {
+        m_nImageSize = static_cast<int>(block->Size());
+        InstallPicture(std::move(block));
+        m_pPictureRows = std::move(rows);
+        installed = true;
+        FinishLoad(file);
+        Status status = started();
+        if (!status) refused = status;
+        return status;
+    };
+    std::string error;
+    const bool loaded = DecodePngPublishingRows(file.m_data.data(), file.m_data.size(),
+                                                /*isPicture=*/true, begin, error);
+    m_pPictureRows.reset();
+    if (loaded) return Status::Ok();
+    // The rows have ended as failed: a conversion started on them stops and drops its
+    // outputs by itself. A cancel would keep the side files that survive one.
+    WaitForConversion();
+    if (installed) RestorePictureState(std::move(before));
+    if (refused) return *refused;
+    return Status::Error(file.m_strGivenPath + ": " + error);
 }
 
 void CPIXMILLDoc::DeleteContents() {
@@ -165,7 +214,28 @@ Status CPIXMILLDoc::SetPicture(std::unique_ptr<BmpImage> image, const std::strin
     return Status::Ok();
 }
 
-void CPIXMILLDoc::InstallPicture(std::unique_ptr<BmpImage> image) {
+CPIXMILLDoc::PictureState CPIXMILLDoc::SavePictureState() const {
+    return {m_pBitmap,       m_pictureFile,   m_nImageSize,     m_nBitCount,
+            m_nPictureWidth, m_bEnable1Dto2D, m_bEnableConvert, m_bEnableFit,
+            m_bEnableEdit,   m_strFilePath,   m_strTitle};
+}
+
+void CPIXMILLDoc::RestorePictureState(PictureState state) {
+    m_pBitmap = std::move(state.picture);
+    m_pictureFile = std::move(state.file);
+    m_nImageSize = state.imageSize;
+    m_nBitCount = state.bitCount;
+    m_nPictureWidth = state.pictureWidth;
+    m_bEnable1Dto2D = state.enable1Dto2D;
+    m_bEnableConvert = state.enableConvert;
+    m_bEnableFit = state.enableFit;
+    m_bEnableEdit = state.enableEdit;
+    m_strFilePath = std::move(state.filePath);
+    SetTitle(state.title);
+    UpdateAllViews();
+}
+
+void CPIXMILLDoc::InstallPicture(std::shared_ptr<const BmpImage> image) {
     m_pBitmap = std::move(image);
     m_nBitCount = m_pBitmap->BitCount();
     m_nPictureWidth = m_pBitmap->Width();
@@ -358,6 +428,7 @@ CConversionRequest CPIXMILLDoc::MakeRequest(const FormatInfo& format, int kind) 
     request.colors = m_nColors;
     request.picture = m_pBitmap;
     request.mask = m_pMask;
+    request.pictureRows = m_pPictureRows;
     request.inputs = InputFiles();
     return request;
 }

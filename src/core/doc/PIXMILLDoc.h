@@ -18,6 +18,7 @@
 #include "convert/Names.h"
 #include "doc/BmpImage.h"
 #include "doc/FileData.h"
+#include "doc/RowsReady.h"
 
 namespace pixmill {
 
@@ -42,6 +43,16 @@ class CPIXMILLDoc {
     // Opens a file as the picture or, while the mask is shown, as the mask. A running
     // conversion is stopped first. On failure the document keeps what it had.
     Status OnOpenDocument(const std::string& path);
+
+    // Opens a file as the picture, as OnOpenDocument does while the picture is shown (it is
+    // refused while the mask is), and calls `started` as soon as the picture can be converted: for
+    // a PNG file once its header is read and its block made, while the rows are still being decoded
+    // (a conversion started there reads each row as soon as it is final, see CRowsReady); for a BMP
+    // file once it is loaded. Load errors are OnOpenDocument's, word for word; an error from
+    // `started` stops the load and is returned as it is. When the load fails after `started` ran,
+    // this waits for a conversion started there, which then ends as failed with no output in place,
+    // and the document is back to what it had.
+    Status OpenPictureAndStart(const std::string& path, const std::function<Status()>& started);
 
     // Stops a running conversion (cancel and wait), then releases the shown image.
     void DeleteContents();
@@ -152,6 +163,10 @@ class CPIXMILLDoc {
     // Serialize; given `takeBytes` (the file's own bytes), a BMP file's bytes may become
     // the picture's block and are then taken from it, which saves copying a large picture.
     Status Serialize(const CFile& file, std::vector<uint8_t>* takeBytes);
+    // Reads a picture file whole, refusing one whose first bytes are not what its name says.
+    static Status ReadPictureFile(const std::string& path, CFile& file);
+    // The PNG half of OpenPictureAndStart.
+    Status LoadPngAndStart(const CFile& file, const std::function<Status()>& started);
     // LoadBmp from `bytes`, the file's bytes taken over.
     Status LoadBmp(const CFile& file, std::vector<uint8_t>&& bytes);
     // The end of both LoadBmp: the reader's outcome, then the block as picture or mask.
@@ -162,7 +177,18 @@ class CPIXMILLDoc {
 
     void StopConversion();
     Status RefuseWhileBusy(const std::string& what) const;
-    void InstallPicture(std::unique_ptr<BmpImage> image);
+    void InstallPicture(std::shared_ptr<const BmpImage> image);
+    // What loading a picture changes, kept while a picture loads as it is converted, so a
+    // failed load can put it back.
+    struct PictureState {
+        std::shared_ptr<const BmpImage> picture;
+        std::optional<FileIdentity> file;
+        int imageSize, bitCount, pictureWidth;
+        int enable1Dto2D, enableConvert, enableFit, enableEdit;
+        std::string filePath, title;
+    };
+    PictureState SavePictureState() const;
+    void RestorePictureState(PictureState state);
     void SetDisplayState(int show);
     // Refused while a conversion runs, when the command is disabled, or when there is
     // nothing to edit.
@@ -189,6 +215,8 @@ class CPIXMILLDoc {
     // alive and unchanged whatever the document does meanwhile.
     std::shared_ptr<const BmpImage> m_pBitmap;
     std::shared_ptr<const BmpImage> m_pMask;
+    // The picture's rows while it is being loaded by OpenPictureAndStart; null otherwise.
+    std::shared_ptr<const CRowsReady> m_pPictureRows;
     std::optional<FileIdentity> m_pictureFile;  // the files they were loaded from
     std::optional<FileIdentity> m_maskFile;
     int m_nImageSize = 0;  // bytes of the block most recently read or built

@@ -56,23 +56,28 @@ void UnpackRow(const uint8_t* row, int bitCount, size_t count, T* out) {
 
 }  // namespace
 
-CPixelRows::CPixelRows(const BmpImage& image)
+CPixelRows::CPixelRows(const BmpImage& image, const CRowsReady* ready)
     : m_image(image),
+      m_pReady(ready),
       m_nWidth(image.Width()),
       m_nHeight(image.Height()),
       m_nBitCount(image.BitCount()),
       m_nColorCount(image.ColorCount()) {}
 
+size_t CPixelRows::ReadableWidth(int y, size_t wanted) const {
+    if (y < 0 || y >= m_nHeight) return 0;
+    if (m_pReady != nullptr && !m_pReady->WaitForRow(y)) return 0;
+    return std::min(wanted, static_cast<size_t>(m_nWidth));
+}
+
 void CPixelRows::ReadIndexes(int y, std::span<uint8_t> out) const {
-    const size_t inside =
-        (y < 0 || y >= m_nHeight) ? 0 : std::min(out.size(), static_cast<size_t>(m_nWidth));
+    const size_t inside = ReadableWidth(y, out.size());
     if (inside > 0) UnpackRow(m_image.Row(y), m_nBitCount, inside, out.data());
     std::fill(out.begin() + static_cast<std::ptrdiff_t>(inside), out.end(), uint8_t{0});
 }
 
 void CPixelRows::ReadColors(int y, std::span<uint32_t> out) const {
-    const size_t inside =
-        (y < 0 || y >= m_nHeight) ? 0 : std::min(out.size(), static_cast<size_t>(m_nWidth));
+    const size_t inside = ReadableWidth(y, out.size());
     if (inside > 0) {
         UnpackRow(m_image.Row(y), m_nBitCount, inside, out.data());
         if (m_nBitCount < 16) {

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstring>
 #include <exception>
+#include <new>
 #include <thread>
 
 #include "doc/PixelRows.h"
@@ -28,14 +29,26 @@ void StoreRgbaRow(const std::vector<uint32_t>& colors, bool keepAlpha, uint8_t* 
 constexpr uint64_t kOverlapPixels = uint64_t{1} << 20;
 // Decoded rows that may wait for the builder.
 constexpr size_t kRingBytes = size_t{4} << 20;
+// Built block rows are published to a reader in batches of about this size: a reader that
+// keeps up with the loader then wakes a few hundred times for a large picture, not once
+// a row.
+constexpr size_t kPublishBytes = size_t{256} << 10;
 
 // Builds the block as the decoder hands the rows over. For a large picture on a machine
 // with more than one core, a second thread builds the block rows while the decoder inflates
 // the next ones: each decoded row is copied into a ring of rows that the builder empties.
+//
+// Given `started`, the block is handed over as soon as the header is read, and the rows,
+// once built, are published to the reader through a CRowsReady; a load that does not end
+// well (a decoding error, a sink given up) marks it failed.
 class BlockSink : public CPngRowSink {
   public:
-    explicit BlockSink(bool isPicture) : m_bPicture(isPicture) {}
-    ~BlockSink() override { StopBuilder(true); }
+    explicit BlockSink(bool isPicture, const PngBlockStarted* started = nullptr)
+        : m_bPicture(isPicture), m_pStarted(started) {}
+    ~BlockSink() override {
+        StopBuilder(true);
+        if (m_ready) m_ready->End(false);
+    }
     BlockSink(const BlockSink&) = delete;
     BlockSink& operator=(const BlockSink&) = delete;
 
@@ -46,9 +59,11 @@ class BlockSink : public CPngRowSink {
             error = "out of memory";
             return false;
         }
+        m_pBlock = m_image.get();
         m_nWidth = width;
         m_nHeight = height;
         m_bUsesAlpha = usesAlpha;
+        if (m_pStarted != nullptr && !HandOver(error)) return false;
         if (uint64_t{width} * height >= kOverlapPixels && std::thread::hardware_concurrency() > 1) {
             StartBuilder();
         }
@@ -58,6 +73,7 @@ class BlockSink : public CPngRowSink {
     void Row(uint32_t y, const uint8_t* rgba) override {
         if (!m_builder.joinable()) {
             BuildRow(y, rgba);
+            PublishBuilt(y + 1);
             return;
         }
         // Wait for the builder to free the slot, then hand the row over.
@@ -76,13 +92,45 @@ class BlockSink : public CPngRowSink {
         return std::move(m_image);
     }
 
+    // After the whole file has been read without error: every row is final.
+    void Complete() {
+        StopBuilder(false);
+        if (m_ready) m_ready->End(true);
+    }
+
   private:
     size_t RowBytes() const { return size_t{m_nWidth} * 4; }
     uint8_t* Slot(uint32_t y) { return m_ring.data() + (y % m_nRingRows) * RowBytes(); }
 
     void BuildRow(uint32_t y, const uint8_t* rgba) {
         BuildBlockRow(rgba, m_nWidth, m_bUsesAlpha, m_bPicture,
-                      m_image->Row(static_cast<int32_t>(y)));
+                      m_pBlock->Row(static_cast<int32_t>(y)));
+    }
+
+    // Shares the block, its rows still zero, with whoever `started` gives it to.
+    bool HandOver(std::string& error) {
+        try {
+            m_ready = std::make_shared<CRowsReady>(static_cast<int>(m_nHeight));
+            m_nPublishRows = static_cast<uint32_t>(
+                std::clamp<size_t>(kPublishBytes / m_pBlock->Stride(), 1, m_nHeight));
+            std::shared_ptr<BmpImage> block(std::move(m_image));
+            m_shared = block;
+            const Status status = (*m_pStarted)(std::move(block), m_ready);
+            if (!status) error = status.message;
+            return status.ok;
+        } catch (const std::bad_alloc&) {
+            error = "out of memory";
+            return false;
+        }
+    }
+
+    // Rows 0 .. built - 1 are in the block; publishes them a batch at a time. Called by
+    // whichever thread builds the rows.
+    void PublishBuilt(uint32_t built) {
+        if (!m_ready) return;
+        if (built - m_nPublished < m_nPublishRows && built < m_nHeight) return;
+        m_ready->Publish(static_cast<int>(built));
+        m_nPublished = built;
     }
 
     // Without a ring or a thread the rows are simply built on the decoder's thread.
@@ -106,6 +154,7 @@ class BlockSink : public CPngRowSink {
                 BuildRow(next, Slot(next));
             m_built.store(next, std::memory_order_release);
             m_built.notify_one();
+            PublishBuilt(next);
         }
     }
 
@@ -122,10 +171,16 @@ class BlockSink : public CPngRowSink {
     }
 
     bool m_bPicture;
+    const PngBlockStarted* m_pStarted;
     bool m_bUsesAlpha = false;
     uint32_t m_nWidth = 0;
     uint32_t m_nHeight = 0;
-    std::unique_ptr<BmpImage> m_image;
+    std::unique_ptr<BmpImage> m_image;   // owned here until Take, unless handed over
+    std::shared_ptr<BmpImage> m_shared;  // the block once handed over
+    BmpImage* m_pBlock = nullptr;        // where the rows are built, either way
+    std::shared_ptr<CRowsReady> m_ready;
+    uint32_t m_nPublishRows = 1;
+    uint32_t m_nPublished = 0;
     uint32_t m_nRingRows = 0;
     std::vector<uint8_t> m_ring;
     std::atomic<uint32_t> m_decoded{0};  // rows handed over
@@ -168,6 +223,14 @@ std::unique_ptr<BmpImage> DecodePngAsBlock(const uint8_t* data, size_t length, b
     BlockSink sink(isPicture);
     if (!DecodePngRows(data, length, sink, error)) return nullptr;
     return sink.Take();
+}
+
+bool DecodePngPublishingRows(const uint8_t* data, size_t length, bool isPicture,
+                             const PngBlockStarted& started, std::string& error) {
+    BlockSink sink(isPicture, &started);
+    if (!DecodePngRows(data, length, sink, error)) return false;
+    sink.Complete();
+    return true;
 }
 
 bool EncodeBlockAsPng(const BmpImage& image, std::vector<uint8_t>& out, std::string& error,

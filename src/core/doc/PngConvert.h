@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "Progress.h"
 #include "doc/BmpImage.h"
 #include "doc/PngBuffer.h"
+#include "doc/RowsReady.h"
 
 namespace pixmill {
 
@@ -24,6 +26,21 @@ std::unique_ptr<BmpImage> BuildBlockFromPng(const CPngBuffer& png, bool isPictur
 // CPngBuffer::Decode sets it) when the file cannot be decoded.
 std::unique_ptr<BmpImage> DecodePngAsBlock(const uint8_t* data, size_t length, bool isPicture,
                                            std::string& error);
+
+// Told, once a PNG's header has been read, of the block its rows will be built into (still
+// zero) and of how many of them are final. An error stops the decoding with its message.
+using PngBlockStarted = std::function<Status(std::shared_ptr<const BmpImage> block,
+                                             std::shared_ptr<const CRowsReady> rows)>;
+
+// Decodes a PNG as DecodePngAsBlock does, but hands the block to `started` as soon as the
+// header is read, and publishes the rows (top first) as they are built into it, so a
+// reader can work on them while the rest is decoded. An interlaced file has final rows
+// only once all its passes are read. True when the whole file was read without error;
+// the rows then end as loaded. Otherwise `error` is set (as DecodePngAsBlock sets it, or
+// to the message of `started`) and, when the block had been handed over, the rows end as
+// failed.
+bool DecodePngPublishingRows(const uint8_t* data, size_t length, bool isPicture,
+                             const PngBlockStarted& started, std::string& error);
 
 // Colour component c weighted by alpha a, both bytes: a x c / 255, truncated. For every
 // pair this is the byte the single-precision rule (a/255 x c/255) x 255, truncated, gives,

@@ -93,7 +93,7 @@ uint8_t PlaneByte(uint64_t rowWord, int plane) {
 // reads one; a unit of work is a row.
 void WalkBitmapRows(CConversionJob& job, const BitmapFormat& format, CDataOutput& out) {
     const size_t width = static_cast<size_t>(job.Width());
-    const CPixelRows rows(job.PictureImage());
+    const CPixelRows rows = job.PictureRows();
     std::optional<CPixelRows> mask;
     if (format.readsMask && job.MaskImage() != nullptr) mask.emplace(*job.MaskImage());
     const bool indexed = format.form == PixelForm::Indexes;

@@ -47,8 +47,8 @@ void AppendPlaneLines(std::string& text, const BandWords& words, size_t first, s
     }
 }
 
-CCodeRows PlaneRows(const BmpImage& image, int columns) {
-    return CCodeRows(image, static_cast<size_t>(columns) * kWordDots, PlaneCode);
+CCodeRows PlaneRows(const CPixelRows& pixels, int columns) {
+    return CCodeRows(pixels, static_cast<size_t>(columns) * kWordDots, PlaneCode);
 }
 
 // Writes the header, then walks the rows of cells: reads the words of each and lets
@@ -61,7 +61,7 @@ void WriteBands(CConversionJob& job, const std::string& header, std::span<const 
     out.WriteText(header);
     const int columns = WordsPerRow(job.Width());
     const int bands = CellRowsOf(job.Height());
-    CCodeRows rows = PlaneRows(job.PictureImage(), columns);
+    CCodeRows rows = PlaneRows(job.PictureRows(), columns);
     BandWords words;
     std::string text;
     job.SetTotalUnits(static_cast<uint64_t>(bands));
@@ -169,7 +169,7 @@ void AppendMz2200AsmHeader(std::string& text, std::string_view title, const CCon
     AppendAsmComment(text, sizeLine);
 }
 
-bool WriteMz2200WholeBlocks(CConversionJob& job, CRawFile& out, const BmpImage& image,
+bool WriteMz2200WholeBlocks(CConversionJob& job, CRawFile& out, const CPixelRows& image,
                             std::span<const PlaneBlock> blocks) {
     const int columns = WordsPerRow(image.Width());
     CCodeRows rows = PlaneRows(image, columns);
@@ -211,7 +211,7 @@ void ConvertMz2200Color1(CConversionJob& job) {
     out.WriteText(header);
     job.SetTotalUnits(static_cast<uint64_t>(job.Height()));
     const PlaneBlock block[] = {{kLitPlane, {}}};
-    WriteMz2200WholeBlocks(job, out, job.PictureImage(), block);
+    WriteMz2200WholeBlocks(job, out, job.PictureRows(), block);
 }
 
 void ConvertMz2200Color1Char16x2(CConversionJob& job) {

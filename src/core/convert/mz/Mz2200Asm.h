@@ -87,7 +87,7 @@ struct PlaneBlock {
 // Writes each block: its comment line, then the plane words of every row of `image` from
 // the top, 16 to a line, the words of consecutive rows running on in the same lines. The
 // image is read once; one unit of work per row. False when the job stopped the walk.
-bool WriteMz2200WholeBlocks(CConversionJob& job, CRawFile& out, const BmpImage& image,
+bool WriteMz2200WholeBlocks(CConversionJob& job, CRawFile& out, const CPixelRows& image,
                             std::span<const PlaneBlock> blocks);
 
 void ConvertMz2200Color1(CConversionJob& job);

@@ -34,7 +34,7 @@ bool PackColumns(CConversionJob& job, const BasicFormat& format, size_t columns,
                  std::vector<std::vector<uint8_t>>& planes) {
     const size_t height = static_cast<size_t>(job.Height());
     planes.assign(format.planes.size(), std::vector<uint8_t>(columns * height));
-    CCodeRows rows(job.PictureImage(), columns * kBasicByteDots, PlaneCode);
+    CCodeRows rows(job.PictureRows(), columns * kBasicByteDots, PlaneCode);
     job.SetTotalUnits(height);
     for (size_t y = 0; y < height; ++y) {
         const std::span<const uint8_t> codes = rows.Read(static_cast<int>(y));

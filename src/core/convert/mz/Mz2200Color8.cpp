@@ -40,10 +40,10 @@ void WriteAsm(CConversionJob& job) {
                       (mask ? static_cast<uint64_t>(mask->Height()) : 0));
     // The mask is a picture of its own, walked at its own size.
     const PlaneBlock maskBlock[] = {{kLitPlane, "Mask data"}};
-    if (mask && !WriteMz2200WholeBlocks(job, out, *mask, maskBlock)) return;
+    if (mask && !WriteMz2200WholeBlocks(job, out, CPixelRows(*mask), maskBlock)) return;
     const PlaneBlock colorBlocks[] = {
         {kBluePlane, "Blue data"}, {kRedPlane, "Red data"}, {kGreenPlane, "Green data"}};
-    WriteMz2200WholeBlocks(job, out, job.PictureImage(), colorBlocks);
+    WriteMz2200WholeBlocks(job, out, job.PictureRows(), colorBlocks);
 }
 
 void WritePlaneFiles(CConversionJob& job, FileKind kind) {
@@ -69,7 +69,7 @@ void WritePlaneFiles(CConversionJob& job, FileKind kind) {
             files[p]->Write(header.data(), header.size());
         }
     }
-    CCodeRows rows(job.PictureImage(), bytesPerRow * kByteDots, PlaneCode);
+    CCodeRows rows(job.PictureRows(), bytesPerRow * kByteDots, PlaneCode);
     std::vector<uint8_t> bytes(bytesPerRow);
     job.SetTotalUnits(static_cast<uint64_t>(job.Height()));
     for (int y = 0; y < job.Height(); ++y) {

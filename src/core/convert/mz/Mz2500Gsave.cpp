@@ -19,9 +19,9 @@ constexpr size_t kBlockSize = 4096;
 constexpr std::string_view kSignature = "graphic data 000";
 constexpr int kPaletteEntries = 16;
 
-CCodeRows CodeRows(const BmpImage& image, const GsaveFormat& format, size_t rowLength) {
-    return format.colorCode ? CCodeRows(image, rowLength, format.colorCode)
-                            : CCodeRows(image, rowLength);
+CCodeRows CodeRows(const CPixelRows& pixels, const GsaveFormat& format, size_t rowLength) {
+    return format.colorCode ? CCodeRows(pixels, rowLength, format.colorCode)
+                            : CCodeRows(pixels, rowLength);
 }
 
 void WriteGsave(CConversionJob& job, const GsaveFormat& format) {
@@ -36,7 +36,7 @@ void WriteGsave(CConversionJob& job, const GsaveFormat& format) {
     const auto header = MakeGsaveHeader(*width, *height, format.mode);
     out.Write(header.data(), header.size());
 
-    CCodeRows rows = CodeRows(job.PictureImage(), format, groups * kGroupDots);
+    CCodeRows rows = CodeRows(job.PictureRows(), format, groups * kGroupDots);
     const size_t bytesPerGroup = format.codeBits.size();
     std::vector<uint8_t> bytes(groups * bytesPerGroup);
     uint64_t written = header.size();

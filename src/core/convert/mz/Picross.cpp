@@ -35,7 +35,7 @@ void MakeRow(std::span<const uint32_t> colors, bool text, std::string& row) {
 void ConvertPicross(CConversionJob& job) {
     const bool text = job.Kind() == FileKind::C;
     CRawFile& out = job.CreateMain();
-    const CPixelRows rows(job.PictureImage());
+    const CPixelRows rows = job.PictureRows();
     std::vector<uint32_t> colors(static_cast<size_t>(job.Width()));
     std::string row;
     job.SetTotalUnits(static_cast<uint64_t>(job.Height()));

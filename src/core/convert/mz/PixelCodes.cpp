@@ -24,11 +24,11 @@ void UnpackBits(uint16_t value, uint8_t planeBit, BitOrder order, std::span<uint
     }
 }
 
-CCodeRows::CCodeRows(const BmpImage& image, size_t rowLength)
-    : m_rows(image), m_code(nullptr), m_codes(rowLength) {}
+CCodeRows::CCodeRows(const CPixelRows& rows, size_t rowLength)
+    : m_rows(rows), m_code(nullptr), m_codes(rowLength) {}
 
-CCodeRows::CCodeRows(const BmpImage& image, size_t rowLength, ColorCode code)
-    : m_rows(image), m_code(code), m_colors(rowLength), m_codes(rowLength) {}
+CCodeRows::CCodeRows(const CPixelRows& rows, size_t rowLength, ColorCode code)
+    : m_rows(rows), m_code(code), m_colors(rowLength), m_codes(rowLength) {}
 
 std::span<const uint8_t> CCodeRows::Read(int y) {
     if (m_code == nullptr) {

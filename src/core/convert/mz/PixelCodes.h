@@ -52,9 +52,9 @@ class CCodeRows {
     using ColorCode = uint8_t (*)(uint32_t color);
 
     // Colour-table indexes as the codes.
-    CCodeRows(const BmpImage& image, size_t rowLength);
+    CCodeRows(const CPixelRows& rows, size_t rowLength);
     // Colours 0x00RRGGBB, each turned into its code by `code`; code(0) must be 0.
-    CCodeRows(const BmpImage& image, size_t rowLength, ColorCode code);
+    CCodeRows(const CPixelRows& rows, size_t rowLength, ColorCode code);
 
     // The codes of row y (0 = top). Valid until the next Read.
     std::span<const uint8_t> Read(int y);
