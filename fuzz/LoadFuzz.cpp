@@ -1,5 +1,6 @@
 // The loader targets: any bytes through the BMP or the PNG loader, as picture and as mask.
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -7,6 +8,7 @@
 #include "FuzzTargets.h"
 #include "doc/PngBuffer.h"
 #include "doc/PngConvert.h"
+#include "doc/RowsReady.h"
 
 namespace pixmill::fuzz {
 
@@ -60,6 +62,33 @@ void RequirePngRoundTrip(const BmpImage& block, bool isPicture) {
     }
 }
 
+// The load that hands its block over as soon as the header is read (to a conversion that
+// reads the rows as they come) ends as the whole load does: the same block, or the same
+// message, and its rows end as loaded exactly when it succeeds.
+void RequireSamePublishedLoad(std::span<const uint8_t> input, const Status& whole,
+                              const BmpImage* wholeBlock) {
+    std::shared_ptr<const BmpImage> block;
+    std::shared_ptr<const CRowsReady> rows;
+    std::string error;
+    const bool ok = DecodePngPublishingRows(
+        input.data(), input.size(), /*isPicture=*/true,
+        [&](std::shared_ptr<const BmpImage> handed, std::shared_ptr<const CRowsReady> ready) {
+            block = std::move(handed);
+            rows = std::move(ready);
+            return Status::Ok();
+        },
+        error);
+    Require(ok == whole.ok, "a published load succeeds exactly when the whole load does");
+    Require(rows == nullptr || rows->WaitForEnd() == ok, "the rows end as the load does");
+    if (!ok) {
+        Require("fuzz.png: " + error == whole.message, "a published load fails with the message");
+        return;
+    }
+    Require(block && wholeBlock && block->Size() == wholeBlock->Size() &&
+                std::memcmp(block->Data(), wholeBlock->Data(), block->Size()) == 0,
+            "a published load builds the same block");
+}
+
 }  // namespace
 
 int FuzzBmpLoad(std::span<const uint8_t> input) {
@@ -77,6 +106,7 @@ int FuzzPngLoad(std::span<const uint8_t> input) {
     const Status picture = LoadInto(doc, input, /*png=*/true, /*show=*/0);
     const Status mask = LoadInto(doc, input, /*png=*/true, /*show=*/1);
     RequireSameOutcome(doc, picture, mask, "fuzz.png");
+    RequireSamePublishedLoad(input, picture, doc.GetBitmap());
     if (!picture) return 0;
     Require(doc.GetBitCount() == 24, "a PNG picture is a 24-bit block");
     RequirePngRoundTrip(*doc.GetBitmap(), /*isPicture=*/true);

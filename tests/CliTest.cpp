@@ -15,6 +15,7 @@
 #include "BmpFixture.h"
 #include "DocFixture.h"
 #include "FaultFixture.h"
+#include "PngFixture.h"
 #include "Process.h"
 #include "TestFiles.h"
 
@@ -440,6 +441,50 @@ TEST(CliTest, LossesAreWarnedSilencedOrRefused) {
                               ": the conversion would lose data (--strict)\n");
     EXPECT_FALSE(std::filesystem::exists(dir.File("c.bin")));
     EXPECT_FALSE(std::filesystem::exists(dir.File("c.dat")));
+}
+
+// A PNG converted while it is decoded that turns out broken part of the way through its
+// image data: the load's own message and status, as when the whole picture is loaded first
+// (--strict loads it first), and the older output stays alone in the folder. fc4 is not for
+// 24-bit pictures: the load's error still comes first.
+TEST(CliTest, BrokenPngFailsAsItsLoadAndLeavesTheOlderOutput) {
+    struct Damage {
+        const char* name;
+        size_t cutFromEnd;  // bytes cut off the end
+        size_t flipAt;      // byte flipped, as a fraction of the size in 1/100; 0 for none
+    };
+    const std::vector<uint8_t> good = test::MakeNoisyPng(1024, 1024);
+    for (const Damage damage :
+         {Damage{"cut", good.size() / 2, 0}, Damage{"flipped", 0, 60}, Damage{"no IEND", 12, 0}}) {
+        for (const char* format : {"gba32768", "ps2-full", "fc4"}) {
+            SCOPED_TRACE(std::string(damage.name) + " " + format);
+            TempDir dir;
+            std::vector<uint8_t> png(good.begin(),
+                                     good.end() - static_cast<long>(damage.cutFromEnd));
+            if (damage.flipAt != 0) png[png.size() * damage.flipAt / 100] ^= 0x5A;
+            test::WriteFileBytes(dir.File("pic.png"), png);
+            test::WriteFileBytes(dir.File("out.bin"), {'o', 'l', 'd'});
+            const auto convert = [&](const char* option) {
+                return RunCli({"convert", dir.File("pic.png"), "-f", format, "-k", "bin", "-o",
+                               dir.File("out.bin"), option});
+            };
+            const CliResult wholeFirst = convert("--strict");
+            const CliResult streamed = convert("--quiet");
+            EXPECT_EQ(wholeFirst.exitCode, 1);
+            EXPECT_TRUE(wholeFirst.err.starts_with("pixmill-cli: " + dir.File("pic.png") +
+                                                   ": corrupt PNG data: "))
+                << wholeFirst.err;
+            EXPECT_EQ(streamed.exitCode, wholeFirst.exitCode);
+            EXPECT_EQ(streamed.err, wholeFirst.err);
+            std::vector<std::string> names;
+            for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) {
+                names.push_back(entry.path().filename().string());
+            }
+            std::sort(names.begin(), names.end());
+            EXPECT_EQ(names, (std::vector<std::string>{"out.bin", "pic.png"}));
+            EXPECT_EQ(ReadFileText(dir.File("out.bin")), "old");
+        }
+    }
 }
 
 // decode reads what convert wrote; converting the decoded picture again gives the same data.
