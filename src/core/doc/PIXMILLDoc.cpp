@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <future>
 #include <new>
 #include <system_error>
 #include <vector>
@@ -59,6 +60,48 @@ int Enable1Dto2DFor(int bitCount) {
     return bitCount == 4 || bitCount == 8 ? 1 : 0;
 }
 
+// Making a large block means touching every page of it, which takes as long as reading the
+// file; a PNG header's size is in its first bytes, so the block is made on a second
+// thread while the rest of the file is read.
+class CEarlyBlock {
+  public:
+    CEarlyBlock() = default;
+    CEarlyBlock(const CEarlyBlock&) = delete;
+    CEarlyBlock& operator=(const CEarlyBlock&) = delete;
+
+    // Starts making the block of the size the file's first bytes state, if they do.
+    void Start(std::span<const uint8_t> head) {
+        const std::optional<PngStatedSize> size = StatedPngSize(head.data(), head.size());
+        if (!size) return;
+        try {
+            m_block =
+                std::async(std::launch::async, [stated = *size] { return MakeBlock(stated); });
+        } catch (const std::exception&) {
+            // No thread: the block is made when the header is read.
+        }
+    }
+
+    // The block for the size the header gives: the one made early when its size matches.
+    std::unique_ptr<BmpImage> Take(uint32_t width, uint32_t height) {
+        std::unique_ptr<BmpImage> block;
+        if (m_block.valid()) block = m_block.get();
+        if (block && block->Width() == static_cast<int32_t>(width) &&
+            block->Height() == static_cast<int32_t>(height)) {
+            return block;
+        }
+        block.reset();
+        return MakeBlock({width, height});
+    }
+
+  private:
+    static std::unique_ptr<BmpImage> MakeBlock(PngStatedSize size) {
+        return BmpImage::CreateStandard24(static_cast<int32_t>(size.width),
+                                          static_cast<int32_t>(size.height));
+    }
+
+    std::future<std::unique_ptr<BmpImage>> m_block;
+};
+
 }  // namespace
 
 CPIXMILLDoc::CPIXMILLDoc() : m_launchThread(LaunchStdThread) {}
@@ -67,11 +110,14 @@ CPIXMILLDoc::~CPIXMILLDoc() {
     StopConversion();
 }
 
-Status CPIXMILLDoc::ReadPictureFile(const std::string& path, CFile& file) {
+Status CPIXMILLDoc::ReadPictureFile(const std::string& path, CFile& file,
+                                    const std::function<void(std::span<const uint8_t>)>& headSeen) {
     // The first bytes tell a file that is no picture, or not the kind its name says,
     // before a large file is read whole.
-    const auto checkHead = [&path](std::span<const uint8_t> head) {
-        return CheckPictureType(path, head);
+    const auto checkHead = [&](std::span<const uint8_t> head) {
+        Status status = CheckPictureType(path, head);
+        if (status && headSeen) headSeen(head);
+        return status;
     };
     return CFile::Read(path, file, checkHead);
 }
@@ -87,17 +133,25 @@ Status CPIXMILLDoc::OpenPictureAndStart(const std::string& path,
                                         const std::function<Status()>& started) {
     if (m_nShow != 0)
         return Status::Error(path + ": cannot open as the picture while the mask is shown");
+    const bool png = PictureTypeByName(path) == PictureFileType::Png;
+    CEarlyBlock earlyBlock;
+    const auto headSeen = [&](std::span<const uint8_t> head) {
+        if (png) earlyBlock.Start(head);
+    };
     CFile file;
-    if (Status status = ReadPictureFile(path, file); !status) return status;
+    if (Status status = ReadPictureFile(path, file, headSeen); !status) return status;
     StopConversion();
-    if (PictureTypeByName(file.GetFileName()) == PictureFileType::Png) {
-        return LoadPngAndStart(file, started);
+    if (png) {
+        return LoadPngAndStart(file, started, [&earlyBlock](uint32_t width, uint32_t height) {
+            return earlyBlock.Take(width, height);
+        });
     }
     if (Status loaded = Serialize(file, &file.m_data); !loaded) return loaded;
     return started();
 }
 
-Status CPIXMILLDoc::LoadPngAndStart(const CFile& file, const std::function<Status()>& started) {
+Status CPIXMILLDoc::LoadPngAndStart(const CFile& file, const std::function<Status()>& started,
+                                    const PngBlockMaker& makeBlock) {
     if (Status type = CheckPictureType(file.GetFileName(), file.m_data); !type) {
         return Status::Error(file.m_strGivenPath + ": " + type.message);
     }
@@ -117,7 +171,7 @@ Status CPIXMILLDoc::LoadPngAndStart(const CFile& file, const std::function<Statu
     };
     std::string error;
     const bool loaded = DecodePngPublishingRows(file.m_data.data(), file.m_data.size(),
-                                                /*isPicture=*/true, begin, error);
+                                                /*isPicture=*/true, begin, error, makeBlock);
     m_pPictureRows.reset();
     if (loaded) return Status::Ok();
     // The rows have ended as failed: a conversion started on them stops and drops its

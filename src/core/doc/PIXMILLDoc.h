@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -18,6 +19,7 @@
 #include "convert/Names.h"
 #include "doc/BmpImage.h"
 #include "doc/FileData.h"
+#include "doc/PngConvert.h"
 #include "doc/RowsReady.h"
 
 namespace pixmill {
@@ -164,9 +166,13 @@ class CPIXMILLDoc {
     // the picture's block and are then taken from it, which saves copying a large picture.
     Status Serialize(const CFile& file, std::vector<uint8_t>* takeBytes);
     // Reads a picture file whole, refusing one whose first bytes are not what its name says.
-    static Status ReadPictureFile(const std::string& path, CFile& file);
-    // The PNG half of OpenPictureAndStart.
-    Status LoadPngAndStart(const CFile& file, const std::function<Status()>& started);
+    // `headSeen`, when given, is shown the first bytes of a file that passed that check.
+    static Status ReadPictureFile(
+        const std::string& path, CFile& file,
+        const std::function<void(std::span<const uint8_t>)>& headSeen = {});
+    // The PNG half of OpenPictureAndStart; `makeBlock` as for DecodePngPublishingRows.
+    Status LoadPngAndStart(const CFile& file, const std::function<Status()>& started,
+                           const PngBlockMaker& makeBlock);
     // LoadBmp from `bytes`, the file's bytes taken over.
     Status LoadBmp(const CFile& file, std::vector<uint8_t>&& bytes);
     // The end of both LoadBmp: the reader's outcome, then the block as picture or mask.

@@ -214,15 +214,22 @@ void FreeMemory(png_structp, png_voidp memory) {
     std::free(memory);
 }
 
+// The two fields of the IHDR chunk, when the file is long enough for them and its first
+// chunk is IHDR.
+std::optional<PngStatedSize> ReadStatedSize(const uint8_t* data, size_t length) {
+    if (length < kIhdrHeightOffset + 4 || std::memcmp(data + kIhdrTypeOffset, "IHDR", 4) != 0) {
+        return std::nullopt;
+    }
+    return PngStatedSize{ReadBe32(data + kIhdrWidthOffset), ReadBe32(data + kIhdrHeightOffset)};
+}
+
 // Checks the size the IHDR chunk states against the program's limits before libpng reads
 // it. libpng would refuse a side beyond its user limits inside its own IHDR check, as
 // "invalid IHDR data", which does not tell the user that the picture is merely too large.
 // A file too short for the two fields, or whose first chunk is not IHDR, is left to libpng.
 Status CheckStatedSize(const uint8_t* data, size_t length) {
-    if (length < kIhdrHeightOffset + 4 || std::memcmp(data + kIhdrTypeOffset, "IHDR", 4) != 0) {
-        return Status::Ok();
-    }
-    return CheckDimensions(ReadBe32(data + kIhdrWidthOffset), ReadBe32(data + kIhdrHeightOffset));
+    const std::optional<PngStatedSize> size = ReadStatedSize(data, length);
+    return size ? CheckDimensions(size->width, size->height) : Status::Ok();
 }
 
 bool ReadInterlaced(ReadJob& job, CPngRowSink& sink, std::string& error) {
@@ -314,6 +321,13 @@ class PixelsSink : public CPngRowSink {
 };
 
 }  // namespace
+
+std::optional<PngStatedSize> StatedPngSize(const uint8_t* data, size_t length) {
+    if (!HasPngSignature(data, length)) return std::nullopt;
+    const std::optional<PngStatedSize> size = ReadStatedSize(data, length);
+    if (!size || !CheckDimensions(size->width, size->height)) return std::nullopt;
+    return size;
+}
 
 bool DecodePngRows(const uint8_t* data, size_t length, CPngRowSink& sink, std::string& error) {
     if (!HasPngSignature(data, length)) {

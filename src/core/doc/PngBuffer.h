@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,16 @@ class CPngRowSink {
 // are decoded whole first). False with `error` set on failure; the sink may then have
 // had some rows already.
 bool DecodePngRows(const uint8_t* data, size_t length, CPngRowSink& sink, std::string& error);
+
+// The width and height the IHDR chunk states, read from the first bytes of a PNG file (24
+// are enough) without decoding anything; nothing when they are not there or not within the
+// program's limits. Lets a caller prepare for the picture while the rest of the file is
+// still being read.
+struct PngStatedSize {
+    uint32_t width;
+    uint32_t height;
+};
+std::optional<PngStatedSize> StatedPngSize(const uint8_t* data, size_t length);
 
 class CPngBuffer {
   public:

@@ -43,8 +43,9 @@ constexpr size_t kPublishBytes = size_t{256} << 10;
 // well (a decoding error, a sink given up) marks it failed.
 class BlockSink : public CPngRowSink {
   public:
-    explicit BlockSink(bool isPicture, const PngBlockStarted* started = nullptr)
-        : m_bPicture(isPicture), m_pStarted(started) {}
+    explicit BlockSink(bool isPicture, const PngBlockStarted* started = nullptr,
+                       const PngBlockMaker* makeBlock = nullptr)
+        : m_bPicture(isPicture), m_pStarted(started), m_pMakeBlock(makeBlock) {}
     ~BlockSink() override {
         StopBuilder(true);
         if (m_ready) m_ready->End(false);
@@ -53,8 +54,10 @@ class BlockSink : public CPngRowSink {
     BlockSink& operator=(const BlockSink&) = delete;
 
     bool Begin(uint32_t width, uint32_t height, bool usesAlpha, std::string& error) override {
-        m_image =
-            BmpImage::CreateStandard24(static_cast<int32_t>(width), static_cast<int32_t>(height));
+        m_image = m_pMakeBlock != nullptr && *m_pMakeBlock
+                      ? (*m_pMakeBlock)(width, height)
+                      : BmpImage::CreateStandard24(static_cast<int32_t>(width),
+                                                   static_cast<int32_t>(height));
         if (m_image == nullptr) {
             error = "out of memory";
             return false;
@@ -172,6 +175,7 @@ class BlockSink : public CPngRowSink {
 
     bool m_bPicture;
     const PngBlockStarted* m_pStarted;
+    const PngBlockMaker* m_pMakeBlock;
     bool m_bUsesAlpha = false;
     uint32_t m_nWidth = 0;
     uint32_t m_nHeight = 0;
@@ -226,8 +230,9 @@ std::unique_ptr<BmpImage> DecodePngAsBlock(const uint8_t* data, size_t length, b
 }
 
 bool DecodePngPublishingRows(const uint8_t* data, size_t length, bool isPicture,
-                             const PngBlockStarted& started, std::string& error) {
-    BlockSink sink(isPicture, &started);
+                             const PngBlockStarted& started, std::string& error,
+                             const PngBlockMaker& makeBlock) {
+    BlockSink sink(isPicture, &started, &makeBlock);
     if (!DecodePngRows(data, length, sink, error)) return false;
     sink.Complete();
     return true;

@@ -32,6 +32,10 @@ std::unique_ptr<BmpImage> DecodePngAsBlock(const uint8_t* data, size_t length, b
 using PngBlockStarted = std::function<Status(std::shared_ptr<const BmpImage> block,
                                              std::shared_ptr<const CRowsReady> rows)>;
 
+// Makes the block for a picture of width x height (CreateStandard24, or a block made ahead
+// of that size); null when there is no memory.
+using PngBlockMaker = std::function<std::unique_ptr<BmpImage>(uint32_t width, uint32_t height)>;
+
 // Decodes a PNG as DecodePngAsBlock does, but hands the block to `started` as soon as the
 // header is read, and publishes the rows (top first) as they are built into it, so a
 // reader can work on them while the rest is decoded. An interlaced file has final rows
@@ -39,8 +43,10 @@ using PngBlockStarted = std::function<Status(std::shared_ptr<const BmpImage> blo
 // the rows then end as loaded. Otherwise `error` is set (as DecodePngAsBlock sets it, or
 // to the message of `started`) and, when the block had been handed over, the rows end as
 // failed.
+// `makeBlock`, when given, makes the block instead of CreateStandard24.
 bool DecodePngPublishingRows(const uint8_t* data, size_t length, bool isPicture,
-                             const PngBlockStarted& started, std::string& error);
+                             const PngBlockStarted& started, std::string& error,
+                             const PngBlockMaker& makeBlock = {});
 
 // Colour component c weighted by alpha a, both bytes: a x c / 255, truncated. For every
 // pair this is the byte the single-precision rule (a/255 x c/255) x 255, truncated, gives,
