@@ -138,11 +138,14 @@ bool ReadPixels(ReadJob* job, png_bytepp rows) {
     return true;
 }
 
-// Hands each decoded row to the sink as soon as libpng has it; only one row is kept.
+// Hands each decoded row to the sink as soon as libpng has it, decoded where the sink
+// asks or into the one row buffer.
 void ReadEachRow(ReadJob* job, png_bytep row, CPngRowSink* sink) {
     for (png_uint_32 y = 0; y < job->height; ++y) {
-        png_read_row(job->png, row, nullptr);
-        sink->Row(y, row);
+        png_bytep target = sink->RowBuffer(y);
+        if (target == nullptr) target = row;
+        png_read_row(job->png, target, nullptr);
+        sink->Row(y, target);
     }
     png_read_end(job->png, nullptr);
 }
@@ -304,8 +307,10 @@ class PixelsSink : public CPngRowSink {
         }
         return true;
     }
+    uint8_t* RowBuffer(uint32_t y) override { return m_pixels.data() + m_rowBytes * y; }
     void Row(uint32_t y, const uint8_t* rgba) override {
-        std::memcpy(m_pixels.data() + m_rowBytes * y, rgba, m_rowBytes);
+        uint8_t* target = RowBuffer(y);
+        if (rgba != target) std::memcpy(target, rgba, m_rowBytes);
     }
 
     uint32_t Width() const { return m_nWidth; }

@@ -20,8 +20,12 @@ class CPngRowSink {
     // the header has passed the size limits and before any row. False (with `error` set)
     // stops the decoding.
     virtual bool Begin(uint32_t width, uint32_t height, bool usesAlpha, std::string& error) = 0;
+    // Where row y may be decoded to (width x 4 bytes), so that Row need not copy it; null
+    // (the default) for the decoder's own row buffer. Asked once before each row of a file
+    // without interlace, top first. Must not throw.
+    virtual uint8_t* RowBuffer(uint32_t /*y*/) { return nullptr; }
     // Row y (0 = top) as width x 4 bytes, as CPngBuffer keeps them; rows come top first,
-    // each once. Must not throw.
+    // each once. `rgba` is where RowBuffer said, if it gave a place. Must not throw.
     virtual void Row(uint32_t y, const uint8_t* rgba) = 0;
 };
 

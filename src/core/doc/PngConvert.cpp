@@ -73,18 +73,27 @@ class BlockSink : public CPngRowSink {
         return true;
     }
 
+    // With the builder, rows are decoded straight into their slot of the ring, once the
+    // builder has freed it.
+    uint8_t* RowBuffer(uint32_t y) override {
+        if (!m_builder.joinable()) return nullptr;
+        for (uint32_t built = m_built.load(std::memory_order_acquire); y - built >= m_nRingRows;
+             built = m_built.load(std::memory_order_acquire)) {
+            m_built.wait(built, std::memory_order_acquire);
+        }
+        return Slot(y);
+    }
+
     void Row(uint32_t y, const uint8_t* rgba) override {
         if (!m_builder.joinable()) {
             BuildRow(y, rgba);
             PublishBuilt(y + 1);
             return;
         }
-        // Wait for the builder to free the slot, then hand the row over.
-        for (uint32_t built = m_built.load(std::memory_order_acquire); y - built >= m_nRingRows;
-             built = m_built.load(std::memory_order_acquire)) {
-            m_built.wait(built, std::memory_order_acquire);
-        }
-        std::memcpy(Slot(y), rgba, RowBytes());
+        // Rows that were not decoded into their slot (an interlaced file's, decoded whole
+        // first) are copied there once it is free.
+        uint8_t* slot = RowBuffer(y);
+        if (rgba != slot) std::memcpy(slot, rgba, RowBytes());
         m_decoded.store(y + 1, std::memory_order_release);
         m_decoded.notify_one();
     }
