@@ -453,7 +453,7 @@ TEST(CliTest, BrokenPngFailsAsItsLoadAndLeavesTheOlderOutput) {
         size_t cutFromEnd;  // bytes cut off the end
         size_t flipAt;      // byte flipped, as a fraction of the size in 1/100; 0 for none
     };
-    const std::vector<uint8_t> good = test::MakeNoisyPng(1024, 1024);
+    const std::vector<uint8_t> good = test::MakeNoisyPng(1184, 1184);
     for (const Damage damage :
          {Damage{"cut", good.size() / 2, 0}, Damage{"flipped", 0, 60}, Damage{"no IEND", 12, 0}}) {
         for (const char* format : {"gba32768", "ps2-full", "fc4"}) {

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "TestFiles.h"
 #include "convert/FormatTable.h"
 #include "doc/PixelRows.h"
+#include "doc/PngBuffer.h"
 #include "doc/RowsReady.h"
 
 namespace pixmill {
@@ -24,6 +26,10 @@ using test::MakeNoisyPng;
 using test::ReadFileBytes;
 using test::TempDir;
 using test::WriteFileBytes;
+
+// Large enough for the rows to be built on a second thread and the block to be made while
+// the file is read.
+constexpr uint32_t kLargeSide = 1184;
 
 // Every file in the folder by name, with its bytes.
 std::map<std::string, std::vector<uint8_t>> FolderContents(const std::filesystem::path& folder) {
@@ -84,6 +90,25 @@ TEST(RowsReadyTest, FailureWakesAWaitingReaderAndKeepsThePublishedRows) {
     EXPECT_FALSE(ready.WaitForEnd());
 }
 
+// The size comes from the IHDR chunk alone, and only when it is there and within limits.
+TEST(StatedPngSizeTest, ReadsTheHeaderOfTheFirstBytes) {
+    const std::vector<uint8_t> png = MakeNoisyPng(37, 29);
+    const std::optional<PngStatedSize> size = StatedPngSize(png.data(), 24);
+    ASSERT_TRUE(size);
+    EXPECT_EQ(size->width, 37u);
+    EXPECT_EQ(size->height, 29u);
+    EXPECT_FALSE(StatedPngSize(png.data(), 23));
+    std::vector<uint8_t> notIhdr(png.begin(), png.begin() + 24);
+    notIhdr[12] = 'X';
+    EXPECT_FALSE(StatedPngSize(notIhdr.data(), notIhdr.size()));
+    std::vector<uint8_t> tooWide(png.begin(), png.begin() + 24);
+    tooWide[16] = 0x7F;  // width 0x7F000025
+    EXPECT_FALSE(StatedPngSize(tooWide.data(), tooWide.size()));
+    std::vector<uint8_t> noSignature(png.begin(), png.begin() + 24);
+    noSignature[1] = 'Q';
+    EXPECT_FALSE(StatedPngSize(noSignature.data(), noSignature.size()));
+}
+
 struct SameOutputCase {
     const char* picture;  // "noisy" (built on the second thread), "odd" or a PngSuite stem
     int format;
@@ -91,7 +116,7 @@ struct SameOutputCase {
 };
 
 std::vector<uint8_t> PictureBytes(const std::string& picture) {
-    if (picture == "noisy") return MakeNoisyPng(1024, 1024);
+    if (picture == "noisy") return MakeNoisyPng(kLargeSide, kLargeSide);
     if (picture == "odd") return MakeNoisyPng(37, 29);
     return ReadFileBytes(test::ThirdPartyDataDir() / "pngsuite" / (picture + ".png"));
 }
@@ -180,7 +205,7 @@ class BrokenStreamedPng : public testing::TestWithParam<BrokenCase> {};
 // The load's message, word for word; the older output stays, and nothing else is left,
 // with a picture still to be converted (GBA) or plane files beside the output (MZ-2200).
 TEST_P(BrokenStreamedPng, FailsAsTheLoadDoesAndLeavesTheOlderOutput) {
-    const std::vector<uint8_t> png = GetParam().damage(MakeNoisyPng(1024, 1024));
+    const std::vector<uint8_t> png = GetParam().damage(MakeNoisyPng(kLargeSide, kLargeSide));
     for (const int format : {int{FMT_GBA_32768}, int{FMT_MZ2200_8}}) {
         TempDir dir;
         WriteFileBytes(dir.File("pic.png"), png);

@@ -12,6 +12,7 @@
 #include "doc/BmpReader.h"
 #include "doc/DibAccess.h"
 #include "doc/FileType.h"
+#include "doc/LargeBuffer.h"
 #include "doc/PngBuffer.h"
 #include "doc/PngConvert.h"
 #include "edit/Color8.h"
@@ -69,10 +70,11 @@ class CEarlyBlock {
     CEarlyBlock(const CEarlyBlock&) = delete;
     CEarlyBlock& operator=(const CEarlyBlock&) = delete;
 
-    // Starts making the block of the size the file's first bytes state, if they do.
+    // Starts making the block of the size the file's first bytes state, if they do and it
+    // is large enough to be worth a thread.
     void Start(std::span<const uint8_t> head) {
         const std::optional<PngStatedSize> size = StatedPngSize(head.data(), head.size());
-        if (!size) return;
+        if (!size || uint64_t{size->width} * size->height * 3 < kLargeBufferBytes) return;
         try {
             m_block =
                 std::async(std::launch::async, [stated = *size] { return MakeBlock(stated); });
@@ -131,8 +133,9 @@ Status CPIXMILLDoc::OnOpenDocument(const std::string& path) {
 
 Status CPIXMILLDoc::OpenPictureAndStart(const std::string& path,
                                         const std::function<Status()>& started) {
-    if (m_nShow != 0)
+    if (m_nShow != 0) {
         return Status::Error(path + ": cannot open as the picture while the mask is shown");
+    }
     const bool png = PictureTypeByName(path) == PictureFileType::Png;
     CEarlyBlock earlyBlock;
     const auto headSeen = [&](std::span<const uint8_t> head) {
