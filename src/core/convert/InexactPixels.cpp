@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <vector>
 
 #include "convert/PixelDistance.h"
 #include "doc/DibAccess.h"
@@ -216,15 +217,41 @@ bool FindThreshold(const std::array<uint16_t, 256>& values, uint16_t& first, uin
     return true;
 }
 
+// Whether a 24-bit colour other than 0 whose components all show 0 shows as anything but
+// black. Told from every such colour when they are few; else assumed.
+bool ZeroMayShowOtherwise(const PixelTarget& target, const ComponentValues& shown) {
+    constexpr size_t kMostColorsTried = 4096;
+    std::array<std::vector<uint32_t>, 3> zeroValues;
+    size_t colors = 1;
+    for (size_t c = 0; c < 3; ++c) {
+        for (uint32_t v = 0; v < 256; ++v) {
+            if (shown[c][v] == 0) zeroValues[c].push_back(v << (8 * c));
+        }
+        colors *= zeroValues[c].size();
+        if (colors > kMostColorsTried) return true;
+    }
+    for (const uint32_t blue : zeroValues[0]) {
+        for (const uint32_t green : zeroValues[1]) {
+            for (const uint32_t red : zeroValues[2]) {
+                if (ShownColor(target, blue | green | red) != 0) return true;
+            }
+        }
+    }
+    return false;
+}
+
 std::optional<VectorShape> FindEachComponentShape(const PixelTarget& target) {
     const ComponentValues shown = ShownComponents(target);
-    VectorShape widened{.kind = VectorShape::Kind::Widened};
+    const bool zeroMayShowOtherwise = ZeroMayShowOtherwise(target, shown);
+    VectorShape widened{.kind = VectorShape::Kind::Widened,
+                        .zeroMayShowOtherwise = zeroMayShowOtherwise};
     bool allWidened = true;
     for (size_t c = 0; c < 3 && allWidened; ++c) {
         allWidened = FindWidened(shown[c], widened.keep[c], widened.multiplier[c]);
     }
     if (allWidened) return widened;
-    VectorShape threshold{.kind = VectorShape::Kind::Threshold};
+    VectorShape threshold{.kind = VectorShape::Kind::Threshold,
+                          .zeroMayShowOtherwise = zeroMayShowOtherwise};
     for (size_t c = 0; c < 3; ++c) {
         if (!FindThreshold(shown[c], threshold.first[c], threshold.low[c], threshold.high[c])) {
             return std::nullopt;

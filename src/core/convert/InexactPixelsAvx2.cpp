@@ -9,6 +9,7 @@
 // per pixel (vpmaddwd for blue and green, plus the red squares), the count of nonzero sums
 // and their largest.
 #include <algorithm>
+#include <bit>
 #include <iterator>
 
 #include "convert/PixelDistance.h"
@@ -36,13 +37,13 @@ struct LaneConstants {
     __m256i red;
 };
 
-__attribute__((target("avx2"))) LaneConstants Lanes(const std::array<uint16_t, 3>& values) {
+[[gnu::target("avx2")]] LaneConstants Lanes(const std::array<uint16_t, 3>& values) {
     const auto blueGreen = static_cast<int>(uint32_t{values[0]} | uint32_t{values[1]} << 16);
     return {_mm256_set1_epi32(blueGreen), _mm256_set1_epi16(static_cast<int16_t>(values[2]))};
 }
 
 // Lanes that compare greater than `first - 1`, signed: all from `first` on, none at 256.
-__attribute__((target("avx2"))) LaneConstants Below(const std::array<uint16_t, 3>& first) {
+[[gnu::target("avx2")]] LaneConstants Below(const std::array<uint16_t, 3>& first) {
     std::array<uint16_t, 3> below{};
     for (size_t c = 0; c < 3; ++c) {
         below[c] = static_cast<uint16_t>(first[c] - 1);
@@ -58,7 +59,7 @@ struct Spread {
     __m256i redLow;
     __m256i redHigh;
 
-    __attribute__((target("avx2"))) Spread() {
+    [[gnu::target("avx2")]] Spread() {
         alignas(32) uint8_t bg[32];
         alignas(32) uint8_t lo[32];
         alignas(32) uint8_t hi[32];
@@ -92,7 +93,8 @@ struct StepPixels {
 };
 
 // Two groups of four 24-bit pixels, from `pixel` and `pixel` + 4, in the two halves.
-__attribute__((target("avx2"))) __m256i LoadPixelHalves(const uint8_t* pixels, size_t pixel) {
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i LoadPixelHalves(const uint8_t* pixels,
+                                                                           size_t pixel) {
     const auto* low = reinterpret_cast<const __m128i*>(pixels + 3 * pixel);
     const auto* high = reinterpret_cast<const __m128i*>(pixels + 3 * (pixel + 4));
     return _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128(low)),
@@ -100,8 +102,8 @@ __attribute__((target("avx2"))) __m256i LoadPixelHalves(const uint8_t* pixels, s
 }
 
 template <size_t kBytes>
-__attribute__((target("avx2"))) StepPixels LoadStep(const uint8_t* pixels,
-                                                    const Spread<kBytes>& spread) {
+[[gnu::target("avx2"), gnu::always_inline]] inline StepPixels LoadStep(
+    const uint8_t* pixels, const Spread<kBytes>& spread) {
     StepPixels step;
     if constexpr (kBytes == 3) {
         step.raw0 = LoadPixelHalves(pixels, 0);
@@ -130,8 +132,19 @@ struct StepResult {
     __m256i squared1;
 };
 
-__attribute__((target("avx2"))) StepResult SquaredChange(const StepPixels& step,
-                                                         const StepShown& shown) {
+// Per pixel: all ones where the squared change is not 0.
+struct StepCounts {
+    __m256i changed0;
+    __m256i changed1;
+};
+
+[[gnu::target("avx2"), gnu::always_inline]] inline StepCounts Changed(const StepResult& result) {
+    const __m256i zero = _mm256_setzero_si256();
+    return {_mm256_cmpgt_epi32(result.squared0, zero), _mm256_cmpgt_epi32(result.squared1, zero)};
+}
+
+[[gnu::target("avx2"), gnu::always_inline]] inline StepResult SquaredChange(
+    const StepPixels& step, const StepShown& shown) {
     const __m256i errors0 = _mm256_sub_epi16(step.blueGreen0, shown.blueGreen0);
     const __m256i errors1 = _mm256_sub_epi16(step.blueGreen1, shown.blueGreen1);
     const __m256i redErrors = _mm256_sub_epi16(step.red, shown.red);
@@ -146,18 +159,20 @@ __attribute__((target("avx2"))) StepResult SquaredChange(const StepPixels& step,
 // The target's rule on the three registers of a step.
 class CWidenedShape {
   public:
-    __attribute__((target("avx2"))) explicit CWidenedShape(const VectorShape& shape)
+    [[gnu::target("avx2")]] explicit CWidenedShape(const VectorShape& shape)
         : m_keep(Lanes(shape.keep)), m_multiplier(Lanes(shape.multiplier)) {}
 
-    __attribute__((target("avx2"))) StepShown operator()(const StepPixels& step) const {
+    [[gnu::target("avx2"), gnu::always_inline]] inline StepShown operator()(
+        const StepPixels& step) const {
         return {Widen(step.blueGreen0, m_keep.blueGreen, m_multiplier.blueGreen),
                 Widen(step.blueGreen1, m_keep.blueGreen, m_multiplier.blueGreen),
                 Widen(step.red, m_keep.red, m_multiplier.red)};
     }
 
   private:
-    __attribute__((target("avx2"))) static __m256i Widen(__m256i values, __m256i keep,
-                                                         __m256i multiplier) {
+    [[gnu::target("avx2"), gnu::always_inline]] inline static __m256i Widen(__m256i values,
+                                                                            __m256i keep,
+                                                                            __m256i multiplier) {
         return _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_and_si256(values, keep), multiplier), 8);
     }
 
@@ -167,18 +182,21 @@ class CWidenedShape {
 
 class CThresholdShape {
   public:
-    __attribute__((target("avx2"))) explicit CThresholdShape(const VectorShape& shape)
+    [[gnu::target("avx2")]] explicit CThresholdShape(const VectorShape& shape)
         : m_below(Below(shape.first)), m_low(Lanes(shape.low)), m_high(Lanes(shape.high)) {}
 
-    __attribute__((target("avx2"))) StepShown operator()(const StepPixels& step) const {
+    [[gnu::target("avx2"), gnu::always_inline]] inline StepShown operator()(
+        const StepPixels& step) const {
         return {Pick(step.blueGreen0, m_below.blueGreen, m_low.blueGreen, m_high.blueGreen),
                 Pick(step.blueGreen1, m_below.blueGreen, m_low.blueGreen, m_high.blueGreen),
                 Pick(step.red, m_below.red, m_low.red, m_high.red)};
     }
 
   private:
-    __attribute__((target("avx2"))) static __m256i Pick(__m256i values, __m256i below, __m256i low,
-                                                        __m256i high) {
+    [[gnu::target("avx2"), gnu::always_inline]] inline static __m256i Pick(__m256i values,
+                                                                           __m256i below,
+                                                                           __m256i low,
+                                                                           __m256i high) {
         return _mm256_blendv_epi8(low, high, _mm256_cmpgt_epi16(values, below));
     }
 
@@ -191,10 +209,11 @@ class CThresholdShape {
 // lit colour's, else the unlit colour's.
 class CLitShape {
   public:
-    __attribute__((target("avx2"))) explicit CLitShape(const VectorShape& shape)
+    [[gnu::target("avx2")]] explicit CLitShape(const VectorShape& shape)
         : m_below(Below(shape.first)), m_unlit(Lanes(shape.low)), m_lit(Lanes(shape.high)) {}
 
-    __attribute__((target("avx2"))) StepShown operator()(const StepPixels& step) const {
+    [[gnu::target("avx2"), gnu::always_inline]] inline StepShown operator()(
+        const StepPixels& step) const {
         const __m256i redLights = _mm256_cmpgt_epi16(step.red, m_below.red);
         const __m256i unlit0 = Unlit(step.blueGreen0, _mm256_unpacklo_epi16(redLights, redLights));
         const __m256i unlit1 = Unlit(step.blueGreen1, _mm256_unpackhi_epi16(redLights, redLights));
@@ -207,7 +226,8 @@ class CLitShape {
 
   private:
     // Per pixel (32-bit lanes): all ones when neither blue nor green nor red lights.
-    __attribute__((target("avx2"))) __m256i Unlit(__m256i blueGreen, __m256i redLights) const {
+    [[gnu::target("avx2"), gnu::always_inline]] inline __m256i Unlit(__m256i blueGreen,
+                                                                     __m256i redLights) const {
         const __m256i lights = _mm256_cmpgt_epi16(blueGreen, m_below.blueGreen);
         return _mm256_andnot_si256(redLights, _mm256_cmpeq_epi32(lights, _mm256_setzero_si256()));
     }
@@ -219,33 +239,54 @@ class CLitShape {
 
 // Per pixel of a step (32-bit lanes): all ones where every component shows 0 and the
 // pixel's colour (the whole word, at 32 bits) is not 0. The plain pass asks the target
-// about those pixels, so a step that has one goes to it.
+// about those pixels, and so does the vector pass.
+struct AskedLanes {
+    __m256i lanes0;
+    __m256i lanes1;
+};
+
 template <size_t kBytes>
-__attribute__((target("avx2"))) bool AsksTheTarget(const StepPixels& step, const StepShown& shown,
-                                                   const StepResult& result) {
+[[gnu::target("avx2"), gnu::always_inline]] inline AskedLanes PixelsToAsk(
+    const StepPixels& step, const StepShown& shown, const StepCounts& counts) {
     const __m256i zero = _mm256_setzero_si256();
-    const __m256i redZero = _mm256_cmpeq_epi16(shown.red, zero);
-    __m256i all0 = _mm256_and_si256(_mm256_cmpeq_epi32(shown.blueGreen0, zero),
-                                    _mm256_unpacklo_epi16(redZero, redZero));
-    __m256i all1 = _mm256_and_si256(_mm256_cmpeq_epi32(shown.blueGreen1, zero),
-                                    _mm256_unpackhi_epi16(redZero, redZero));
+    // Per pixel: blue | green << 16 | red | red << 16 is 0 when all three show 0.
+    const __m256i all0 = _mm256_cmpeq_epi32(
+        _mm256_or_si256(shown.blueGreen0, _mm256_unpacklo_epi16(shown.red, shown.red)), zero);
+    const __m256i all1 = _mm256_cmpeq_epi32(
+        _mm256_or_si256(shown.blueGreen1, _mm256_unpackhi_epi16(shown.red, shown.red)), zero);
     if constexpr (kBytes == 4) {
-        all0 = _mm256_andnot_si256(_mm256_cmpeq_epi32(step.raw0, zero), all0);
-        all1 = _mm256_andnot_si256(_mm256_cmpeq_epi32(step.raw1, zero), all1);
-    } else {
-        // With every component shown as 0, the squared change is 0 only for colour 0.
-        all0 = _mm256_andnot_si256(_mm256_cmpeq_epi32(result.squared0, zero), all0);
-        all1 = _mm256_andnot_si256(_mm256_cmpeq_epi32(result.squared1, zero), all1);
+        return {_mm256_andnot_si256(_mm256_cmpeq_epi32(step.raw0, zero), all0),
+                _mm256_andnot_si256(_mm256_cmpeq_epi32(step.raw1, zero), all1)};
     }
-    const __m256i any = _mm256_or_si256(all0, all1);
-    return _mm256_testz_si256(any, any) == 0;
+    // With every component shown as 0, the squared change is 0 only for colour 0.
+    return {_mm256_and_si256(counts.changed0, all0), _mm256_and_si256(counts.changed1, all1)};
+}
+
+// Takes the pixels to ask out of the step's result and counts them with the plain pass.
+template <size_t kBytes, class Plain>
+[[gnu::target("avx2"), gnu::always_inline]] inline void AskTarget(
+    const uint8_t* pixels, const AskedLanes& asked, const Plain& plain, StepResult& result,
+    StepCounts& counts, InexactPixels& inexact) {
+    const __m256i any = _mm256_or_si256(asked.lanes0, asked.lanes1);
+    if (_mm256_testz_si256(any, any) != 0) return;
+    result.squared0 = _mm256_andnot_si256(asked.lanes0, result.squared0);
+    result.squared1 = _mm256_andnot_si256(asked.lanes1, result.squared1);
+    counts.changed0 = _mm256_andnot_si256(asked.lanes0, counts.changed0);
+    counts.changed1 = _mm256_andnot_si256(asked.lanes1, counts.changed1);
+    // Lane i of the first half is pixel i, of the second pixel 8 + i.
+    auto lanes = static_cast<uint32_t>(_mm256_movemask_ps(_mm256_castsi256_ps(asked.lanes0))) |
+                 static_cast<uint32_t>(_mm256_movemask_ps(_mm256_castsi256_ps(asked.lanes1))) << 8;
+    for (; lanes != 0; lanes &= lanes - 1) {
+        const auto pixel = static_cast<size_t>(std::countr_zero(lanes));
+        inexact.Add(CountRowPixels<kBytes>(pixels, pixel, pixel + 1, plain));
+    }
 }
 
 // Counts and largest squared change of one row's pixels.
 template <size_t kBytes, bool kMayAskTarget, class Shape, class Plain>
-__attribute__((target("avx2"))) InexactPixels CountRow(const uint8_t* row, size_t width,
-                                                       const Spread<kBytes>& spread,
-                                                       const Shape& shape, const Plain& plain) {
+[[gnu::target("avx2")]] InexactPixels CountRow(const uint8_t* row, size_t width,
+                                               const Spread<kBytes>& spread, const Shape& shape,
+                                               const Plain& plain) {
     // A 24-bit step reads 4 bytes past its 16 pixels.
     const size_t readBytes = kStepPixels * kBytes + (kBytes == 3 ? 4 : 0);
     const size_t steps =
@@ -256,17 +297,17 @@ __attribute__((target("avx2"))) InexactPixels CountRow(const uint8_t* row, size_
     InexactPixels asked;
     for (size_t s = 0; s < steps; ++s) {
         const uint8_t* pixels = row + s * kStepPixels * kBytes;
+        _mm_prefetch(reinterpret_cast<const char*>(pixels) + 2048, _MM_HINT_T0);
         const StepPixels step = LoadStep<kBytes>(pixels, spread);
         const StepShown shown = shape(step);
-        const StepResult result = SquaredChange(step, shown);
+        StepResult result = SquaredChange(step, shown);
+        StepCounts changed = Changed(result);
         if constexpr (kMayAskTarget) {
-            if (AsksTheTarget<kBytes>(step, shown, result)) {
-                asked.Add(CountRowPixels<kBytes>(pixels, 0, kStepPixels, plain));
-                continue;
-            }
+            AskTarget<kBytes>(pixels, PixelsToAsk<kBytes>(step, shown, changed), plain, result,
+                              changed, asked);
         }
-        counts = _mm256_add_epi32(counts, _mm256_cmpgt_epi32(result.squared0, zero));
-        counts = _mm256_add_epi32(counts, _mm256_cmpgt_epi32(result.squared1, zero));
+        counts = _mm256_add_epi32(counts, changed.changed0);
+        counts = _mm256_add_epi32(counts, changed.changed1);
         largest = _mm256_max_epu32(largest, _mm256_max_epu32(result.squared0, result.squared1));
     }
     alignas(32) uint32_t countLanes[8];
@@ -282,9 +323,8 @@ __attribute__((target("avx2"))) InexactPixels CountRow(const uint8_t* row, size_
 }
 
 template <size_t kBytes, bool kMayAskTarget, class Shape, class Plain>
-__attribute__((target("avx2"))) InexactPixels CountRows(const BmpImage& picture,
-                                                        const ConvertedRows& rows,
-                                                        const Shape& shape, const Plain& plain) {
+[[gnu::target("avx2")]] InexactPixels CountRows(const BmpImage& picture, const ConvertedRows& rows,
+                                                const Shape& shape, const Plain& plain) {
     const Spread<kBytes> spread;
     const size_t width = static_cast<size_t>(picture.Width());
     InexactPixels inexact;
@@ -307,10 +347,13 @@ InexactPixels CountPicture(const BmpImage& picture, const ConvertedRows& rows,
 InexactPixels CountInexactColorsVector(const BmpImage& picture, const ConvertedRows& rows,
                                        const VectorShape& shape,
                                        const CEachComponentDistance& plain) {
+    const bool mayAsk = picture.BitCount() == 32 || shape.zeroMayShowOtherwise;
     if (shape.kind == VectorShape::Kind::Widened) {
-        return CountPicture<true, CWidenedShape>(picture, rows, shape, plain);
+        return mayAsk ? CountPicture<true, CWidenedShape>(picture, rows, shape, plain)
+                      : CountPicture<false, CWidenedShape>(picture, rows, shape, plain);
     }
-    return CountPicture<true, CThresholdShape>(picture, rows, shape, plain);
+    return mayAsk ? CountPicture<true, CThresholdShape>(picture, rows, shape, plain)
+                  : CountPicture<false, CThresholdShape>(picture, rows, shape, plain);
 }
 
 InexactPixels CountInexactColorsVector(const BmpImage& picture, const ConvertedRows& rows,

@@ -108,6 +108,10 @@ struct VectorShape {
     std::array<uint16_t, 3> first{};
     std::array<uint16_t, 3> low{};
     std::array<uint16_t, 3> high{};
+    // EachComponent: whether a 24-bit colour other than 0 whose components all show 0 may
+    // show otherwise (the darkest blue); such pixels are then handed to the plain pass.
+    // At 32 bits they always are, since the fourth byte may count too.
+    bool zeroMayShowOtherwise = true;
 };
 
 // The target's shape, or nothing when it follows none of them.
