@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <bit>
 #include <iterator>
+#include <vector>
 
 #include "convert/PixelDistance.h"
 
@@ -282,22 +283,29 @@ template <size_t kBytes, class Plain>
     }
 }
 
-// Counts and largest squared change of one row's pixels.
+// How far ahead of a step the pass asks for memory: past a row's end, into the next row
+// it reads, which need not follow (the layouts that skip rows).
+constexpr size_t kPrefetchBytes = 2048;
+
+// Counts and largest squared change of one row's pixels; `next` is the row read after it.
 template <size_t kBytes, bool kMayAskTarget, class Shape, class Plain>
-[[gnu::target("avx2")]] InexactPixels CountRow(const uint8_t* row, size_t width,
-                                               const Spread<kBytes>& spread, const Shape& shape,
-                                               const Plain& plain) {
+[[gnu::target("avx2")]] InexactPixels CountRow(const uint8_t* row, const uint8_t* next,
+                                               size_t width, const Spread<kBytes>& spread,
+                                               const Shape& shape, const Plain& plain) {
+    const size_t rowBytes = width * kBytes;
     // A 24-bit step reads 4 bytes past its 16 pixels.
     const size_t readBytes = kStepPixels * kBytes + (kBytes == 3 ? 4 : 0);
     const size_t steps =
-        width * kBytes >= readBytes ? (width * kBytes - readBytes) / (kStepPixels * kBytes) + 1 : 0;
+        rowBytes >= readBytes ? (rowBytes - readBytes) / (kStepPixels * kBytes) + 1 : 0;
     const __m256i zero = _mm256_setzero_si256();
     __m256i counts = zero;  // minus the pixels that changed, per lane
     __m256i largest = zero;
     InexactPixels asked;
     for (size_t s = 0; s < steps; ++s) {
-        const uint8_t* pixels = row + s * kStepPixels * kBytes;
-        _mm_prefetch(reinterpret_cast<const char*>(pixels) + 2048, _MM_HINT_T0);
+        const size_t at = s * kStepPixels * kBytes;
+        const uint8_t* pixels = row + at;
+        const size_t ahead = at + kPrefetchBytes;
+        _mm_prefetch(ahead < rowBytes ? row + ahead : next + (ahead - rowBytes), _MM_HINT_T0);
         const StepPixels step = LoadStep<kBytes>(pixels, spread);
         const StepShown shown = shape(step);
         StepResult result = SquaredChange(step, shown);
@@ -327,10 +335,14 @@ template <size_t kBytes, bool kMayAskTarget, class Shape, class Plain>
                                                 const Shape& shape, const Plain& plain) {
     const Spread<kBytes> spread;
     const size_t width = static_cast<size_t>(picture.Width());
+    std::vector<const uint8_t*> converted;
+    ForEachRowInMemoryOrder(picture, rows, [&](const uint8_t* row) { converted.push_back(row); });
     InexactPixels inexact;
-    ForEachRowInMemoryOrder(picture, rows, [&](const uint8_t* row) {
-        inexact.Add(CountRow<kBytes, kMayAskTarget>(row, width, spread, shape, plain));
-    });
+    for (size_t i = 0; i < converted.size(); ++i) {
+        const uint8_t* next = converted[i + 1 < converted.size() ? i + 1 : i];
+        inexact.Add(
+            CountRow<kBytes, kMayAskTarget>(converted[i], next, width, spread, shape, plain));
+    }
     return inexact;
 }
 
