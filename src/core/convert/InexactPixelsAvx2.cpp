@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <bit>
 #include <iterator>
+#include <span>
 #include <vector>
 
 #include "convert/PixelDistance.h"
@@ -263,11 +264,20 @@ template <size_t kBytes>
     return {_mm256_and_si256(counts.changed0, all0), _mm256_and_si256(counts.changed1, all1)};
 }
 
-// Takes the pixels to ask out of the step's result and counts them with the plain pass.
-template <size_t kBytes, class Plain>
-[[gnu::target("avx2"), gnu::always_inline]] inline void AskTarget(
-    const uint8_t* pixels, const AskedLanes& asked, const Plain& plain, StepResult& result,
-    StepCounts& counts, InexactPixels& inexact) {
+// The pixels of a row to ask the target about: a step and its lanes (bit i: pixel i).
+struct AskedStep {
+    uint32_t step;
+    uint32_t lanes;
+};
+
+// Takes the pixels to ask out of the step's result and notes them; they are counted after
+// the row, so that the loop over the steps calls nothing (a call would make the compiler
+// keep the vector registers in memory).
+[[gnu::target("avx2"), gnu::always_inline]] inline void SetAside(size_t step,
+                                                                 const AskedLanes& asked,
+                                                                 StepResult& result,
+                                                                 StepCounts& counts,
+                                                                 AskedStep*& aside) {
     const __m256i any = _mm256_or_si256(asked.lanes0, asked.lanes1);
     if (_mm256_testz_si256(any, any) != 0) return;
     result.squared0 = _mm256_andnot_si256(asked.lanes0, result.squared0);
@@ -275,12 +285,23 @@ template <size_t kBytes, class Plain>
     counts.changed0 = _mm256_andnot_si256(asked.lanes0, counts.changed0);
     counts.changed1 = _mm256_andnot_si256(asked.lanes1, counts.changed1);
     // Lane i of the first half is pixel i, of the second pixel 8 + i.
-    auto lanes = static_cast<uint32_t>(_mm256_movemask_ps(_mm256_castsi256_ps(asked.lanes0))) |
-                 static_cast<uint32_t>(_mm256_movemask_ps(_mm256_castsi256_ps(asked.lanes1))) << 8;
-    for (; lanes != 0; lanes &= lanes - 1) {
-        const auto pixel = static_cast<size_t>(std::countr_zero(lanes));
-        inexact.Add(CountRowPixels<kBytes>(pixels, pixel, pixel + 1, plain));
+    const auto lanes =
+        static_cast<uint32_t>(_mm256_movemask_ps(_mm256_castsi256_ps(asked.lanes0))) |
+        static_cast<uint32_t>(_mm256_movemask_ps(_mm256_castsi256_ps(asked.lanes1))) << 8;
+    *aside++ = {static_cast<uint32_t>(step), lanes};
+}
+
+// The plain pass over the pixels set aside.
+template <size_t kBytes, class Plain>
+InexactPixels CountAside(const uint8_t* row, std::span<const AskedStep> aside, const Plain& plain) {
+    InexactPixels inexact;
+    for (const AskedStep& asked : aside) {
+        for (uint32_t lanes = asked.lanes; lanes != 0; lanes &= lanes - 1) {
+            const size_t pixel = asked.step * kStepPixels + std::countr_zero(lanes);
+            inexact.Add(CountRowPixels<kBytes>(row, pixel, pixel + 1, plain));
+        }
     }
+    return inexact;
 }
 
 // How far ahead of a step the pass asks for memory: past a row's end, into the next row
@@ -291,7 +312,8 @@ constexpr size_t kPrefetchBytes = 2048;
 template <size_t kBytes, bool kMayAskTarget, class Shape, class Plain>
 [[gnu::target("avx2")]] InexactPixels CountRow(const uint8_t* row, const uint8_t* next,
                                                size_t width, const Spread<kBytes>& spread,
-                                               const Shape& shape, const Plain& plain) {
+                                               const Shape& shape, const Plain& plain,
+                                               std::span<AskedStep> aside) {
     const size_t rowBytes = width * kBytes;
     // A 24-bit step reads 4 bytes past its 16 pixels.
     const size_t readBytes = kStepPixels * kBytes + (kBytes == 3 ? 4 : 0);
@@ -300,7 +322,7 @@ template <size_t kBytes, bool kMayAskTarget, class Shape, class Plain>
     const __m256i zero = _mm256_setzero_si256();
     __m256i counts = zero;  // minus the pixels that changed, per lane
     __m256i largest = zero;
-    InexactPixels asked;
+    AskedStep* asideEnd = aside.data();
     for (size_t s = 0; s < steps; ++s) {
         const size_t at = s * kStepPixels * kBytes;
         const uint8_t* pixels = row + at;
@@ -311,8 +333,7 @@ template <size_t kBytes, bool kMayAskTarget, class Shape, class Plain>
         StepResult result = SquaredChange(step, shown);
         StepCounts changed = Changed(result);
         if constexpr (kMayAskTarget) {
-            AskTarget<kBytes>(pixels, PixelsToAsk<kBytes>(step, shown, changed), plain, result,
-                              changed, asked);
+            SetAside(s, PixelsToAsk<kBytes>(step, shown, changed), result, changed, asideEnd);
         }
         counts = _mm256_add_epi32(counts, changed.changed0);
         counts = _mm256_add_epi32(counts, changed.changed1);
@@ -322,7 +343,8 @@ template <size_t kBytes, bool kMayAskTarget, class Shape, class Plain>
     alignas(32) uint32_t largestLanes[8];
     _mm256_store_si256(reinterpret_cast<__m256i*>(countLanes), counts);
     _mm256_store_si256(reinterpret_cast<__m256i*>(largestLanes), largest);
-    InexactPixels inexact = asked;
+    InexactPixels inexact =
+        CountAside<kBytes>(row, aside.first(static_cast<size_t>(asideEnd - aside.data())), plain);
     for (size_t lane = 0; lane < 8; ++lane) {
         inexact.Add({uint64_t{0u - countLanes[lane]}, largestLanes[lane]});
     }
@@ -337,11 +359,13 @@ template <size_t kBytes, bool kMayAskTarget, class Shape, class Plain>
     const size_t width = static_cast<size_t>(picture.Width());
     std::vector<const uint8_t*> converted;
     ForEachRowInMemoryOrder(picture, rows, [&](const uint8_t* row) { converted.push_back(row); });
+    // Room for every step of a row.
+    std::vector<AskedStep> aside(width / kStepPixels + 1);
     InexactPixels inexact;
     for (size_t i = 0; i < converted.size(); ++i) {
         const uint8_t* next = converted[i + 1 < converted.size() ? i + 1 : i];
-        inexact.Add(
-            CountRow<kBytes, kMayAskTarget>(converted[i], next, width, spread, shape, plain));
+        inexact.Add(CountRow<kBytes, kMayAskTarget>(converted[i], next, width, spread, shape, plain,
+                                                    aside));
     }
     return inexact;
 }
