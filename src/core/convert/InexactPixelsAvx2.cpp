@@ -10,6 +10,7 @@
 // and their largest.
 #include <algorithm>
 #include <bit>
+#include <cstdint>
 #include <iterator>
 #include <span>
 #include <vector>
@@ -327,7 +328,12 @@ template <size_t kBytes, bool kMayAskTarget, class Shape, class Plain>
         const size_t at = s * kStepPixels * kBytes;
         const uint8_t* pixels = row + at;
         const size_t ahead = at + kPrefetchBytes;
-        _mm_prefetch(ahead < rowBytes ? row + ahead : next + (ahead - rowBytes), _MM_HINT_T0);
+        // An address, not a pointer: after the last row it lies past the picture, which a
+        // prefetch may do.
+        const uintptr_t address = ahead < rowBytes
+                                      ? reinterpret_cast<uintptr_t>(row) + ahead
+                                      : reinterpret_cast<uintptr_t>(next) + (ahead - rowBytes);
+        _mm_prefetch(reinterpret_cast<const void*>(address), _MM_HINT_T0);
         const StepPixels step = LoadStep<kBytes>(pixels, spread);
         const StepShown shown = shape(step);
         StepResult result = SquaredChange(step, shown);
