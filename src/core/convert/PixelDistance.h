@@ -1,6 +1,7 @@
 // Inside the count of inexact pixels: the squared change of one pixel under a target, the
 // row walk, and the shapes of target the vector pass computes. Shared by the plain pass
-// (InexactPixels.cpp) and the vector pass (InexactPixelsAvx2.cpp); not for other callers.
+// (InexactPixels.cpp) and the vector pass (InexactPixelsAvx2.cpp); the index counts of
+// LossCheck.cpp walk the rows the same way.
 #pragma once
 
 #include <algorithm>
