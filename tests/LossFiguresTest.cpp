@@ -1,9 +1,9 @@
 // The figures of the loss warnings against what really happens to the pixels. Indexes above
 // the target's bits: counted from the pixels the test made. Colours a target does not store
 // exactly: the picture is converted and decoded, and the pixels whose colour came back
-// changed (and the largest change) must be the warning's figures, for every depth the check
-// reads in its own way (a colour table, 24 bits, 32-bit words whose top byte the converters
-// see too).
+// changed (and the largest change) in the rows the format converts must be the warning's
+// figures, for every depth the check reads in its own way (a colour table, 24 bits, 32-bit
+// words whose top byte the converters see too).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -15,6 +15,7 @@
 #include "TestFiles.h"
 #include "convert/FormatTable.h"
 #include "convert/LossCheck.h"
+#include "convert/mz/Mz2200Asm.h"
 #include "decode/DecodeJob.h"
 #include "doc/PIXMILLDoc.h"
 #include "doc/PixelRows.h"
@@ -23,10 +24,13 @@ namespace pixmill {
 namespace {
 
 // Random colours, a third of them dark (components 0 to 3) so that colours dropping to
-// black occur; at 32 bits a random top byte.
+// black occur, a third with one dark component beside others; at 32 bits a random top
+// byte.
 uint32_t RandomColor(std::mt19937& random, int bits) {
     uint32_t color = random() & 0xFFFFFF;
-    if (random() % 3 == 0) color &= 0x030303;
+    const uint32_t kind = random() % 3;
+    if (kind == 0) color &= 0x030303;
+    if (kind == 1) color &= ~(0xFCu << (8 * (random() % 3)));
     if (bits == 32) color |= (random() & 0xFF) << 24;
     return color;
 }
@@ -57,18 +61,36 @@ std::pair<uint64_t, long> PixelFigures(const CLossReport& report) {
 struct FiguresCase {
     ConvertFormat format;
     int kind;
+    ConvertedRows rows = {};  // the rows the format converts
 };
 
 std::ostream& operator<<(std::ostream& out, const FiguresCase& c) {
     return out << FindFormat(c.format)->shortName;
 }
 
-// Formats whose converter keeps every pixel of a 32 x 16 picture.
+// Formats whose converter keeps every pixel of a 32 x 16 picture, and the MZ-2200 layouts
+// that keep some rows of every 8: the figures count the pixels of those rows only (the rows
+// left out have a warning of their own).
 const FiguresCase kFiguresCases[] = {
-    {FMT_GBA_32768, 0},      {FMT_PS2_32768, 0},        {FMT_PS2_FULL, 0},
-    {FMT_TINYSCREEN_256, 0}, {FMT_TINYSCREEN_65536, 0}, {FMT_PYBADGE_65536, 0},
-    {FMT_MZ2500_256, 0},     {FMT_PICROSS, 0},          {FMT_MZ2200_1_BASIC, 0},
-    {FMT_MZ2200_8_BASIC, 0}, {FMT_MZ2200_1, 0},         {FMT_MZ2200_8, 2},
+    {FMT_GBA_32768, 0},
+    {FMT_PS2_32768, 0},
+    {FMT_PS2_FULL, 0},
+    {FMT_TINYSCREEN_256, 0},
+    {FMT_TINYSCREEN_65536, 0},
+    {FMT_PYBADGE_65536, 0},
+    {FMT_MZ2500_256, 0},
+    {FMT_PICROSS, 0},
+    {FMT_MZ2200_1_BASIC, 0},
+    {FMT_MZ2200_8_BASIC, 0},
+    {FMT_MZ2200_1, 0},
+    {FMT_MZ2200_8, 2},
+    {FMT_MZ2200_1_16X2, 0, {kRows16x2, kCellRows}},
+    {FMT_MZ2200_1_16X4, 0, {kRows16x4, kCellRows}},
+    {FMT_MZ2200_1_16X8, 0, {kRows16x8, kCellRows}},
+    {FMT_MZ2200_1_NX4, 0, {kStripRows, kCellRows}},
+    {FMT_MZ2200_8_16X2, 0, {kRows16x2, kCellRows}},
+    {FMT_MZ2200_8_16X4, 0, {kRows16x4, kCellRows}},
+    {FMT_MZ2200_8_NX4, 0, {kStripRows, kCellRows}},
 };
 
 class PixelFiguresTest : public testing::TestWithParam<FiguresCase> {};
@@ -101,6 +123,7 @@ TEST_P(PixelFiguresTest, AreThePixelsTheRoundTripChanges) {
         uint64_t changed = 0;
         double largestChange = 0;
         for (int y = 0; y < kHeight; ++y) {
+            if (!GetParam().rows.Keeps(y)) continue;
             before.ReadColors(y, original);
             after.ReadColors(y, back);
             for (int x = 0; x < kWidth; ++x) {

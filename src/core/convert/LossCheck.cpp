@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "doc/DibAccess.h"
+#include "convert/PixelDistance.h"
 
 namespace pixmill {
 
@@ -22,79 +22,6 @@ double Distance(uint32_t a, uint32_t b) {
         sum += d * d;
     }
     return std::sqrt(sum);
-}
-
-uint32_t SquaredDistance(uint32_t a, uint32_t b) {
-    uint32_t sum = 0;
-    for (const int shift : {0, 8, 16}) {
-        const int d = static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF);
-        sum += static_cast<uint32_t>(d * d);
-    }
-    return sum;
-}
-
-// The rows of a picture in the order they lie in memory (bottom-up), so that reading
-// them runs straight through the block; counts do not depend on the order.
-template <class RowProc>
-void ForEachRowInMemoryOrder(const BmpImage& picture, RowProc proc) {
-    for (int y = picture.Height() - 1; y >= 0; --y) {
-        proc(picture.Row(y));
-    }
-}
-
-// Pixels whose colour the target changes, and the largest change (squared, so that the
-// pass over the pixels takes no square roots).
-struct InexactPixels {
-    uint64_t pixels = 0;
-    uint32_t largestSquared = 0;
-
-    void Add(uint32_t squared, uint64_t count) {
-        if (squared == 0 || count == 0) return;
-        pixels += count;
-        largestSquared = std::max(largestSquared, squared);
-    }
-};
-
-// How many pixels use each colour-table index (zeros for pictures without a table).
-using IndexCounts = std::array<uint64_t, 256>;
-
-// Counts every byte value of the rows' whole bytes (in four tables taken in turn, so that
-// runs of one byte do not wait on each other), then splits each value into the indexes of
-// its pixels, leftmost in the high bits; the pixels of a last partial byte one by one.
-IndexCounts CountIndexes(const BmpImage& picture) {
-    IndexCounts counts{};
-    const int bits = picture.BitCount();
-    if (bits > 8 || 8 % bits != 0) return counts;
-    const int perByte = 8 / bits;
-    const uint32_t mask = (1u << bits) - 1;
-    const size_t width = static_cast<size_t>(picture.Width());
-    const size_t wholeBytes = width / static_cast<size_t>(perByte);
-    const int partialPixels = static_cast<int>(width % static_cast<size_t>(perByte));
-    std::array<IndexCounts, 4> byteCounts{};
-    ForEachRowInMemoryOrder(picture, [&](const uint8_t* row) {
-        size_t i = 0;
-        for (; i + 4 <= wholeBytes; i += 4) {
-            ++byteCounts[0][row[i]];
-            ++byteCounts[1][row[i + 1]];
-            ++byteCounts[2][row[i + 2]];
-            ++byteCounts[3][row[i + 3]];
-        }
-        for (; i < wholeBytes; ++i) {
-            ++byteCounts[0][row[i]];
-        }
-        for (int k = 0; k < partialPixels; ++k) {
-            ++counts[(row[wholeBytes] >> (8 - bits * (k + 1))) & mask];
-        }
-    });
-    for (size_t value = 0; value < 256; ++value) {
-        const uint64_t bytes = byteCounts[0][value] + byteCounts[1][value] + byteCounts[2][value] +
-                               byteCounts[3][value];
-        if (bytes == 0) continue;
-        for (int k = 0; k < perByte; ++k) {
-            counts[(value >> (8 - bits * (k + 1))) & mask] += bytes;
-        }
-    }
-    return counts;
 }
 
 // `value` in every field of `bits` bits of a 64-bit word.
@@ -127,7 +54,7 @@ uint64_t CountIndexesFrom(const BmpImage& picture, int indexBits) {
             (counters & EveryField(0xFF, 16)) + (counters >> 8 & EveryField(0xFF, 16));
         count += (pairs * EveryField(1, 16)) >> 48;
     };
-    ForEachRowInMemoryOrder(picture, [&](const uint8_t* row) {
+    ForEachRowInMemoryOrder(picture, ConvertedRows{}, [&](const uint8_t* row) {
         uint64_t counters = 0;
         for (size_t w = 0; w < words; ++w) {
             uint64_t x = 0;
@@ -154,136 +81,6 @@ uint64_t CountIndexesFrom(const BmpImage& picture, int indexBits) {
         }
     });
     return count;
-}
-
-uint32_t ShownColor(const PixelTarget& target, uint32_t color) {
-    return target.toColor(target.toValue(color)) & 0xFFFFFF;
-}
-
-// Pictures with a colour table: each table colour once, weighed by its pixels. An index
-// beyond the table reads as black, as the converters read it.
-InexactPixels CountInexactIndexes(const BmpImage& picture, const PixelTarget& target) {
-    InexactPixels inexact;
-    const IndexCounts counts = CountIndexes(picture);
-    CDibAccess dib;
-    dib.Attach(&picture);
-    for (size_t index = 0; index < counts.size(); ++index) {
-        if (counts[index] == 0) continue;
-        const int i = static_cast<int>(index);
-        const uint32_t color = i < dib.GetColorCount() ? dib.GetPaletteColor(i) & 0xFFFFFF : 0;
-        inexact.Add(SquaredDistance(color, ShownColor(target, color)), counts[index]);
-    }
-    return inexact;
-}
-
-// The squared change of a pixel under an EachComponent target, from one table per
-// component (blue, green, red): the component's squared error in the low bits, and a flag
-// at bit 24 + c when the component shows as 0. The three entries add up without carries.
-class CEachComponentDistance {
-  public:
-    explicit CEachComponentDistance(const PixelTarget& target) : m_target(target) {
-        for (size_t c = 0; c < 3; ++c) {
-            const int shift = 8 * static_cast<int>(c);
-            for (uint32_t v = 0; v < 256; ++v) {
-                const uint32_t shown = (ShownColor(target, v << shift) >> shift) & 0xFF;
-                const int error = static_cast<int>(v) - static_cast<int>(shown);
-                m_tables[c][v] =
-                    static_cast<uint32_t>(error * error) | (shown == 0 ? kShowsZero << c : 0u);
-            }
-        }
-    }
-
-    // `pixel` holds blue, green, red (and, at 32 bits, the fourth byte of the word).
-    template <size_t kBytes>
-    uint32_t operator()(const uint8_t* pixel) const {
-        const uint32_t sum = m_tables[0][pixel[0]] + m_tables[1][pixel[1]] + m_tables[2][pixel[2]];
-        if ((sum >> 24) != kAllShowZero) return sum & kErrorBits;
-        uint32_t color = pixel[0] | uint32_t{pixel[1]} << 8 | uint32_t{pixel[2]} << 16;
-        if constexpr (kBytes == 4) color |= uint32_t{pixel[3]} << 24;
-        return color == 0 ? 0 : SquaredDistance(color, ShownColor(m_target, color));
-    }
-
-  private:
-    static constexpr uint32_t kShowsZero = 1u << 24;
-    static constexpr uint32_t kAllShowZero = 7;
-    static constexpr uint32_t kErrorBits = 0xFFFFFF;
-    const PixelTarget& m_target;
-    std::array<std::array<uint32_t, 256>, 3> m_tables{};
-};
-
-// The squared change of a pixel under a LitByAnyComponent target, from one table per
-// component holding its squared distance to the unlit colour (bits 0-19), to the lit
-// colour (bits 20-39) and whether it lights the pixel (bit 40 up).
-class CLitByAnyComponentDistance {
-  public:
-    explicit CLitByAnyComponentDistance(const PixelTarget& target) {
-        const uint32_t unlit = target.toColor(0) & 0xFFFFFF;
-        const uint32_t lit = target.toColor(1) & 0xFFFFFF;
-        for (size_t c = 0; c < 3; ++c) {
-            const int shift = 8 * static_cast<int>(c);
-            for (uint32_t v = 0; v < 256; ++v) {
-                const uint64_t toUnlit = SquaredDistance(v << shift, unlit & (0xFFu << shift));
-                const uint64_t toLit = SquaredDistance(v << shift, lit & (0xFFu << shift));
-                const uint64_t lights = target.toValue(v << shift) != 0 ? 1 : 0;
-                m_tables[c][v] = toUnlit | toLit << kLitShift | lights << kLightsShift;
-            }
-        }
-    }
-
-    template <size_t kBytes>
-    uint32_t operator()(const uint8_t* pixel) const {
-        const uint64_t sum = m_tables[0][pixel[0]] + m_tables[1][pixel[1]] + m_tables[2][pixel[2]];
-        const uint64_t distance = (sum >> kLightsShift) != 0 ? sum >> kLitShift : sum;
-        return static_cast<uint32_t>(distance & kDistanceBits);
-    }
-
-  private:
-    static constexpr int kLitShift = 20;
-    static constexpr int kLightsShift = 40;
-    static constexpr uint64_t kDistanceBits = (uint64_t{1} << kLitShift) - 1;
-    std::array<std::array<uint64_t, 256>, 3> m_tables{};
-};
-
-// One pass over the pixels of a 24- or 32-bit picture, `kBytes` bytes each.
-template <size_t kBytes, class Distance>
-InexactPixels CountInexactColors(const BmpImage& picture, const Distance& distance) {
-    InexactPixels inexact;
-    const size_t width = static_cast<size_t>(picture.Width());
-    ForEachRowInMemoryOrder(picture, [&](const uint8_t* row) {
-        const uint8_t* pixel = row;
-        uint64_t pixels = 0;
-        uint32_t largest = 0;
-        for (size_t x = 0; x < width; ++x, pixel += kBytes) {
-            const uint32_t squared = distance.template operator()<kBytes>(pixel);
-            pixels += squared != 0 ? 1 : 0;
-            largest = std::max(largest, squared);
-        }
-        inexact.pixels += pixels;
-        inexact.largestSquared = std::max(inexact.largestSquared, largest);
-    });
-    return inexact;
-}
-
-template <class Distance>
-InexactPixels CountInexactColors(const BmpImage& picture, const Distance& distance) {
-    if (picture.BitCount() == 24) return CountInexactColors<3>(picture, distance);
-    return CountInexactColors<4>(picture, distance);
-}
-
-InexactPixels CountInexactPixels(const BmpImage& picture, const PixelTarget& target) {
-    if (picture.BitCount() <= 8) return CountInexactIndexes(picture, target);
-    if (picture.BitCount() != 24 && picture.BitCount() != 32) {
-        // Other depths (16 bits) read as colour 0 throughout.
-        InexactPixels inexact;
-        inexact.Add(
-            SquaredDistance(0, ShownColor(target, 0)),
-            static_cast<uint64_t>(picture.Width()) * static_cast<uint64_t>(picture.Height()));
-        return inexact;
-    }
-    if (target.rule == PixelTarget::Rule::EachComponent) {
-        return CountInexactColors(picture, CEachComponentDistance(target));
-    }
-    return CountInexactColors(picture, CLitByAnyComponentDistance(target));
 }
 
 std::string ListOfNumbers(std::span<const int> numbers) {
@@ -368,8 +165,9 @@ void ReportInexactColors(std::string_view paletteName, const std::vector<uint32_
         " (largest difference: " + std::to_string(static_cast<long>(std::lround(largest))) + ")");
 }
 
-void ReportInexactPixels(const CLossInput& input, const PixelTarget& target, CLossReport& report) {
-    const InexactPixels inexact = CountInexactPixels(input.picture, target);
+void ReportInexactPixels(const CLossInput& input, const PixelTarget& target, CLossReport& report,
+                         const ConvertedRows& rows) {
+    const InexactPixels inexact = CountInexactPixels(input.picture, target, rows, input.pass);
     if (inexact.pixels == 0) return;
     const std::string what =
         target.colorsName.empty()
@@ -385,9 +183,10 @@ void ReportInexactPixels(const CLossInput& input, const PixelTarget& target, CLo
 void ReportSkippedRows(const CLossInput& input, std::span<const int> keptRows, int period,
                        CLossReport& report) {
     const int height = input.picture.Height();
+    const ConvertedRows converted{keptRows, period};
     uint64_t skipped = 0;
     for (int y = 0; y < height; ++y) {
-        if (std::find(keptRows.begin(), keptRows.end(), y % period) == keptRows.end()) ++skipped;
+        skipped += converted.Keeps(y) ? 0 : 1;
     }
     if (skipped == 0) return;
     report.Add(Plural(skipped, "row is", "rows are") +

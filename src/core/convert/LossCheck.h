@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "convert/FormatTable.h"
+#include "convert/InexactPixels.h"
 #include "doc/BmpImage.h"
 
 namespace pixmill {
@@ -21,6 +22,8 @@ struct CLossInput {
     FileKind kind;
     const BmpImage& picture;
     const BmpImage* mask;  // null when there is none
+    // The pass that counts inexact pixels; tests set the plain one to compare.
+    PixelPass pass = PixelPass::Fastest;
 };
 
 class CLossReport {
@@ -57,34 +60,13 @@ void ReportColorTableSize(const CLossInput& input, int bits, CLossReport& report
 void ReportInexactColors(std::string_view paletteName, const std::vector<uint32_t>& colors,
                          const std::vector<uint32_t>& matched, CLossReport& report);
 
-// How a target turns every pixel colour into one of its own by a fixed rule: the value it
-// stores for a colour 0x00RRGGBB, and the colour (low 24 bits) that value shows as.
-struct PixelTarget {
-    enum class Rule {
-        // Each component of the shown colour follows that component alone, except that a
-        // colour whose components all drop to 0 may be stored otherwise (the darkest blue
-        // instead of black for every colour but 0): that case asks the target itself.
-        EachComponent,
-        // The value is nonzero when any component alone makes it so (a lit dot), else 0;
-        // every nonzero value shows as value 1 does (white, say), 0 as itself (black).
-        LitByAnyComponent,
-    };
-
-    uint32_t (*toValue)(uint32_t color);
-    uint32_t (*toColor)(uint32_t value);
-    Rule rule;
-    // How the warning names the target's colours: "pixels have no exact match in the 8
-    // colours of MZ-2200 8 色"; empty for targets that store colours themselves: "pixels
-    // have colours that GBA/NDS 32768 色 does not store exactly".
-    std::string_view colorsName;
-};
-
 // "1234 pixels have colours that GBA/NDS 32768 色 does not store exactly (largest
 // difference: 7)" or "1200 pixels have no exact match in the 8 colours of MZ-2200 8 色
 // (largest difference: 253)": the pixels whose colour the target changes, and the largest
-// change, rounded. One pass over the pixels (over the colour-table indexes, for pictures
-// that have a table).
-void ReportInexactPixels(const CLossInput& input, const PixelTarget& target, CLossReport& report);
+// change, rounded, in the rows the conversion keeps (`rows`; the rows a layout skips have
+// a warning of their own). See CountInexactPixels.
+void ReportInexactPixels(const CLossInput& input, const PixelTarget& target, CLossReport& report,
+                         const ConvertedRows& rows = {});
 
 // "12 rows are not converted: MZ-2200 1 色 16x4 keeps rows 0, 2, 4 and 6 of every 8", for
 // layouts that store only some rows of each band of `period` rows.

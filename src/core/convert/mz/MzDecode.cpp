@@ -551,13 +551,15 @@ Status DecodeMz2200Color8Basic(CDecodeJob& job) {
 void CheckLossMz2200Asm(const CLossInput& input, CLossReport& report) {
     const AsmLayout* layout = FindAsmLayout(input.format.index);
     if (!layout) return;
-    if (layout->planes->planes.size() == 1) {
-        ReportInexactPixels(input, kLitTarget, report);
-    } else {
-        ReportInexactPixels(input, kEightColorTarget, report);
-    }
-    if (layout->characters) ReportSkippedRows(input, layout->characters->rows, kCellRows, report);
-    if (layout->strips) ReportSkippedRows(input, kStripRows, kCellRows, report);
+    // Every column is converted (cells past the right edge read dark dots), but only the
+    // layout's rows of every band.
+    std::span<const int> keptRows;
+    if (layout->characters) keptRows = layout->characters->rows;
+    if (layout->strips) keptRows = kStripRows;
+    const ConvertedRows rows{keptRows, kCellRows};
+    ReportInexactPixels(input, layout->planes->planes.size() == 1 ? kLitTarget : kEightColorTarget,
+                        report, rows);
+    if (!keptRows.empty()) ReportSkippedRows(input, keptRows, kCellRows, report);
 }
 
 void CheckLossMz2200Color8(const CLossInput& input, CLossReport& report) {

@@ -1,0 +1,158 @@
+// The vector pass of the inexact-pixel count gives exactly what the plain pass gives: for
+// every format's check on random and edge pictures, and for the count itself on targets of
+// each shape. Skipped where the processor has no vector pass.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "BmpFixture.h"
+#include "convert/FormatTable.h"
+#include "convert/InexactPixels.h"
+#include "convert/LossCheck.h"
+#include "convert/console/TinyScreen.h"
+#include "convert/mz/Mz2200Asm.h"
+#include "convert/mz/PixelCodes.h"
+#include "decode/ColorUnpack.h"
+
+namespace pixmill {
+namespace {
+
+// Colours of every kind a pass treats apart: random ones, dark ones (components 0 to 3,
+// which many targets show as 0), 0 itself, white, and colours with one component only; at
+// 32 bits a fourth byte that is often nonzero.
+uint32_t EdgeColor(std::mt19937& random, int bits) {
+    uint32_t color = random() & 0xFFFFFF;
+    switch (random() % 6) {
+        case 0:
+            color &= 0x030303;
+            break;
+        case 1:
+            color = random() % 4 == 0 ? 0 : 0xFFFFFF;
+            break;
+        case 2:
+            color &= 0xFFu << (8 * (random() % 3));
+            break;
+        default:
+            break;
+    }
+    if (bits == 32 && random() % 2 == 0) color |= (random() & 0xFF) << 24;
+    return color;
+}
+
+// Pictures whose rows end at every place in a 16-pixel step and in the 4 bytes the 24-bit
+// step reads past it.
+std::unique_ptr<BmpImage> EdgePicture(int width, int height, int bits, uint32_t seed) {
+    std::mt19937 random(seed);
+    return test::MakeBmpImage(width, height, bits, {},
+                              [&](int, int) { return EdgeColor(random, bits); });
+}
+
+constexpr int kWidths[] = {1, 2, 15, 16, 17, 18, 31, 32, 33, 47, 48, 49, 100};
+constexpr int kHeight = 11;
+
+TEST(VectorPassTest, EveryFormatsCheckGivesThePlainPassesWarnings) {
+    if (!CpuHasVectorPass()) GTEST_SKIP() << "this processor has no vector pass";
+    for (const FormatInfo& format : AllFormats()) {
+        if (format.checkLoss == nullptr) continue;
+        for (const int bits : {24, 32}) {
+            for (const int width : kWidths) {
+                const auto picture = EdgePicture(width, kHeight, bits, 7u * width + bits);
+                SCOPED_TRACE(std::string(format.shortName) + ", " + std::to_string(bits) +
+                             " bits, width " + std::to_string(width));
+                const FileKind kind = format.kinds[0];
+                const CLossReport plain =
+                    CheckLoss({format, kind, *picture, nullptr, PixelPass::Plain});
+                const CLossReport fastest =
+                    CheckLoss({format, kind, *picture, nullptr, PixelPass::Fastest});
+                EXPECT_EQ(fastest.Warnings(), plain.Warnings());
+            }
+        }
+    }
+}
+
+uint32_t Bgr233Shown(uint32_t value) {
+    return UnpackBgr233(value);
+}
+
+uint32_t FirstColor(uint32_t value) {
+    return value != 0 ? 0xFFFFFFu : 0u;
+}
+
+uint32_t PlaneColor(uint32_t code) {
+    return ((code & kRedPlane) ? 0xFF0000u : 0u) | ((code & kGreenPlane) ? 0x00FF00u : 0u) |
+           ((code & kBluePlane) ? 0x0000FFu : 0u);
+}
+
+uint32_t PlaneValue(uint32_t color) {
+    return PlaneCode(color);
+}
+
+// Lit by red from 0x40 or by green from 0x01 only; lit shows grey, unlit dark blue.
+uint32_t RedOrGreenLights(uint32_t color) {
+    return (color & 0xC00000) != 0 || (color & 0x00FF00) != 0 ? 1 : 0;
+}
+
+uint32_t GreyOrBlue(uint32_t value) {
+    return value != 0 ? 0x808080u : 0x000020u;
+}
+
+struct TargetCase {
+    const char* name;
+    PixelTarget target;
+};
+
+// A widened target with the darkest-blue rule, a threshold one, and lit ones whose
+// colours are not black and white.
+const TargetCase kTargets[] = {
+    {"bgr233 with darkest blue",
+     {TinyScreen256Value, Bgr233Shown, PixelTarget::Rule::EachComponent, {}}},
+    {"eight colours", {PlaneValue, PlaneColor, PixelTarget::Rule::EachComponent, {}}},
+    {"lit by any plane", {PlaneValue, FirstColor, PixelTarget::Rule::LitByAnyComponent, {}}},
+    {"lit by red or green",
+     {RedOrGreenLights, GreyOrBlue, PixelTarget::Rule::LitByAnyComponent, {}}},
+};
+
+TEST(VectorPassTest, CountsEqualThePlainPassesForEachShape) {
+    for (const TargetCase& target : kTargets) {
+        for (const int bits : {24, 32}) {
+            for (const int width : kWidths) {
+                for (const ConvertedRows rows : {ConvertedRows{}, ConvertedRows{kRows16x2, 8}}) {
+                    const auto picture = EdgePicture(width, kHeight, bits, 3u * width + bits);
+                    if (!HasVectorPass(*picture, target.target)) {
+                        GTEST_SKIP() << target.name << ": no vector pass here";
+                    }
+                    SCOPED_TRACE(std::string(target.name) + ", " + std::to_string(bits) +
+                                 " bits, width " + std::to_string(width));
+                    const InexactPixels plain =
+                        CountInexactPixels(*picture, target.target, rows, PixelPass::Plain);
+                    const InexactPixels fastest =
+                        CountInexactPixels(*picture, target.target, rows, PixelPass::Fastest);
+                    EXPECT_EQ(fastest.pixels, plain.pixels);
+                    EXPECT_EQ(fastest.largestSquared, plain.largestSquared);
+                }
+            }
+        }
+    }
+}
+
+// The darkest-blue rule in a whole step of colours that all show 0 but one: the vector
+// pass must hand that step to the rule.
+TEST(VectorPassTest, AColourThatShowsAsTheDarkestBlueCounts) {
+    const PixelTarget target = kTargets[0].target;
+    for (const int bits : {24, 32}) {
+        for (const int at : {0, 7, 8, 15}) {
+            const auto picture = test::MakeBmpImage(16, 1, bits, {}, [&](int x, int) {
+                return x == at ? (bits == 32 ? 0x01000000u : 0x000001u) : 0u;
+            });
+            if (!HasVectorPass(*picture, target)) GTEST_SKIP() << "no vector pass here";
+            const InexactPixels counted =
+                CountInexactPixels(*picture, target, {}, PixelPass::Fastest);
+            // Blue 1 (or black with a fourth byte) is stored as the darkest blue, 0x24.
+            const uint32_t expected = bits == 32 ? 0x24 * 0x24 : (0x24 - 1) * (0x24 - 1);
+            EXPECT_EQ(counted, (InexactPixels{1, expected})) << bits << " bits, pixel " << at;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace pixmill
