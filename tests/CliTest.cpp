@@ -483,6 +483,12 @@ TEST(CliTest, BrokenPngFailsAsItsLoadAndLeavesTheOlderOutput) {
             std::sort(names.begin(), names.end());
             EXPECT_EQ(names, (std::vector<std::string>{"out.bin", "pic.png"}));
             EXPECT_EQ(ReadFileText(dir.File("out.bin")), "old");
+            // Standard output cannot be taken back: nothing reaches it.
+            const CliResult piped = RunCli(
+                {"convert", dir.File("pic.png"), "-f", format, "-k", "bin", "-o", "-", "--quiet"});
+            EXPECT_EQ(piped.exitCode, 1);
+            EXPECT_EQ(piped.err, wholeFirst.err);
+            EXPECT_EQ(piped.out.size(), 0u);
         }
     }
 }

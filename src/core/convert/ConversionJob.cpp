@@ -102,7 +102,16 @@ void CConversionJob::WriteSideFile(std::string_view extension, std::span<const u
 
 CRawFile& CConversionJob::CreateMain() {
     if (Failed()) return m_ignored;
+    // What goes to a stream cannot be taken back, so nothing is written there before the
+    // picture is known to load.
+    if (m_mainPlace != OutputPlace::NewFile && !PictureLoaded()) return m_ignored;
     return m_outputs.Open(OutPath());
+}
+
+bool CConversionJob::PictureLoaded() {
+    if (!m_request.pictureRows || m_request.pictureRows->WaitForEnd()) return true;
+    Fail(m_request.pictureName + ": the picture could not be loaded");
+    return false;
 }
 
 CRawFile& CConversionJob::CreateDerivedOutput(const std::string& path, bool keepOnCancel) {
@@ -142,10 +151,7 @@ ConversionResult CConversionJob::Finish() {
     // Outputs that are to be kept wait for the picture's load to end well: a converter
     // may have finished without the last rows (formats that drop a partial cell), and the
     // file may still turn out to be corrupt after them.
-    const bool keeping = m_cancel.load() == 0 && !Failed();
-    if (keeping && m_request.pictureRows && !m_request.pictureRows->WaitForEnd()) {
-        Fail(m_request.pictureName + ": the picture could not be loaded");
-    }
+    if (m_cancel.load() == 0 && !Failed()) PictureLoaded();
     const bool cancelled = m_cancel.load() != 0 && !Failed();
     const Status status = m_outputs.Finish(cancelled);
     if (!status) return {ConversionOutcome::Failed, status.message};

@@ -111,7 +111,9 @@ class CConversionJob {
     // `extension`. `keepOnCancel` says whether a cancelled run still leaves it in place.
     void WriteSideFile(std::string_view extension, std::span<const uint8_t> bytes,
                        bool keepOnCancel);
-    // Opens the main output. After a failure the returned file ignores writes.
+    // Opens the main output. After a failure the returned file ignores writes. A stream
+    // (standard output, a device or FIFO) opens only once a picture still being loaded has
+    // loaded.
     CRawFile& CreateMain();
     // Opens an output at a path the format derives from the output path itself (plane
     // files that stand in for the main output). Refused, as side files are, when the
@@ -131,6 +133,9 @@ class CConversionJob {
     ConversionResult Finish();
 
   private:
+    // Waits for a picture still being loaded; false, with the run failed, when its load
+    // failed. True at once for a picture that was whole from the start.
+    bool PictureLoaded();
     bool SideFileAllowed(const std::string& sidePath, std::string_view what);
 
     const CConversionRequest& m_request;
