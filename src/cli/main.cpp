@@ -397,6 +397,10 @@ void RunConvert(const ConvertOptions& options, bool nameGiven, CSignalWatch& sig
     }
     const std::vector<EditStep> edits = ParseEdits(options.edits);
     CPIXMILLDoc doc;
+    // The picture as it stands once loaded and edited.
+    const auto lossInput = [&] {
+        return CLossInput{format, format.kinds[kind], *doc.GetBitmap(), doc.GetMask()};
+    };
     CLossReport losses;
     if (CanStartWhileLoading(options)) {
         LoadAndStart(doc, options, start, signals);
@@ -404,7 +408,7 @@ void RunConvert(const ConvertOptions& options, bool nameGiven, CSignalWatch& sig
         LoadDocument(doc, options.input, options.mask, edits, signals);
         if (!options.force) CheckDepth(format, doc, options.input);
         if (options.strict) {
-            losses = CheckLoss({format, format.kinds[kind], *doc.GetBitmap(), doc.GetMask()});
+            losses = CheckLoss(lossInput());
             if (!losses.Empty()) {
                 PrintLosses(losses, "error");
                 throw CommandError{options.input + ": the conversion would lose data (--strict)",
@@ -416,9 +420,7 @@ void RunConvert(const ConvertOptions& options, bool nameGiven, CSignalWatch& sig
     // Without --strict nothing waits on the check, so it reads the picture here while the
     // worker converts it (the picture cannot change during a run): on a second core it
     // costs the run no time. With --quiet nobody reads it.
-    if (!options.strict && !options.quiet) {
-        losses = CheckLoss({format, format.kinds[kind], *doc.GetBitmap(), doc.GetMask()});
-    }
+    if (!options.strict && !options.quiet) losses = CheckLoss(lossInput());
     WaitForWorker(doc, signals);
     const ConversionResult& result = doc.GetConversionResult();
     if (signals.Received() != 0) {
