@@ -218,7 +218,7 @@ bool FindThreshold(const std::array<uint16_t, 256>& values, uint16_t& first, uin
 }
 
 // How the 24-bit colours other than 0 whose components all show 0 show: told from every
-// such colour when they are few enough (the 65536 of TinyScreen 256 cost about 0.1 ms),
+// such colour when they are few enough (the 65536 of TinyScreen 256 take 0.13 ms),
 // else asked per pixel. Most such colours share one value, so the colour that value shows
 // is asked only where the value differs.
 struct DarkColors {
