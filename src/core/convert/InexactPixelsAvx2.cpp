@@ -241,19 +241,23 @@ class CLitShape {
 };
 
 // Per pixel of a step, in the reds' layout (16-bit lanes): all ones where every component
-// shows 0 and the pixel's colour (the whole word, at 32 bits) is not 0. The plain pass
-// asks the target about those pixels; the vector pass puts the colour they all show in
-// their lanes or sets them aside.
+// shows 0. Packing keeps a pixel's blue-green pair nonzero (it is below 2^31) and puts the
+// pixels where the reds lie.
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i AllShowZero(const StepShown& shown) {
+    return _mm256_cmpeq_epi16(
+        _mm256_or_si256(_mm256_packus_epi32(shown.blueGreen0, shown.blueGreen1), shown.red),
+        _mm256_setzero_si256());
+}
+
+// Of the pixels whose components all show 0 (`allZero`), those whose colour (the whole
+// word, at 32 bits) is not 0. The plain pass asks the target about those dark pixels; the
+// vector pass puts the colour they all show in their lanes or sets them aside.
 template <size_t kBytes>
 [[gnu::target("avx2"), gnu::always_inline]] inline __m256i DarkPixels(const StepPixels& step,
-                                                                      const StepShown& shown,
+                                                                      __m256i allZero,
                                                                       const StepCounts& counts) {
-    const __m256i zero = _mm256_setzero_si256();
-    // Packing keeps a pixel's blue-green pair nonzero (it is below 2^31) and puts the
-    // pixels where the reds lie.
-    const __m256i allZero = _mm256_cmpeq_epi16(
-        _mm256_or_si256(_mm256_packus_epi32(shown.blueGreen0, shown.blueGreen1), shown.red), zero);
     if constexpr (kBytes == 4) {
+        const __m256i zero = _mm256_setzero_si256();
         const __m256i wordZero = _mm256_packs_epi32(_mm256_cmpeq_epi32(step.raw0, zero),
                                                     _mm256_cmpeq_epi32(step.raw1, zero));
         return _mm256_andnot_si256(wordZero, allZero);
@@ -280,8 +284,12 @@ template <size_t kBytes>
                                                                       const LaneConstants& dark,
                                                                       StepResult& result,
                                                                       StepCounts& counts) {
-    const __m256i darkPixels = DarkPixels<kBytes>(step, shown, counts);
-    if (_mm256_testz_si256(darkPixels, darkPixels) != 0) return;
+    // Colour 0 shows all components as 0 too: the steps with some pixel whose components
+    // all show 0 are few in most pictures, and cheaper to find than those with dark pixels.
+    const __m256i allZero = AllShowZero(shown);
+    if (_mm256_movemask_epi8(allZero) == 0) return;
+    const __m256i darkPixels = DarkPixels<kBytes>(step, allZero, counts);
+    if (_mm256_movemask_epi8(darkPixels) == 0) return;
     const PixelLanes lanes = Widened(darkPixels);
     const StepShown blended{
         _mm256_or_si256(shown.blueGreen0, _mm256_and_si256(lanes.lanes0, dark.blueGreen)),
@@ -304,7 +312,7 @@ template <size_t kBytes>
 [[gnu::target("avx2"), gnu::always_inline]] inline void SetAside(
     size_t step, const StepPixels& pixels, const StepShown& shown, StepResult& result,
     StepCounts& counts, AskedStep*& aside) {
-    const __m256i darkPixels = DarkPixels<kBytes>(pixels, shown, counts);
+    const __m256i darkPixels = DarkPixels<kBytes>(pixels, AllShowZero(shown), counts);
     if (_mm256_testz_si256(darkPixels, darkPixels) != 0) return;
     const PixelLanes asked = Widened(darkPixels);
     result.squared0 = _mm256_andnot_si256(asked.lanes0, result.squared0);
