@@ -217,24 +217,21 @@ class CLitShape {
 
     [[gnu::target("avx2"), gnu::always_inline]] inline StepShown operator()(
         const StepPixels& step) const {
-        const __m256i redLights = _mm256_cmpgt_epi16(step.red, m_below.red);
-        const __m256i unlit0 = Unlit(step.blueGreen0, _mm256_unpacklo_epi16(redLights, redLights));
-        const __m256i unlit1 = Unlit(step.blueGreen1, _mm256_unpackhi_epi16(redLights, redLights));
-        // The reds lie as packing the two halves' pixel masks puts them.
-        const __m256i redUnlit = _mm256_packs_epi32(unlit0, unlit1);
-        return {_mm256_blendv_epi8(m_lit.blueGreen, m_unlit.blueGreen, unlit0),
-                _mm256_blendv_epi8(m_lit.blueGreen, m_unlit.blueGreen, unlit1),
-                _mm256_blendv_epi8(m_lit.red, m_unlit.red, redUnlit)};
+        // Per pixel in the reds' layout: packing keeps a blue-green pair with a lit half
+        // nonzero, and the compare makes all ones of the pixels nothing lights.
+        const __m256i lights = _mm256_or_si256(
+            _mm256_packs_epi32(_mm256_cmpgt_epi16(step.blueGreen0, m_below.blueGreen),
+                               _mm256_cmpgt_epi16(step.blueGreen1, m_below.blueGreen)),
+            _mm256_cmpgt_epi16(step.red, m_below.red));
+        const __m256i unlit = _mm256_cmpeq_epi16(lights, _mm256_setzero_si256());
+        return {_mm256_blendv_epi8(m_lit.blueGreen, m_unlit.blueGreen,
+                                   _mm256_unpacklo_epi16(unlit, unlit)),
+                _mm256_blendv_epi8(m_lit.blueGreen, m_unlit.blueGreen,
+                                   _mm256_unpackhi_epi16(unlit, unlit)),
+                _mm256_blendv_epi8(m_lit.red, m_unlit.red, unlit)};
     }
 
   private:
-    // Per pixel (32-bit lanes): all ones when neither blue nor green nor red lights.
-    [[gnu::target("avx2"), gnu::always_inline]] inline __m256i Unlit(__m256i blueGreen,
-                                                                     __m256i redLights) const {
-        const __m256i lights = _mm256_cmpgt_epi16(blueGreen, m_below.blueGreen);
-        return _mm256_andnot_si256(redLights, _mm256_cmpeq_epi32(lights, _mm256_setzero_si256()));
-    }
-
     LaneConstants m_below;
     LaneConstants m_unlit;
     LaneConstants m_lit;
