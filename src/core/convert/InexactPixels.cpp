@@ -257,24 +257,32 @@ DarkColors FindDarkColors(const PixelTarget& target, const ComponentValues& show
     return {dark == 0 ? VectorShape::Dark::Black : VectorShape::Dark::Alike, dark};
 }
 
-std::optional<VectorShape> FindEachComponentShape(const PixelTarget& target) {
-    const ComponentValues shown = ShownComponents(target);
-    const DarkColors dark = FindDarkColors(target, shown);
-    VectorShape widened{
-        .kind = VectorShape::Kind::Widened, .dark = dark.dark, .darkColor = dark.color};
+// Widened or threshold components, from the shown values alone.
+std::optional<VectorShape> FindComponentShape(const ComponentValues& shown) {
+    VectorShape widened{.kind = VectorShape::Kind::Widened};
     bool allWidened = true;
     for (size_t c = 0; c < 3 && allWidened; ++c) {
         allWidened = FindWidened(shown[c], widened.keep[c], widened.multiplier[c]);
     }
     if (allWidened) return widened;
-    VectorShape threshold{
-        .kind = VectorShape::Kind::Threshold, .dark = dark.dark, .darkColor = dark.color};
+    VectorShape threshold{.kind = VectorShape::Kind::Threshold};
     for (size_t c = 0; c < 3; ++c) {
         if (!FindThreshold(shown[c], threshold.first[c], threshold.low[c], threshold.high[c])) {
             return std::nullopt;
         }
     }
     return threshold;
+}
+
+// The dark colours are tried only for a target the vector pass computes.
+std::optional<VectorShape> FindEachComponentShape(const PixelTarget& target) {
+    const ComponentValues shown = ShownComponents(target);
+    std::optional<VectorShape> shape = FindComponentShape(shown);
+    if (!shape) return std::nullopt;
+    const DarkColors dark = FindDarkColors(target, shown);
+    shape->dark = dark.dark;
+    shape->darkColor = dark.color;
+    return shape;
 }
 
 std::optional<VectorShape> FindLitShape(const PixelTarget& target) {
