@@ -123,8 +123,8 @@ struct VectorShape {
 std::optional<VectorShape> FindVectorShape(const PixelTarget& target);
 
 // The vector pass over the converted rows of a 24- or 32-bit picture: 16 pixels a step,
-// the ends of rows and the steps where a colour's components all show 0 (which the plain
-// pass asks the target about) through `plain`.
+// the ends of rows through `plain`, and the pixels whose components all show 0 (which
+// the plain pass asks the target about) as `shape.dark` says.
 InexactPixels CountInexactColorsVector(const BmpImage& picture, const ConvertedRows& rows,
                                        const VectorShape& shape,
                                        const CEachComponentDistance& plain);
