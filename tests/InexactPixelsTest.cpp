@@ -6,9 +6,11 @@
 #include <random>
 
 #include "BmpFixture.h"
+#include "convert/ColorWords.h"
 #include "convert/FormatTable.h"
 #include "convert/InexactPixels.h"
 #include "convert/LossCheck.h"
+#include "convert/PixelDistance.h"
 #include "convert/console/TinyScreen.h"
 #include "convert/mz/Mz2200Asm.h"
 #include "convert/mz/PixelCodes.h"
@@ -96,17 +98,34 @@ uint32_t GreyOrBlue(uint32_t value) {
     return value != 0 ? 0x808080u : 0x000020u;
 }
 
+// The darkest blue for dark colours with some blue only; other dark colours stay black,
+// so they do not all show alike.
+uint32_t DarkBluesAsDarkestBlue(uint32_t color) {
+    const uint32_t value = PackBgr233(color);
+    return value == 0 && (color & 0xFF) != 0 ? 0x20 : value;
+}
+
+// The eight colours, with every dark colour but 0 shown as blue.
+uint32_t DarkAsBlue(uint32_t color) {
+    const uint32_t code = PlaneCode(color);
+    return code == 0 && color != 0 ? uint32_t{kBluePlane} : uint32_t{code};
+}
+
 struct TargetCase {
     const char* name;
     PixelTarget target;
 };
 
-// A widened target with the darkest-blue rule, a threshold one, and lit ones whose
-// colours are not black and white.
+// Widened targets whose dark colours all show as the darkest blue or not all alike,
+// threshold ones whose dark colours show black or blue, and lit ones whose colours are
+// not black and white.
 const TargetCase kTargets[] = {
     {"bgr233 with darkest blue",
      {TinyScreen256Value, Bgr233Shown, PixelTarget::Rule::EachComponent, {}}},
+    {"bgr233 with darkest blue for dark blues",
+     {DarkBluesAsDarkestBlue, Bgr233Shown, PixelTarget::Rule::EachComponent, {}}},
     {"eight colours", {PlaneValue, PlaneColor, PixelTarget::Rule::EachComponent, {}}},
+    {"eight colours, dark as blue", {DarkAsBlue, PlaneColor, PixelTarget::Rule::EachComponent, {}}},
     {"lit by any plane", {PlaneValue, FirstColor, PixelTarget::Rule::LitByAnyComponent, {}}},
     {"lit by red or green",
      {RedOrGreenLights, GreyOrBlue, PixelTarget::Rule::LitByAnyComponent, {}}},
@@ -135,13 +154,37 @@ TEST(VectorPassTest, CountsEqualThePlainPassesForEachShape) {
     }
 }
 
+// How the vector pass treats colours other than 0 whose components all show 0: told from
+// every such colour, so a target that shows one of them otherwise has them asked.
+TEST(VectorPassTest, DarkColoursShowAsTheTargetShowsThem) {
+    struct DarkCase {
+        size_t target;
+        VectorShape::Dark dark;
+        uint32_t darkColor;
+    };
+    const DarkCase cases[] = {{0, VectorShape::Dark::Alike, 0x000024},
+                              {1, VectorShape::Dark::Ask, 0},
+                              {2, VectorShape::Dark::Black, 0},
+                              {3, VectorShape::Dark::Alike, 0x0000FF}};
+    for (const DarkCase& expected : cases) {
+        const TargetCase& target = kTargets[expected.target];
+        const std::optional<VectorShape> shape = FindVectorShape(target.target);
+        ASSERT_TRUE(shape.has_value()) << target.name;
+        EXPECT_EQ(shape->dark, expected.dark) << target.name;
+        if (expected.dark == VectorShape::Dark::Alike) {
+            EXPECT_EQ(shape->darkColor, expected.darkColor) << target.name;
+        }
+    }
+}
+
 // The darkest-blue rule in a whole step of colours that all show 0 but one: the vector
-// pass must hand that step to the rule.
+// pass must apply the rule to that step. The row is two steps wide, so that a 24-bit
+// step (which reads past its 16 pixels) takes the first.
 TEST(VectorPassTest, AColourThatShowsAsTheDarkestBlueCounts) {
     const PixelTarget target = kTargets[0].target;
     for (const int bits : {24, 32}) {
         for (const int at : {0, 7, 8, 15}) {
-            const auto picture = test::MakeBmpImage(16, 1, bits, {}, [&](int x, int) {
+            const auto picture = test::MakeBmpImage(32, 1, bits, {}, [&](int x, int) {
                 return x == at ? (bits == 32 ? 0x01000000u : 0x000001u) : 0u;
             });
             if (!HasVectorPass(*picture, target)) GTEST_SKIP() << "no vector pass here";

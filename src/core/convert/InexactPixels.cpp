@@ -217,10 +217,17 @@ bool FindThreshold(const std::array<uint16_t, 256>& values, uint16_t& first, uin
     return true;
 }
 
-// Whether a 24-bit colour other than 0 whose components all show 0 shows as anything but
-// black. Told from every such colour when they are few; else assumed.
-bool ZeroMayShowOtherwise(const PixelTarget& target, const ComponentValues& shown) {
-    constexpr size_t kMostColorsTried = 4096;
+// How the 24-bit colours other than 0 whose components all show 0 show: told from every
+// such colour when they are few enough (the 65536 of TinyScreen 256 take 0.13 ms),
+// else asked per pixel. Most such colours share one value, so the colour that value shows
+// is asked only where the value differs.
+struct DarkColors {
+    VectorShape::Dark dark = VectorShape::Dark::Ask;
+    uint32_t color = 0;
+};
+
+DarkColors FindDarkColors(const PixelTarget& target, const ComponentValues& shown) {
+    constexpr size_t kMostColorsTried = 65536;
     std::array<std::vector<uint32_t>, 3> zeroValues;
     size_t colors = 1;
     for (size_t c = 0; c < 3; ++c) {
@@ -228,36 +235,54 @@ bool ZeroMayShowOtherwise(const PixelTarget& target, const ComponentValues& show
             if (shown[c][v] == 0) zeroValues[c].push_back(v << (8 * c));
         }
         colors *= zeroValues[c].size();
-        if (colors > kMostColorsTried) return true;
+        if (colors > kMostColorsTried) return {};
     }
+    std::optional<uint32_t> darkValue;
+    uint32_t dark = 0;
     for (const uint32_t blue : zeroValues[0]) {
         for (const uint32_t green : zeroValues[1]) {
             for (const uint32_t red : zeroValues[2]) {
-                if (ShownColor(target, blue | green | red) != 0) return true;
+                const uint32_t color = blue | green | red;
+                if (color == 0) continue;
+                const uint32_t value = target.toValue(color);
+                if (!darkValue) {
+                    darkValue = value;
+                    dark = target.toColor(value) & 0xFFFFFF;
+                } else if (value != *darkValue && ShownColor(target, color) != dark) {
+                    return {};
+                }
             }
         }
     }
-    return false;
+    return {dark == 0 ? VectorShape::Dark::Black : VectorShape::Dark::Alike, dark};
 }
 
-std::optional<VectorShape> FindEachComponentShape(const PixelTarget& target) {
-    const ComponentValues shown = ShownComponents(target);
-    const bool zeroMayShowOtherwise = ZeroMayShowOtherwise(target, shown);
-    VectorShape widened{.kind = VectorShape::Kind::Widened,
-                        .zeroMayShowOtherwise = zeroMayShowOtherwise};
+// Widened or threshold components, from the shown values alone.
+std::optional<VectorShape> FindComponentShape(const ComponentValues& shown) {
+    VectorShape widened{.kind = VectorShape::Kind::Widened};
     bool allWidened = true;
     for (size_t c = 0; c < 3 && allWidened; ++c) {
         allWidened = FindWidened(shown[c], widened.keep[c], widened.multiplier[c]);
     }
     if (allWidened) return widened;
-    VectorShape threshold{.kind = VectorShape::Kind::Threshold,
-                          .zeroMayShowOtherwise = zeroMayShowOtherwise};
+    VectorShape threshold{.kind = VectorShape::Kind::Threshold};
     for (size_t c = 0; c < 3; ++c) {
         if (!FindThreshold(shown[c], threshold.first[c], threshold.low[c], threshold.high[c])) {
             return std::nullopt;
         }
     }
     return threshold;
+}
+
+// The dark colours are tried only for a target the vector pass computes.
+std::optional<VectorShape> FindEachComponentShape(const PixelTarget& target) {
+    const ComponentValues shown = ShownComponents(target);
+    std::optional<VectorShape> shape = FindComponentShape(shown);
+    if (!shape) return std::nullopt;
+    const DarkColors dark = FindDarkColors(target, shown);
+    shape->dark = dark.dark;
+    shape->darkColor = dark.color;
+    return shape;
 }
 
 std::optional<VectorShape> FindLitShape(const PixelTarget& target) {

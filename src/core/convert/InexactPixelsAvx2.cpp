@@ -217,52 +217,83 @@ class CLitShape {
 
     [[gnu::target("avx2"), gnu::always_inline]] inline StepShown operator()(
         const StepPixels& step) const {
-        const __m256i redLights = _mm256_cmpgt_epi16(step.red, m_below.red);
-        const __m256i unlit0 = Unlit(step.blueGreen0, _mm256_unpacklo_epi16(redLights, redLights));
-        const __m256i unlit1 = Unlit(step.blueGreen1, _mm256_unpackhi_epi16(redLights, redLights));
-        // The reds lie as packing the two halves' pixel masks puts them.
-        const __m256i redUnlit = _mm256_packs_epi32(unlit0, unlit1);
-        return {_mm256_blendv_epi8(m_lit.blueGreen, m_unlit.blueGreen, unlit0),
-                _mm256_blendv_epi8(m_lit.blueGreen, m_unlit.blueGreen, unlit1),
-                _mm256_blendv_epi8(m_lit.red, m_unlit.red, redUnlit)};
+        // Per pixel in the reds' layout: packing keeps a blue-green pair with a lit half
+        // nonzero, and the compare makes all ones of the pixels nothing lights.
+        const __m256i lights = _mm256_or_si256(
+            _mm256_packs_epi32(_mm256_cmpgt_epi16(step.blueGreen0, m_below.blueGreen),
+                               _mm256_cmpgt_epi16(step.blueGreen1, m_below.blueGreen)),
+            _mm256_cmpgt_epi16(step.red, m_below.red));
+        const __m256i unlit = _mm256_cmpeq_epi16(lights, _mm256_setzero_si256());
+        return {_mm256_blendv_epi8(m_lit.blueGreen, m_unlit.blueGreen,
+                                   _mm256_unpacklo_epi16(unlit, unlit)),
+                _mm256_blendv_epi8(m_lit.blueGreen, m_unlit.blueGreen,
+                                   _mm256_unpackhi_epi16(unlit, unlit)),
+                _mm256_blendv_epi8(m_lit.red, m_unlit.red, unlit)};
     }
 
   private:
-    // Per pixel (32-bit lanes): all ones when neither blue nor green nor red lights.
-    [[gnu::target("avx2"), gnu::always_inline]] inline __m256i Unlit(__m256i blueGreen,
-                                                                     __m256i redLights) const {
-        const __m256i lights = _mm256_cmpgt_epi16(blueGreen, m_below.blueGreen);
-        return _mm256_andnot_si256(redLights, _mm256_cmpeq_epi32(lights, _mm256_setzero_si256()));
-    }
-
     LaneConstants m_below;
     LaneConstants m_unlit;
     LaneConstants m_lit;
 };
 
-// Per pixel of a step (32-bit lanes): all ones where every component shows 0 and the
-// pixel's colour (the whole word, at 32 bits) is not 0. The plain pass asks the target
-// about those pixels, and so does the vector pass.
-struct AskedLanes {
+// Per pixel of a step, in the reds' layout (16-bit lanes): all ones where every component
+// shows 0. Packing keeps a pixel's blue-green pair nonzero (it is below 2^31) and puts the
+// pixels where the reds lie.
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i AllShowZero(const StepShown& shown) {
+    return _mm256_cmpeq_epi16(
+        _mm256_or_si256(_mm256_packus_epi32(shown.blueGreen0, shown.blueGreen1), shown.red),
+        _mm256_setzero_si256());
+}
+
+// Of the pixels whose components all show 0 (`allZero`), those whose colour (the whole
+// word, at 32 bits) is not 0. The plain pass asks the target about those dark pixels; the
+// vector pass puts the colour they all show in their lanes or sets them aside.
+template <size_t kBytes>
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i DarkPixels(const StepPixels& step,
+                                                                      __m256i allZero,
+                                                                      const StepCounts& counts) {
+    if constexpr (kBytes == 4) {
+        const __m256i zero = _mm256_setzero_si256();
+        const __m256i wordZero = _mm256_packs_epi32(_mm256_cmpeq_epi32(step.raw0, zero),
+                                                    _mm256_cmpeq_epi32(step.raw1, zero));
+        return _mm256_andnot_si256(wordZero, allZero);
+    }
+    // With every component shown as 0, the squared change is 0 only for colour 0.
+    return _mm256_and_si256(allZero, _mm256_packs_epi32(counts.changed0, counts.changed1));
+}
+
+// Per pixel (32-bit lanes, pixels 0-7 and 8-15) from the reds' layout.
+struct PixelLanes {
     __m256i lanes0;
     __m256i lanes1;
 };
 
+[[gnu::target("avx2"), gnu::always_inline]] inline PixelLanes Widened(__m256i lanes) {
+    return {_mm256_unpacklo_epi16(lanes, lanes), _mm256_unpackhi_epi16(lanes, lanes)};
+}
+
+// Puts the colour every dark pixel shows in their lanes (all of whose components show 0)
+// and takes the step's result again, in the few steps that have such pixels.
 template <size_t kBytes>
-[[gnu::target("avx2"), gnu::always_inline]] inline AskedLanes PixelsToAsk(
-    const StepPixels& step, const StepShown& shown, const StepCounts& counts) {
-    const __m256i zero = _mm256_setzero_si256();
-    // Per pixel: blue | green << 16 | red | red << 16 is 0 when all three show 0.
-    const __m256i all0 = _mm256_cmpeq_epi32(
-        _mm256_or_si256(shown.blueGreen0, _mm256_unpacklo_epi16(shown.red, shown.red)), zero);
-    const __m256i all1 = _mm256_cmpeq_epi32(
-        _mm256_or_si256(shown.blueGreen1, _mm256_unpackhi_epi16(shown.red, shown.red)), zero);
-    if constexpr (kBytes == 4) {
-        return {_mm256_andnot_si256(_mm256_cmpeq_epi32(step.raw0, zero), all0),
-                _mm256_andnot_si256(_mm256_cmpeq_epi32(step.raw1, zero), all1)};
-    }
-    // With every component shown as 0, the squared change is 0 only for colour 0.
-    return {_mm256_and_si256(counts.changed0, all0), _mm256_and_si256(counts.changed1, all1)};
+[[gnu::target("avx2"), gnu::always_inline]] inline void ShowDarkAlike(const StepPixels& step,
+                                                                      const StepShown& shown,
+                                                                      const LaneConstants& dark,
+                                                                      StepResult& result,
+                                                                      StepCounts& counts) {
+    // Colour 0 shows all components as 0 too: the steps with some pixel whose components
+    // all show 0 are few in most pictures, and cheaper to find than those with dark pixels.
+    const __m256i allZero = AllShowZero(shown);
+    if (_mm256_movemask_epi8(allZero) == 0) return;
+    const __m256i darkPixels = DarkPixels<kBytes>(step, allZero, counts);
+    if (_mm256_movemask_epi8(darkPixels) == 0) return;
+    const PixelLanes lanes = Widened(darkPixels);
+    const StepShown blended{
+        _mm256_or_si256(shown.blueGreen0, _mm256_and_si256(lanes.lanes0, dark.blueGreen)),
+        _mm256_or_si256(shown.blueGreen1, _mm256_and_si256(lanes.lanes1, dark.blueGreen)),
+        _mm256_or_si256(shown.red, _mm256_and_si256(darkPixels, dark.red))};
+    result = SquaredChange(step, blended);
+    counts = Changed(result);
 }
 
 // The pixels of a row to ask the target about: a step and its lanes (bit i: pixel i).
@@ -271,16 +302,16 @@ struct AskedStep {
     uint32_t lanes;
 };
 
-// Takes the pixels to ask out of the step's result and notes them; they are counted after
+// Takes the dark pixels out of the step's result and notes them; they are counted after
 // the row, so that the loop over the steps calls nothing (a call would make the compiler
 // keep the vector registers in memory).
-[[gnu::target("avx2"), gnu::always_inline]] inline void SetAside(size_t step,
-                                                                 const AskedLanes& asked,
-                                                                 StepResult& result,
-                                                                 StepCounts& counts,
-                                                                 AskedStep*& aside) {
-    const __m256i any = _mm256_or_si256(asked.lanes0, asked.lanes1);
-    if (_mm256_testz_si256(any, any) != 0) return;
+template <size_t kBytes>
+[[gnu::target("avx2"), gnu::always_inline]] inline void SetAside(
+    size_t step, const StepPixels& pixels, const StepShown& shown, StepResult& result,
+    StepCounts& counts, AskedStep*& aside) {
+    const __m256i darkPixels = DarkPixels<kBytes>(pixels, AllShowZero(shown), counts);
+    if (_mm256_testz_si256(darkPixels, darkPixels) != 0) return;
+    const PixelLanes asked = Widened(darkPixels);
     result.squared0 = _mm256_andnot_si256(asked.lanes0, result.squared0);
     result.squared1 = _mm256_andnot_si256(asked.lanes1, result.squared1);
     counts.changed0 = _mm256_andnot_si256(asked.lanes0, counts.changed0);
@@ -309,12 +340,24 @@ InexactPixels CountAside(const uint8_t* row, std::span<const AskedStep> aside, c
 // it reads, which need not follow (the layouts that skip rows).
 constexpr size_t kPrefetchBytes = 2048;
 
+using Dark = VectorShape::Dark;
+
+// What a row's pass needs besides the row: the byte shuffles, the target's shape, the
+// colour dark pixels show (Dark::Alike), the plain pass and room for the steps set aside.
+template <size_t kBytes, class Shape, class Plain>
+struct RowPass {
+    const Spread<kBytes>& spread;
+    const Shape& shape;
+    LaneConstants dark;
+    const Plain& plain;
+    std::span<AskedStep> aside;
+};
+
 // Counts and largest squared change of one row's pixels; `next` is the row read after it.
-template <size_t kBytes, bool kMayAskTarget, class Shape, class Plain>
+template <size_t kBytes, Dark kDark, class Shape, class Plain>
 [[gnu::target("avx2")]] InexactPixels CountRow(const uint8_t* row, const uint8_t* next,
-                                               size_t width, const Spread<kBytes>& spread,
-                                               const Shape& shape, const Plain& plain,
-                                               std::span<AskedStep> aside) {
+                                               size_t width,
+                                               const RowPass<kBytes, Shape, Plain>& pass) {
     const size_t rowBytes = width * kBytes;
     // A 24-bit step reads 4 bytes past its 16 pixels.
     const size_t readBytes = kStepPixels * kBytes + (kBytes == 3 ? 4 : 0);
@@ -323,7 +366,7 @@ template <size_t kBytes, bool kMayAskTarget, class Shape, class Plain>
     const __m256i zero = _mm256_setzero_si256();
     __m256i counts = zero;  // minus the pixels that changed, per lane
     __m256i largest = zero;
-    AskedStep* asideEnd = aside.data();
+    AskedStep* asideEnd = pass.aside.data();
     for (size_t s = 0; s < steps; ++s) {
         const size_t at = s * kStepPixels * kBytes;
         const uint8_t* pixels = row + at;
@@ -334,12 +377,14 @@ template <size_t kBytes, bool kMayAskTarget, class Shape, class Plain>
                                       ? reinterpret_cast<uintptr_t>(row) + ahead
                                       : reinterpret_cast<uintptr_t>(next) + (ahead - rowBytes);
         _mm_prefetch(reinterpret_cast<const void*>(address), _MM_HINT_T0);
-        const StepPixels step = LoadStep<kBytes>(pixels, spread);
-        const StepShown shown = shape(step);
+        const StepPixels step = LoadStep<kBytes>(pixels, pass.spread);
+        const StepShown shown = pass.shape(step);
         StepResult result = SquaredChange(step, shown);
         StepCounts changed = Changed(result);
-        if constexpr (kMayAskTarget) {
-            SetAside(s, PixelsToAsk<kBytes>(step, shown, changed), result, changed, asideEnd);
+        if constexpr (kDark == Dark::Alike) {
+            ShowDarkAlike<kBytes>(step, shown, pass.dark, result, changed);
+        } else if constexpr (kDark == Dark::Ask) {
+            SetAside<kBytes>(s, step, shown, result, changed, asideEnd);
         }
         counts = _mm256_add_epi32(counts, changed.changed0);
         counts = _mm256_add_epi32(counts, changed.changed1);
@@ -349,39 +394,59 @@ template <size_t kBytes, bool kMayAskTarget, class Shape, class Plain>
     alignas(32) uint32_t largestLanes[8];
     _mm256_store_si256(reinterpret_cast<__m256i*>(countLanes), counts);
     _mm256_store_si256(reinterpret_cast<__m256i*>(largestLanes), largest);
-    InexactPixels inexact =
-        CountAside<kBytes>(row, aside.first(static_cast<size_t>(asideEnd - aside.data())), plain);
+    const size_t asideSteps = static_cast<size_t>(asideEnd - pass.aside.data());
+    InexactPixels inexact = CountAside<kBytes>(row, pass.aside.first(asideSteps), pass.plain);
     for (size_t lane = 0; lane < 8; ++lane) {
         inexact.Add({uint64_t{0u - countLanes[lane]}, largestLanes[lane]});
     }
-    inexact.Add(CountRowPixels<kBytes>(row, steps * kStepPixels, width, plain));
+    inexact.Add(CountRowPixels<kBytes>(row, steps * kStepPixels, width, pass.plain));
     return inexact;
 }
 
-template <size_t kBytes, bool kMayAskTarget, class Shape, class Plain>
+template <size_t kBytes, Dark kDark, class Shape, class Plain>
 [[gnu::target("avx2")]] InexactPixels CountRows(const BmpImage& picture, const ConvertedRows& rows,
-                                                const Shape& shape, const Plain& plain) {
+                                                const Shape& shape, uint32_t darkColor,
+                                                const Plain& plain) {
     const Spread<kBytes> spread;
     const size_t width = static_cast<size_t>(picture.Width());
     std::vector<const uint8_t*> converted;
     ForEachRowInMemoryOrder(picture, rows, [&](const uint8_t* row) { converted.push_back(row); });
     // Room for every step of a row.
     std::vector<AskedStep> aside(width / kStepPixels + 1);
+    const std::array<uint16_t, 3> dark{static_cast<uint16_t>(darkColor & 0xFF),
+                                       static_cast<uint16_t>((darkColor >> 8) & 0xFF),
+                                       static_cast<uint16_t>((darkColor >> 16) & 0xFF)};
+    const RowPass<kBytes, Shape, Plain> pass{spread, shape, Lanes(dark), plain, aside};
     InexactPixels inexact;
     for (size_t i = 0; i < converted.size(); ++i) {
         const uint8_t* next = converted[i + 1 < converted.size() ? i + 1 : i];
-        inexact.Add(CountRow<kBytes, kMayAskTarget>(converted[i], next, width, spread, shape, plain,
-                                                    aside));
+        inexact.Add(CountRow<kBytes, kDark>(converted[i], next, width, pass));
     }
     return inexact;
 }
 
-template <bool kMayAskTarget, class Shape, class Plain>
+template <size_t kBytes, class Shape, class Plain>
 InexactPixels CountPicture(const BmpImage& picture, const ConvertedRows& rows,
-                           const VectorShape& vectorShape, const Plain& plain) {
+                           const VectorShape& vectorShape, Dark dark, const Plain& plain) {
     const Shape shape(vectorShape);
-    if (picture.BitCount() == 24) return CountRows<3, kMayAskTarget>(picture, rows, shape, plain);
-    return CountRows<4, kMayAskTarget>(picture, rows, shape, plain);
+    const uint32_t darkColor = vectorShape.darkColor;
+    switch (dark) {
+        case Dark::Black:
+            return CountRows<kBytes, Dark::Black>(picture, rows, shape, darkColor, plain);
+        case Dark::Alike:
+            return CountRows<kBytes, Dark::Alike>(picture, rows, shape, darkColor, plain);
+        case Dark::Ask:
+            break;
+    }
+    return CountRows<kBytes, Dark::Ask>(picture, rows, shape, darkColor, plain);
+}
+
+template <class Shape>
+InexactPixels CountEachComponent(const BmpImage& picture, const ConvertedRows& rows,
+                                 const VectorShape& shape, const CEachComponentDistance& plain) {
+    if (picture.BitCount() == 24)
+        return CountPicture<3, Shape>(picture, rows, shape, shape.dark, plain);
+    return CountPicture<4, Shape>(picture, rows, shape, Dark::Ask, plain);
 }
 
 }  // namespace
@@ -389,19 +454,19 @@ InexactPixels CountPicture(const BmpImage& picture, const ConvertedRows& rows,
 InexactPixels CountInexactColorsVector(const BmpImage& picture, const ConvertedRows& rows,
                                        const VectorShape& shape,
                                        const CEachComponentDistance& plain) {
-    const bool mayAsk = picture.BitCount() == 32 || shape.zeroMayShowOtherwise;
     if (shape.kind == VectorShape::Kind::Widened) {
-        return mayAsk ? CountPicture<true, CWidenedShape>(picture, rows, shape, plain)
-                      : CountPicture<false, CWidenedShape>(picture, rows, shape, plain);
+        return CountEachComponent<CWidenedShape>(picture, rows, shape, plain);
     }
-    return mayAsk ? CountPicture<true, CThresholdShape>(picture, rows, shape, plain)
-                  : CountPicture<false, CThresholdShape>(picture, rows, shape, plain);
+    return CountEachComponent<CThresholdShape>(picture, rows, shape, plain);
 }
 
 InexactPixels CountInexactColorsVector(const BmpImage& picture, const ConvertedRows& rows,
                                        const VectorShape& shape,
                                        const CLitByAnyComponentDistance& plain) {
-    return CountPicture<false, CLitShape>(picture, rows, shape, plain);
+    // Every dot shows as the lit or the unlit colour: nothing to ask.
+    const CLitShape lit(shape);
+    if (picture.BitCount() == 24) return CountRows<3, Dark::Black>(picture, rows, lit, 0, plain);
+    return CountRows<4, Dark::Black>(picture, rows, lit, 0, plain);
 }
 
 #else

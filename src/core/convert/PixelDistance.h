@@ -109,18 +109,22 @@ struct VectorShape {
     std::array<uint16_t, 3> first{};
     std::array<uint16_t, 3> low{};
     std::array<uint16_t, 3> high{};
-    // EachComponent: whether a 24-bit colour other than 0 whose components all show 0 may
-    // show otherwise (the darkest blue); such pixels are then handed to the plain pass.
-    // At 32 bits they always are, since the fourth byte may count too.
-    bool zeroMayShowOtherwise = true;
+    // EachComponent: how a 24-bit colour other than 0 whose components all show 0 shows.
+    // Black (nothing to do), Alike (every such colour as `darkColor`, the darkest blue,
+    // which the pass puts in those pixels' lanes) or Ask (the plain pass asks the target
+    // about each such pixel). At 32 bits they are always asked, since the fourth byte may
+    // count too.
+    enum class Dark { Black, Alike, Ask };
+    Dark dark = Dark::Ask;
+    uint32_t darkColor = 0;
 };
 
 // The target's shape, or nothing when it follows none of them.
 std::optional<VectorShape> FindVectorShape(const PixelTarget& target);
 
 // The vector pass over the converted rows of a 24- or 32-bit picture: 16 pixels a step,
-// the ends of rows and the steps where a colour's components all show 0 (which the plain
-// pass asks the target about) through `plain`.
+// the ends of rows through `plain`, and the pixels whose components all show 0 (which
+// the plain pass asks the target about) as `shape.dark` says.
 InexactPixels CountInexactColorsVector(const BmpImage& picture, const ConvertedRows& rows,
                                        const VectorShape& shape,
                                        const CEachComponentDistance& plain);
