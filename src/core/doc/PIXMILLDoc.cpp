@@ -155,9 +155,7 @@ Status CPIXMILLDoc::OpenPictureAndStart(const std::string& path,
 
 Status CPIXMILLDoc::LoadPngAndStart(const CFile& file, const std::function<Status()>& started,
                                     const PngBlockMaker& makeBlock) {
-    if (Status type = CheckPictureType(file.GetFileName(), file.m_data); !type) {
-        return Status::Error(file.m_strGivenPath + ": " + type.message);
-    }
+    // ReadPictureFile has checked the file's type on its first bytes.
     PictureState before = SavePictureState();
     bool installed = false;
     std::optional<Status> refused;
