@@ -1,6 +1,6 @@
-// The vector pass of the inexact-pixel count gives exactly what the plain pass gives: for
+// The vector passes of the inexact-pixel count give exactly what the plain pass gives: for
 // every format's check on random and edge pictures, and for the count itself on targets of
-// each shape. Skipped where the processor has no vector pass.
+// each shape. A pass the processor does not run is skipped.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -49,27 +49,42 @@ std::unique_ptr<BmpImage> EdgePicture(int width, int height, int bits, uint32_t 
                               [&](int, int) { return EdgeColor(random, bits); });
 }
 
-constexpr int kWidths[] = {1, 2, 15, 16, 17, 18, 31, 32, 33, 47, 48, 49, 100};
+constexpr int kWidths[] = {1, 2, 15, 16, 17, 18, 21, 22, 31, 32, 33, 37, 38, 47, 48, 49, 100};
 constexpr int kHeight = 11;
 
+constexpr PixelPass kVectorPasses[] = {PixelPass::Avx2, PixelPass::Avx512};
+
+std::string PassName(PixelPass pass) {
+    return pass == PixelPass::Avx2 ? "256-bit pass" : "512-bit pass";
+}
+
+// A picture the pass counts itself, as the plain pass would have to otherwise.
+bool Takes(PixelPass pass, const BmpImage& picture, const PixelTarget& target) {
+    return PassTaken(picture, target, pass) == pass;
+}
+
 TEST(VectorPassTest, EveryFormatsCheckGivesThePlainPassesWarnings) {
-    if (!CpuHasVectorPass()) GTEST_SKIP() << "this processor has no vector pass";
-    for (const FormatInfo& format : AllFormats()) {
-        if (format.checkLoss == nullptr) continue;
-        for (const int bits : {24, 32}) {
-            for (const int width : kWidths) {
-                const auto picture = EdgePicture(width, kHeight, bits, 7u * width + bits);
-                SCOPED_TRACE(std::string(format.shortName) + ", " + std::to_string(bits) +
-                             " bits, width " + std::to_string(width));
-                const FileKind kind = format.kinds[0];
-                const CLossReport plain =
-                    CheckLoss({format, kind, *picture, nullptr, PixelPass::Plain});
-                const CLossReport fastest =
-                    CheckLoss({format, kind, *picture, nullptr, PixelPass::Fastest});
-                EXPECT_EQ(fastest.Warnings(), plain.Warnings());
+    int passes = 0;
+    for (const PixelPass pass : kVectorPasses) {
+        if (!CpuRuns(pass)) continue;
+        ++passes;
+        for (const FormatInfo& format : AllFormats()) {
+            if (format.checkLoss == nullptr) continue;
+            for (const int bits : {24, 32}) {
+                for (const int width : kWidths) {
+                    const auto picture = EdgePicture(width, kHeight, bits, 7u * width + bits);
+                    SCOPED_TRACE(PassName(pass) + ", " + std::string(format.shortName) + ", " +
+                                 std::to_string(bits) + " bits, width " + std::to_string(width));
+                    const FileKind kind = format.kinds[0];
+                    const CLossReport plain =
+                        CheckLoss({format, kind, *picture, nullptr, PixelPass::Plain});
+                    const CLossReport vector = CheckLoss({format, kind, *picture, nullptr, pass});
+                    EXPECT_EQ(vector.Warnings(), plain.Warnings());
+                }
             }
         }
     }
+    if (passes == 0) GTEST_SKIP() << "this processor runs no vector pass";
 }
 
 uint32_t Bgr233Shown(uint32_t value) {
@@ -132,26 +147,31 @@ const TargetCase kTargets[] = {
 };
 
 TEST(VectorPassTest, CountsEqualThePlainPassesForEachShape) {
-    for (const TargetCase& target : kTargets) {
-        for (const int bits : {24, 32}) {
-            for (const int width : kWidths) {
-                for (const ConvertedRows rows : {ConvertedRows{}, ConvertedRows{kRows16x2, 8}}) {
-                    const auto picture = EdgePicture(width, kHeight, bits, 3u * width + bits);
-                    if (!HasVectorPass(*picture, target.target)) {
-                        GTEST_SKIP() << target.name << ": no vector pass here";
+    int counted = 0;
+    for (const PixelPass pass : kVectorPasses) {
+        for (const TargetCase& target : kTargets) {
+            for (const int bits : {24, 32}) {
+                for (const int width : kWidths) {
+                    for (const ConvertedRows rows :
+                         {ConvertedRows{}, ConvertedRows{kRows16x2, 8}}) {
+                        const auto picture = EdgePicture(width, kHeight, bits, 3u * width + bits);
+                        if (!Takes(pass, *picture, target.target)) continue;
+                        ++counted;
+                        SCOPED_TRACE(PassName(pass) + ", " + target.name + ", " +
+                                     std::to_string(bits) + " bits, width " +
+                                     std::to_string(width));
+                        const InexactPixels plain =
+                            CountInexactPixels(*picture, target.target, rows, PixelPass::Plain);
+                        const InexactPixels vector =
+                            CountInexactPixels(*picture, target.target, rows, pass);
+                        EXPECT_EQ(vector.pixels, plain.pixels);
+                        EXPECT_EQ(vector.largestSquared, plain.largestSquared);
                     }
-                    SCOPED_TRACE(std::string(target.name) + ", " + std::to_string(bits) +
-                                 " bits, width " + std::to_string(width));
-                    const InexactPixels plain =
-                        CountInexactPixels(*picture, target.target, rows, PixelPass::Plain);
-                    const InexactPixels fastest =
-                        CountInexactPixels(*picture, target.target, rows, PixelPass::Fastest);
-                    EXPECT_EQ(fastest.pixels, plain.pixels);
-                    EXPECT_EQ(fastest.largestSquared, plain.largestSquared);
                 }
             }
         }
     }
+    if (counted == 0) GTEST_SKIP() << "this processor runs no vector pass";
 }
 
 // How the vector pass treats colours other than 0 whose components all show 0: told from
@@ -178,23 +198,28 @@ TEST(VectorPassTest, DarkColoursShowAsTheTargetShowsThem) {
 }
 
 // The darkest-blue rule in a whole step of colours that all show 0 but one: the vector
-// pass must apply the rule to that step. The row is two steps wide, so that a 24-bit
-// step (which reads past its 16 pixels) takes the first.
+// pass must apply the rule to that step. The row is two steps wide: a 24-bit step (which
+// reads past its 16 pixels) takes the first, the second is the row's end.
 TEST(VectorPassTest, AColourThatShowsAsTheDarkestBlueCounts) {
     const PixelTarget target = kTargets[0].target;
-    for (const int bits : {24, 32}) {
-        for (const int at : {0, 7, 8, 15}) {
-            const auto picture = test::MakeBmpImage(32, 1, bits, {}, [&](int x, int) {
-                return x == at ? (bits == 32 ? 0x01000000u : 0x000001u) : 0u;
-            });
-            if (!HasVectorPass(*picture, target)) GTEST_SKIP() << "no vector pass here";
-            const InexactPixels counted =
-                CountInexactPixels(*picture, target, {}, PixelPass::Fastest);
-            // Blue 1 (or black with a fourth byte) is stored as the darkest blue, 0x24.
-            const uint32_t expected = bits == 32 ? 0x24 * 0x24 : (0x24 - 1) * (0x24 - 1);
-            EXPECT_EQ(counted, (InexactPixels{1, expected})) << bits << " bits, pixel " << at;
+    int counted = 0;
+    for (const PixelPass pass : kVectorPasses) {
+        for (const int bits : {24, 32}) {
+            for (const int at : {0, 7, 8, 15, 16, 31}) {
+                const auto picture = test::MakeBmpImage(32, 1, bits, {}, [&](int x, int) {
+                    return x == at ? (bits == 32 ? 0x01000000u : 0x000001u) : 0u;
+                });
+                if (!Takes(pass, *picture, target)) continue;
+                ++counted;
+                const InexactPixels found = CountInexactPixels(*picture, target, {}, pass);
+                // Blue 1 (or black with a fourth byte) is stored as the darkest blue, 0x24.
+                const uint32_t expected = bits == 32 ? 0x24 * 0x24 : (0x24 - 1) * (0x24 - 1);
+                EXPECT_EQ(found, (InexactPixels{1, expected}))
+                    << PassName(pass) << ", " << bits << " bits, pixel " << at;
+            }
         }
     }
+    if (counted == 0) GTEST_SKIP() << "this processor runs no vector pass";
 }
 
 }  // namespace

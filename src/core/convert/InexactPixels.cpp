@@ -150,14 +150,31 @@ InexactPixels CountInexactColors(const BmpImage& picture, const ConvertedRows& r
     return inexact;
 }
 
+// The vector pass that counts pictures for a target of this shape (Plain: none).
+PixelPass VectorPassFor(PixelPass asked, const std::optional<VectorShape>& shape) {
+    if (asked == PixelPass::Plain || !shape) return PixelPass::Plain;
+    const bool any = asked == PixelPass::Fastest;
+    if ((any || asked == PixelPass::Avx512) && CpuRunsAvx512() && Avx512TakesShape(*shape)) {
+        return PixelPass::Avx512;
+    }
+    if ((any || asked == PixelPass::Avx2) && CpuRunsAvx2()) return PixelPass::Avx2;
+    return PixelPass::Plain;
+}
+
 template <class Distance>
 InexactPixels CountInexactColors(const BmpImage& picture, const PixelTarget& target,
-                                 const ConvertedRows& rows, PixelPass pass) {
+                                 const ConvertedRows& rows, PixelPass asked) {
     const Distance distance(target);
-    if (pass == PixelPass::Fastest && CpuHasVectorPass()) {
-        if (const std::optional<VectorShape> shape = FindVectorShape(target)) {
-            return CountInexactColorsVector(picture, rows, *shape, distance);
-        }
+    const std::optional<VectorShape> shape =
+        asked == PixelPass::Plain ? std::nullopt : FindVectorShape(target);
+    switch (VectorPassFor(asked, shape)) {
+        case PixelPass::Avx512:
+            return CountInexactColorsAvx512(picture, rows, *shape, distance);
+        case PixelPass::Avx2:
+            return CountInexactColorsAvx2(picture, rows, *shape, distance);
+        case PixelPass::Plain:
+        case PixelPass::Fastest:
+            break;
     }
     return CountInexactColors(picture, rows, distance);
 }
@@ -338,16 +355,29 @@ InexactPixels CountInexactPixels(const BmpImage& picture, const PixelTarget& tar
                     static_cast<uint64_t>(picture.Width()) * ConvertedRowCount(picture, rows));
         return inexact;
     }
-    if (pass == PixelPass::Fastest && StoresEveryColor(target)) return {};
+    if (pass != PixelPass::Plain && StoresEveryColor(target)) return {};
     if (target.rule == PixelTarget::Rule::EachComponent) {
         return CountInexactColors<CEachComponentDistance>(picture, target, rows, pass);
     }
     return CountInexactColors<CLitByAnyComponentDistance>(picture, target, rows, pass);
 }
 
-bool HasVectorPass(const BmpImage& picture, const PixelTarget& target) {
-    return (picture.BitCount() == 24 || picture.BitCount() == 32) && CpuHasVectorPass() &&
-           FindVectorShape(target).has_value();
+bool CpuRuns(PixelPass pass) {
+    switch (pass) {
+        case PixelPass::Avx2:
+            return CpuRunsAvx2();
+        case PixelPass::Avx512:
+            return CpuRunsAvx512();
+        case PixelPass::Plain:
+        case PixelPass::Fastest:
+            break;
+    }
+    return true;
+}
+
+PixelPass PassTaken(const BmpImage& picture, const PixelTarget& target, PixelPass asked) {
+    if (picture.BitCount() != 24 && picture.BitCount() != 32) return PixelPass::Plain;
+    return VectorPassFor(asked, FindVectorShape(target));
 }
 
 }  // namespace pixmill

@@ -25,7 +25,7 @@ namespace pixmill {
 
 #if defined(__x86_64__)
 
-bool CpuHasVectorPass() {
+bool CpuRunsAvx2() {
     return __builtin_cpu_supports("avx2");
 }
 
@@ -296,15 +296,7 @@ template <size_t kBytes>
     counts = Changed(result);
 }
 
-// The pixels of a row to ask the target about: a step and its lanes (bit i: pixel i).
-struct AskedStep {
-    uint32_t step;
-    uint32_t lanes;
-};
-
-// Takes the dark pixels out of the step's result and notes them; they are counted after
-// the row, so that the loop over the steps calls nothing (a call would make the compiler
-// keep the vector registers in memory).
+// Takes the dark pixels out of the step's result and notes them for the plain pass.
 template <size_t kBytes>
 [[gnu::target("avx2"), gnu::always_inline]] inline void SetAside(
     size_t step, const StepPixels& pixels, const StepShown& shown, StepResult& result,
@@ -323,21 +315,7 @@ template <size_t kBytes>
     *aside++ = {static_cast<uint32_t>(step), lanes};
 }
 
-// The plain pass over the pixels set aside.
-template <size_t kBytes, class Plain>
-InexactPixels CountAside(const uint8_t* row, std::span<const AskedStep> aside, const Plain& plain) {
-    InexactPixels inexact;
-    for (const AskedStep& asked : aside) {
-        for (uint32_t lanes = asked.lanes; lanes != 0; lanes &= lanes - 1) {
-            const size_t pixel = asked.step * kStepPixels + std::countr_zero(lanes);
-            inexact.Add(CountRowPixels<kBytes>(row, pixel, pixel + 1, plain));
-        }
-    }
-    return inexact;
-}
-
-// How far ahead of a step the pass asks for memory: past a row's end, into the next row
-// it reads, which need not follow (the layouts that skip rows).
+// How far ahead of a step the pass asks for memory.
 constexpr size_t kPrefetchBytes = 2048;
 
 using Dark = VectorShape::Dark;
@@ -370,13 +348,7 @@ template <size_t kBytes, Dark kDark, class Shape, class Plain>
     for (size_t s = 0; s < steps; ++s) {
         const size_t at = s * kStepPixels * kBytes;
         const uint8_t* pixels = row + at;
-        const size_t ahead = at + kPrefetchBytes;
-        // An address, not a pointer: after the last row it lies past the picture, which a
-        // prefetch may do.
-        const uintptr_t address = ahead < rowBytes
-                                      ? reinterpret_cast<uintptr_t>(row) + ahead
-                                      : reinterpret_cast<uintptr_t>(next) + (ahead - rowBytes);
-        _mm_prefetch(reinterpret_cast<const void*>(address), _MM_HINT_T0);
+        _mm_prefetch(PrefetchAddress(row, next, rowBytes, at, kPrefetchBytes), _MM_HINT_T0);
         const StepPixels step = LoadStep<kBytes>(pixels, pass.spread);
         const StepShown shown = pass.shape(step);
         StepResult result = SquaredChange(step, shown);
@@ -395,7 +367,7 @@ template <size_t kBytes, Dark kDark, class Shape, class Plain>
     _mm256_store_si256(reinterpret_cast<__m256i*>(countLanes), counts);
     _mm256_store_si256(reinterpret_cast<__m256i*>(largestLanes), largest);
     const size_t asideSteps = static_cast<size_t>(asideEnd - pass.aside.data());
-    InexactPixels inexact = CountAside<kBytes>(row, pass.aside.first(asideSteps), pass.plain);
+    InexactPixels inexact = CountAskedSteps<kBytes>(row, pass.aside.first(asideSteps), pass.plain);
     for (size_t lane = 0; lane < 8; ++lane) {
         inexact.Add({uint64_t{0u - countLanes[lane]}, largestLanes[lane]});
     }
@@ -409,20 +381,15 @@ template <size_t kBytes, Dark kDark, class Shape, class Plain>
                                                 const Plain& plain) {
     const Spread<kBytes> spread;
     const size_t width = static_cast<size_t>(picture.Width());
-    std::vector<const uint8_t*> converted;
-    ForEachRowInMemoryOrder(picture, rows, [&](const uint8_t* row) { converted.push_back(row); });
     // Room for every step of a row.
     std::vector<AskedStep> aside(width / kStepPixels + 1);
     const std::array<uint16_t, 3> dark{static_cast<uint16_t>(darkColor & 0xFF),
                                        static_cast<uint16_t>((darkColor >> 8) & 0xFF),
                                        static_cast<uint16_t>((darkColor >> 16) & 0xFF)};
     const RowPass<kBytes, Shape, Plain> pass{spread, shape, Lanes(dark), plain, aside};
-    InexactPixels inexact;
-    for (size_t i = 0; i < converted.size(); ++i) {
-        const uint8_t* next = converted[i + 1 < converted.size() ? i + 1 : i];
-        inexact.Add(CountRow<kBytes, kDark>(converted[i], next, width, pass));
-    }
-    return inexact;
+    return CountRowsWithNext(picture, rows, [&](const uint8_t* row, const uint8_t* next) {
+        return CountRow<kBytes, kDark>(row, next, width, pass);
+    });
 }
 
 template <size_t kBytes, class Shape, class Plain>
@@ -451,18 +418,18 @@ InexactPixels CountEachComponent(const BmpImage& picture, const ConvertedRows& r
 
 }  // namespace
 
-InexactPixels CountInexactColorsVector(const BmpImage& picture, const ConvertedRows& rows,
-                                       const VectorShape& shape,
-                                       const CEachComponentDistance& plain) {
+InexactPixels CountInexactColorsAvx2(const BmpImage& picture, const ConvertedRows& rows,
+                                     const VectorShape& shape,
+                                     const CEachComponentDistance& plain) {
     if (shape.kind == VectorShape::Kind::Widened) {
         return CountEachComponent<CWidenedShape>(picture, rows, shape, plain);
     }
     return CountEachComponent<CThresholdShape>(picture, rows, shape, plain);
 }
 
-InexactPixels CountInexactColorsVector(const BmpImage& picture, const ConvertedRows& rows,
-                                       const VectorShape& shape,
-                                       const CLitByAnyComponentDistance& plain) {
+InexactPixels CountInexactColorsAvx2(const BmpImage& picture, const ConvertedRows& rows,
+                                     const VectorShape& shape,
+                                     const CLitByAnyComponentDistance& plain) {
     // Every dot shows as the lit or the unlit colour: nothing to ask.
     const CLitShape lit(shape);
     if (picture.BitCount() == 24) return CountRows<3, Dark::Black>(picture, rows, lit, 0, plain);
@@ -471,17 +438,17 @@ InexactPixels CountInexactColorsVector(const BmpImage& picture, const ConvertedR
 
 #else
 
-bool CpuHasVectorPass() {
+bool CpuRunsAvx2() {
     return false;
 }
 
-InexactPixels CountInexactColorsVector(const BmpImage&, const ConvertedRows&, const VectorShape&,
-                                       const CEachComponentDistance&) {
+InexactPixels CountInexactColorsAvx2(const BmpImage&, const ConvertedRows&, const VectorShape&,
+                                     const CEachComponentDistance&) {
     return {};
 }
 
-InexactPixels CountInexactColorsVector(const BmpImage&, const ConvertedRows&, const VectorShape&,
-                                       const CLitByAnyComponentDistance&) {
+InexactPixels CountInexactColorsAvx2(const BmpImage&, const ConvertedRows&, const VectorShape&,
+                                     const CLitByAnyComponentDistance&) {
     return {};
 }
 

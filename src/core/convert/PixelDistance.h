@@ -6,8 +6,11 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <optional>
+#include <span>
+#include <vector>
 
 #include "convert/InexactPixels.h"
 #include "doc/BmpImage.h"
@@ -94,6 +97,55 @@ InexactPixels CountRowPixels(const uint8_t* row, size_t first, size_t last,
     return {pixels, largest};
 }
 
+// The converted rows of a picture in memory order, each with the row read after it (the
+// last with itself), for a pass that asks for the next row's memory ahead of time.
+template <class RowCount>
+InexactPixels CountRowsWithNext(const BmpImage& picture, const ConvertedRows& rows,
+                                RowCount countRow) {
+    std::vector<const uint8_t*> converted;
+    ForEachRowInMemoryOrder(picture, rows, [&](const uint8_t* row) { converted.push_back(row); });
+    InexactPixels inexact;
+    for (size_t i = 0; i < converted.size(); ++i) {
+        inexact.Add(countRow(converted[i], converted[i + 1 < converted.size() ? i + 1 : i]));
+    }
+    return inexact;
+}
+
+// The address `ahead` bytes after byte `at` of a row of `rowBytes`, in `next` once past the
+// row's end: where a vector pass asks for memory ahead of its steps, also into the next row
+// it reads, which need not follow (the layouts that skip rows). An address, not a pointer:
+// after the last row it lies past the picture, which a prefetch may do.
+inline const void* PrefetchAddress(const uint8_t* row, const uint8_t* next, size_t rowBytes,
+                                   size_t at, size_t ahead) {
+    const size_t target = at + ahead;
+    const uintptr_t address = target < rowBytes
+                                  ? reinterpret_cast<uintptr_t>(row) + target
+                                  : reinterpret_cast<uintptr_t>(next) + (target - rowBytes);
+    return reinterpret_cast<const void*>(address);
+}
+
+// Pixels of a row a vector pass leaves to the plain pass: a step of 16 and its pixels
+// (bit i: pixel i of the step). They are counted after the row, so that the loop over the
+// steps calls nothing (a call would make the compiler keep the vector registers in memory).
+struct AskedStep {
+    uint32_t step;
+    uint32_t lanes;
+};
+
+template <size_t kBytes, class Distance>
+InexactPixels CountAskedSteps(const uint8_t* row, std::span<const AskedStep> asked,
+                              const Distance& plain) {
+    constexpr size_t kStepPixels = 16;
+    InexactPixels inexact;
+    for (const AskedStep& step : asked) {
+        for (uint32_t lanes = step.lanes; lanes != 0; lanes &= lanes - 1) {
+            const size_t pixel = step.step * kStepPixels + std::countr_zero(lanes);
+            inexact.Add(CountRowPixels<kBytes>(row, pixel, pixel + 1, plain));
+        }
+    }
+    return inexact;
+}
+
 // A target whose shown components the vector pass computes with a few instructions,
 // found by asking the target for every component value (blue, green, red in turn):
 // - Widened: a component keeps its top k bits and repeats them below; the shown value is
@@ -122,13 +174,27 @@ struct VectorShape {
 // The target's shape, or nothing when it follows none of them.
 std::optional<VectorShape> FindVectorShape(const PixelTarget& target);
 
-// The vector pass over the converted rows of a 24- or 32-bit picture: 16 pixels a step,
-// the ends of rows through `plain`, and the pixels whose components all show 0 (which
+// Whether this processor runs the 256-bit pass (x86-64 with AVX2), the 512-bit pass
+// (AVX-512 with byte permutes and byte dot products).
+bool CpuRunsAvx2();
+bool CpuRunsAvx512();
+
+// Whether the 512-bit pass computes this shape: a widened component's error must follow
+// from its two halves (4 bits each) and stay within 127, which every widened shape does.
+bool Avx512TakesShape(const VectorShape& shape);
+
+// The vector passes over the converted rows of a 24- or 32-bit picture: 16 pixels a step,
+// what is left of a row through `plain`, and the pixels whose components all show 0 (which
 // the plain pass asks the target about) as `shape.dark` says.
-InexactPixels CountInexactColorsVector(const BmpImage& picture, const ConvertedRows& rows,
+InexactPixels CountInexactColorsAvx2(const BmpImage& picture, const ConvertedRows& rows,
+                                     const VectorShape& shape, const CEachComponentDistance& plain);
+InexactPixels CountInexactColorsAvx2(const BmpImage& picture, const ConvertedRows& rows,
+                                     const VectorShape& shape,
+                                     const CLitByAnyComponentDistance& plain);
+InexactPixels CountInexactColorsAvx512(const BmpImage& picture, const ConvertedRows& rows,
                                        const VectorShape& shape,
                                        const CEachComponentDistance& plain);
-InexactPixels CountInexactColorsVector(const BmpImage& picture, const ConvertedRows& rows,
+InexactPixels CountInexactColorsAvx512(const BmpImage& picture, const ConvertedRows& rows,
                                        const VectorShape& shape,
                                        const CLitByAnyComponentDistance& plain);
 
