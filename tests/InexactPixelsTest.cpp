@@ -41,15 +41,26 @@ uint32_t EdgeColor(std::mt19937& random, int bits) {
     return color;
 }
 
-// Pictures whose rows end at every place in a 16-pixel step and in the 4 bytes the 24-bit
-// step reads past it.
+// Pictures whose rows end at every place in a 16-pixel step and in the bytes a 24-bit step
+// reads past it. Pictures with a colour table (4 and 8 bits) have random colours and
+// indexes, low ones more often (a run of them fits every target).
 std::unique_ptr<BmpImage> EdgePicture(int width, int height, int bits, uint32_t seed) {
     std::mt19937 random(seed);
-    return test::MakeBmpImage(width, height, bits, {},
-                              [&](int, int) { return EdgeColor(random, bits); });
+    if (bits > 8) {
+        return test::MakeBmpImage(width, height, bits, {},
+                                  [&](int, int) { return EdgeColor(random, bits); });
+    }
+    std::vector<uint32_t> palette(size_t{1} << bits);
+    for (uint32_t& color : palette) {
+        color = EdgeColor(random, 24);
+    }
+    return test::MakeBmpImage(width, height, bits, palette, [&](int x, int) {
+        const uint32_t index = random() % palette.size();
+        return x % 64 < 32 ? index % 2 : index;
+    });
 }
 
-constexpr int kWidths[] = {1, 2, 15, 16, 17, 18, 21, 22, 31, 32, 33, 37, 38, 47, 48, 49, 100};
+constexpr int kWidths[] = {1, 2, 15, 16, 17, 18, 21, 22, 31, 32, 33, 37, 38, 47, 48, 49, 100, 200};
 constexpr int kHeight = 11;
 
 constexpr PixelPass kVectorPasses[] = {PixelPass::Avx2, PixelPass::Avx512};
@@ -70,7 +81,7 @@ TEST(VectorPassTest, EveryFormatsCheckGivesThePlainPassesWarnings) {
         ++passes;
         for (const FormatInfo& format : AllFormats()) {
             if (format.checkLoss == nullptr) continue;
-            for (const int bits : {24, 32}) {
+            for (const int bits : {4, 8, 24, 32}) {
                 for (const int width : kWidths) {
                     const auto picture = EdgePicture(width, kHeight, bits, 7u * width + bits);
                     SCOPED_TRACE(PassName(pass) + ", " + std::string(format.shortName) + ", " +

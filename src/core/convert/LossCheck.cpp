@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "convert/HighIndexes.h"
 #include "convert/PixelDistance.h"
 
 namespace pixmill {
@@ -33,11 +34,12 @@ constexpr uint64_t EveryField(uint64_t value, int bits) {
     return word;
 }
 
-// Pixels of `kBits` bits (1, 2, 4 or 8) whose index is 2^indexBits or more, eight bytes at
-// a time: the index bits from indexBits up are kept and ORed down into each pixel's lowest
-// bit, and those bits counted a byte at a time in a word of byte counters.
+// Pixels of `kBits` bits (1, 2, 4 or 8) whose index is 2^indexBits or more: 32 bytes at a
+// time with AVX2 (`vector`, where the processor runs it), then eight bytes at a time: the
+// index bits from indexBits up are kept and ORed down into each pixel's lowest bit, and
+// those bits counted a byte at a time in a word of byte counters.
 template <int kBits>
-uint64_t CountIndexesFrom(const BmpImage& picture, int indexBits) {
+uint64_t CountIndexesFrom(const BmpImage& picture, int indexBits, bool vector) {
     constexpr uint64_t kPixelMask = (1u << kBits) - 1;
     constexpr uint64_t kLowestBits = EveryField(1, kBits);
     constexpr uint64_t kBytes = EveryField(0xFF, 8);
@@ -54,9 +56,12 @@ uint64_t CountIndexesFrom(const BmpImage& picture, int indexBits) {
             (counters & EveryField(0xFF, 16)) + (counters >> 8 & EveryField(0xFF, 16));
         count += (pairs * EveryField(1, 16)) >> 48;
     };
+    // The bytes the vector count takes, a whole number of words.
+    const size_t vectorBytes = vector ? wholeBytes / 32 * 32 : 0;
     ForEachRowInMemoryOrder(picture, ConvertedRows{}, [&](const uint8_t* row) {
+        if (vectorBytes != 0) count += CountHighIndexesAvx2(row, vectorBytes, kBits, indexBits);
         uint64_t counters = 0;
-        for (size_t w = 0; w < words; ++w) {
+        for (size_t w = vectorBytes / 8; w < words; ++w) {
             uint64_t x = 0;
             std::memcpy(&x, row + 8 * w, 8);
             x &= high;
@@ -120,15 +125,16 @@ void ReportPartialCells(const CLossInput& input, int cellWidth, int cellHeight,
 void ReportIndexesAbove(const CLossInput& input, int bits, CLossReport& report) {
     // A picture's indexes reach no further than its depth.
     uint64_t pixels = 0;
+    const bool vector = input.pass != PixelPass::Plain && CpuRunsAvx2();
     switch (input.picture.BitCount()) {
         case 2:
-            pixels = bits < 2 ? CountIndexesFrom<2>(input.picture, bits) : 0;
+            pixels = bits < 2 ? CountIndexesFrom<2>(input.picture, bits, vector) : 0;
             break;
         case 4:
-            pixels = bits < 4 ? CountIndexesFrom<4>(input.picture, bits) : 0;
+            pixels = bits < 4 ? CountIndexesFrom<4>(input.picture, bits, vector) : 0;
             break;
         case 8:
-            pixels = bits < 8 ? CountIndexesFrom<8>(input.picture, bits) : 0;
+            pixels = bits < 8 ? CountIndexesFrom<8>(input.picture, bits, vector) : 0;
             break;
         default:
             break;  // 1-bit pictures fit every target, others have no indexes
