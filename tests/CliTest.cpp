@@ -409,7 +409,7 @@ TEST(CliTest, LossesAreWarnedSilencedOrRefused) {
     TempDir dir;
     test::WriteFileBytes(dir.File("odd.bmp"),
                          test::MakeBmpFile(12, 8, 4, {0, 0x00FF00}, [](int x, int) {
-                             return x < 8 ? uint32_t(x % 2) : 5u;
+                             return x < 6 ? uint32_t(x % 2) : 5u;
                          }));
     const auto convert = [&](const std::string& out, const std::string& option) {
         std::vector<std::string> args = {"convert", dir.File("odd.bmp"), "-f", "fc4", "-k", "bin",
@@ -419,7 +419,8 @@ TEST(CliTest, LossesAreWarnedSilencedOrRefused) {
     };
     const std::string losses =
         ": the last 4 columns are not converted: width 12 is not a multiple of 8\n"
-        "pixmill-cli: WHAT: 32 pixels use colour indexes above 3, which FC 4 色 stores in 2 bits\n"
+        // Columns 6 and 7 of the 8 converted.
+        "pixmill-cli: WHAT: 16 pixels use colour indexes above 3, which FC 4 色 stores in 2 bits\n"
         "pixmill-cli: WHAT: 1 of the picture's colours has no exact match in the FC palette "
         "(largest difference: 114)\n";
     const auto expect = [&](std::string what) {

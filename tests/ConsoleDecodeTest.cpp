@@ -450,7 +450,7 @@ struct LossCase {
 const std::vector<LossCase>& LossCases() {
     static const std::vector<LossCase> cases = {
         // 21 x 10: 5 columns and 2 rows cut; indexes 0..5 in every row, 4 and 5 above 3 on
-        // 2 of every 6 columns (x = 4, 5, 10, 11, 16, 17: 6 columns of 10 rows).
+        // 2 of every 6 columns: x = 4, 5, 10, 11 of the 16 x 8 converted, 32 pixels.
         {"gb4_cut_high_indexes_rounded_colour",
          FMT_GB_4,
          21,
@@ -460,7 +460,7 @@ const std::vector<LossCase>& LossCases() {
          [](int x, int) { return uint32_t(x % 6); },
          {"the last 5 columns are not converted: width 21 is not a multiple of 8",
           "the last 2 rows are not converted: height 10 is not a multiple of 8",
-          "60 pixels use colour indexes above 3, which GB 4 色 stores in 2 bits",
+          "32 pixels use colour indexes above 3, which GB 4 色 stores in 2 bits",
           // 0x123456 becomes 0x10 0x31 0x52: differences 2, 3, 4.
           "1 of the picture's colours has no exact match in the GB 4 色 palette (largest "
           "difference: 5)"}},
@@ -487,7 +487,8 @@ const std::vector<LossCase>& LossCases() {
          2,
          8,
          {0x000000, 0x0F0F0F},
-         [](int x, int) { return uint32_t(x == 4 ? 20 : 1); },
+         // Index 20 in column 3; column 4 is cut.
+         [](int x, int) { return uint32_t(x == 3 ? 20 : 1); },
          {"the last 1 column is not converted: width 5 is not a multiple of 2",
           "2 pixels use colour indexes above 15, which PS2 16 色 stores in 4 bits",
           "1 of the picture's colours has no exact match in the PS2 16 色 palette Palet16 "

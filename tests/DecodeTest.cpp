@@ -135,6 +135,7 @@ TEST(DecodeFc4Test, RefusesDataThatIsNotFcData) {
 
 TEST(LossCheckTest, FcReportsCutEdgesHighIndexesAndInexactColours) {
     // 21 x 10, indexes 0..5, a palette of black, white, a colour the FC has and one it lacks.
+    // The 16 x 8 converted have indexes 4 and 5 at x = 4, 5, 10, 11: 32 pixels.
     auto picture = test::MakeBmpImage(21, 10, 4, {0x000000, 0xFFFFFF, 0xE05000, 0x123456},
                                       [](int x, int) { return uint32_t(x % 6); });
     const FormatInfo& fc = *FindFormat(FMT_FC_4);
@@ -143,7 +144,7 @@ TEST(LossCheckTest, FcReportsCutEdgesHighIndexesAndInexactColours) {
               (std::vector<std::string>{
                   "the last 5 columns are not converted: width 21 is not a multiple of 8",
                   "the last 2 rows are not converted: height 10 is not a multiple of 8",
-                  "60 pixels use colour indexes above 3, which FC 4 色 stores in 2 bits",
+                  "32 pixels use colour indexes above 3, which FC 4 色 stores in 2 bits",
                   "2 of the picture's colours have no exact match in the FC palette (largest "
                   "difference: 58)"}));
 

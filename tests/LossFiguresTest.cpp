@@ -144,25 +144,46 @@ TEST_P(PixelFiguresTest, AreThePixelsTheRoundTripChanges) {
 
 INSTANTIATE_TEST_SUITE_P(Formats, PixelFiguresTest, testing::ValuesIn(kFiguresCases));
 
-// Pictures of 4 and 8 bits, widths that end inside a byte and inside an 8-byte word,
+// Pictures of 4 and 8 bits, widths that end inside a byte, an 8-byte word and a cell,
 // against targets of 2 and 4 bits: the warning counts exactly the pixels whose index does
-// not fit.
-TEST(IndexFiguresTest, CountEveryPixelAboveTheTargetsBits) {
-    for (const auto& [format, targetBits] : {std::pair{FMT_FC_4, 2}, {FMT_GBA_16, 4}}) {
+// not fit, in the whole cells the format converts (the columns and rows beyond them have a
+// warning of their own; a picture smaller than a cell, which the conversion refuses, is
+// counted whole).
+TEST(IndexFiguresTest, CountEveryConvertedPixelAboveTheTargetsBits) {
+    struct IndexCase {
+        int format;
+        int targetBits;
+        int cellWidth;
+        int cellHeight;
+    };
+    const IndexCase cases[] = {{FMT_FC_4, 2, 8, 8},
+                               {FMT_GBA_16, 4, 8, 8},
+                               {FMT_PS2_16, 4, 2, 1},
+                               {FMT_MZ2500_16, 4, 8, 1}};
+    constexpr int kPictureHeight = 11;
+    for (const IndexCase& tested : cases) {
         for (const int bits : {4, 8}) {
             for (const int width : {1, 3, 15, 16, 17, 40, 333}) {
-                if (bits <= targetBits) continue;
-                SCOPED_TRACE(std::to_string(bits) + " bits, width " + std::to_string(width));
+                if (bits <= tested.targetBits) continue;
+                SCOPED_TRACE(std::to_string(tested.format) + ", " + std::to_string(bits) +
+                             " bits, width " + std::to_string(width));
+                const auto whole = [](int pixels, int cell) {
+                    return pixels >= cell ? pixels - pixels % cell : pixels;
+                };
+                const int columns = whole(width, tested.cellWidth);
+                const int rows = whole(kPictureHeight, tested.cellHeight);
                 std::mt19937 random(static_cast<uint32_t>(width * bits));
                 std::vector<uint32_t> palette(static_cast<size_t>(1) << bits, 0x123456);
                 uint64_t above = 0;
-                const auto picture = test::MakeBmpImage(width, 9, bits, palette, [&](int, int) {
-                    const uint32_t index = random() & ((1u << bits) - 1);
-                    above += index >= (1u << targetBits) ? 1 : 0;
-                    return index;
-                });
+                const auto picture =
+                    test::MakeBmpImage(width, kPictureHeight, bits, palette, [&](int x, int y) {
+                        const uint32_t index = random() & ((1u << bits) - 1);
+                        const bool converted = x < columns && y < rows;
+                        above += converted && index >= (1u << tested.targetBits) ? 1 : 0;
+                        return index;
+                    });
                 const CLossReport report =
-                    CheckLoss({*FindFormat(format), FileKind::BIN, *picture, nullptr});
+                    CheckLoss({*FindFormat(tested.format), FileKind::BIN, *picture, nullptr});
                 const std::string expected =
                     std::to_string(above) + (above == 1 ? " pixel uses a colour index above "
                                                         : " pixels use colour indexes above ");

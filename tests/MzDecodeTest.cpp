@@ -501,7 +501,7 @@ const LossCase kLossCases[] = {
     {"Gsave16",
      FMT_MZ2500_16,
      FileKind::BIN,
-     // 20 wide: 4 columns cut. Index 17 used by 10 pixels (row 0, x 10-19). Entry 1
+     // 20 wide: 4 columns cut. Index 17 on row 0, x 10-19, 6 of them converted. Entry 1
      // (0x123456) keeps 0x113355: |(1,1,1)| = 2; entry 0 black is exact.
      [] {
          std::vector<uint32_t> palette(32, 0);
@@ -511,7 +511,7 @@ const LossCase kLossCases[] = {
      },
      false,
      {"the last 4 columns are not converted: width 20 is not a multiple of 8",
-      "10 pixels use colour indexes above 15, which MZ-2500 GSAVE 16 色 stores in 4 bits",
+      "6 pixels use colour indexes above 15, which MZ-2500 GSAVE 16 色 stores in 4 bits",
       "1 of the picture's colours has no exact match in the MZ-2500 palette (largest "
       "difference: 2)"}},
 };

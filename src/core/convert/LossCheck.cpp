@@ -38,8 +38,14 @@ constexpr uint64_t EveryField(uint64_t value, int bits) {
 // time with AVX2 (`vector`, where the processor runs it), then eight bytes at a time: the
 // index bits from indexBits up are kept and ORed down into each pixel's lowest bit, and
 // those bits counted a byte at a time in a word of byte counters.
+// The columns or rows of whole cells: all of them in a picture smaller than a cell, which
+// the conversion refuses.
+int WholeCells(int pixels, int cellPixels) {
+    return pixels >= cellPixels ? pixels - pixels % cellPixels : pixels;
+}
+
 template <int kBits>
-uint64_t CountIndexesFrom(const BmpImage& picture, int indexBits, bool vector) {
+uint64_t CountIndexesFrom(const BmpImage& picture, CellSize cell, int indexBits, bool vector) {
     constexpr uint64_t kPixelMask = (1u << kBits) - 1;
     constexpr uint64_t kLowestBits = EveryField(1, kBits);
     constexpr uint64_t kBytes = EveryField(0xFF, 8);
@@ -47,7 +53,8 @@ uint64_t CountIndexesFrom(const BmpImage& picture, int indexBits, bool vector) {
     // Words of byte counters are added up before a byte could pass 255.
     constexpr size_t kWordsPerFlush = 255 / kPerByte;
     const uint64_t high = EveryField(kPixelMask & ~((uint64_t{1} << indexBits) - 1), kBits);
-    const size_t width = static_cast<size_t>(picture.Width());
+    const size_t width = static_cast<size_t>(WholeCells(picture.Width(), cell.width));
+    const int height = WholeCells(picture.Height(), cell.height);
     const size_t wholeBytes = width / kPerByte;
     const size_t words = wholeBytes / 8;
     uint64_t count = 0;
@@ -58,7 +65,9 @@ uint64_t CountIndexesFrom(const BmpImage& picture, int indexBits, bool vector) {
     };
     // The bytes the vector count takes, a whole number of words.
     const size_t vectorBytes = vector ? wholeBytes / 32 * 32 : 0;
-    ForEachRowInMemoryOrder(picture, ConvertedRows{}, [&](const uint8_t* row) {
+    // The rows in memory order (bottom-up), from the last converted one.
+    for (int y = height - 1; y >= 0; --y) {
+        const uint8_t* row = picture.Row(y);
         if (vectorBytes != 0) count += CountHighIndexesAvx2(row, vectorBytes, kBits, indexBits);
         uint64_t counters = 0;
         for (size_t w = vectorBytes / 8; w < words; ++w) {
@@ -84,7 +93,7 @@ uint64_t CountIndexesFrom(const BmpImage& picture, int indexBits, bool vector) {
             const int shift = 8 - kBits * static_cast<int>(x % kPerByte + 1);
             count += ((row[x / kPerByte] >> shift) & kPixelMask) >> indexBits != 0 ? 1 : 0;
         }
-    });
+    }
     return count;
 }
 
@@ -105,8 +114,9 @@ CLossReport CheckLoss(const CLossInput& input) {
     return report;
 }
 
-void ReportPartialCells(const CLossInput& input, int cellWidth, int cellHeight,
-                        CLossReport& report) {
+void ReportPartialCells(const CLossInput& input, CellSize cell, CLossReport& report) {
+    const int cellWidth = cell.width;
+    const int cellHeight = cell.height;
     const int width = input.picture.Width();
     const int height = input.picture.Height();
     if (width >= cellWidth && width % cellWidth != 0) {
@@ -122,19 +132,19 @@ void ReportPartialCells(const CLossInput& input, int cellWidth, int cellHeight,
     }
 }
 
-void ReportIndexesAbove(const CLossInput& input, int bits, CLossReport& report) {
+void ReportIndexesAbove(const CLossInput& input, int bits, CLossReport& report, CellSize cell) {
     // A picture's indexes reach no further than its depth.
     uint64_t pixels = 0;
     const bool vector = input.pass != PixelPass::Plain && CpuRunsAvx2();
     switch (input.picture.BitCount()) {
         case 2:
-            pixels = bits < 2 ? CountIndexesFrom<2>(input.picture, bits, vector) : 0;
+            pixels = bits < 2 ? CountIndexesFrom<2>(input.picture, cell, bits, vector) : 0;
             break;
         case 4:
-            pixels = bits < 4 ? CountIndexesFrom<4>(input.picture, bits, vector) : 0;
+            pixels = bits < 4 ? CountIndexesFrom<4>(input.picture, cell, bits, vector) : 0;
             break;
         case 8:
-            pixels = bits < 8 ? CountIndexesFrom<8>(input.picture, bits, vector) : 0;
+            pixels = bits < 8 ? CountIndexesFrom<8>(input.picture, cell, bits, vector) : 0;
             break;
         default:
             break;  // 1-bit pictures fit every target, others have no indexes

@@ -41,14 +41,21 @@ CLossReport CheckLoss(const CLossInput& input);
 
 // Shared checks ------------------------------------------------------------------------
 
+// The cells a format converts whole, leaving the columns and rows beyond the last whole
+// cell (ReportPartialCells); 1 x 1 for a format that converts every pixel.
+struct CellSize {
+    int width = 1;
+    int height = 1;
+};
+
 // "the last 5 columns are not converted: width 101 is not a multiple of 8", and the same
 // for rows, for formats that convert whole cells only.
-void ReportPartialCells(const CLossInput& input, int cellWidth, int cellHeight,
-                        CLossReport& report);
+void ReportPartialCells(const CLossInput& input, CellSize cell, CLossReport& report);
 
 // "37 pixels use colour indexes above 3, which FC 4 色 stores in 2 bits", for targets that
-// store `bits` bits of each colour-table index. Pictures without a table have no indexes.
-void ReportIndexesAbove(const CLossInput& input, int bits, CLossReport& report);
+// store `bits` bits of each colour-table index, counted in the whole cells the format
+// converts. Pictures without a table have no indexes.
+void ReportIndexesAbove(const CLossInput& input, int bits, CLossReport& report, CellSize cell = {});
 
 // "the picture has 256 colours; GBA/NDS 16 色 keeps the low 4 bits of each index", for a
 // colour table larger than the target's indexes reach.

@@ -242,8 +242,8 @@ void ReportPaletteRounding(const CLossInput& input, ColorPacker pack, ColorUnpac
     ReportInexactColors(paletteName, colors, matched, report);
 }
 
-void ReportIndexWidth(const CLossInput& input, int indexBits, CLossReport& report) {
-    if (indexBits < 8) ReportIndexesAbove(input, indexBits, report);
+void ReportIndexWidth(const CLossInput& input, int indexBits, CellSize cell, CLossReport& report) {
+    if (indexBits < 8) ReportIndexesAbove(input, indexBits, report, cell);
 }
 
 }  // namespace
@@ -324,8 +324,9 @@ Status DecodeCharacters(CDecodeJob& job, const CharacterFormat& format,
 
 void CheckCharacterLoss(const CLossInput& input, const CharacterFormat& format,
                         const CharacterDecoding& decoding, CLossReport& report) {
-    ReportPartialCells(input, kCharacterSize, kCharacterSize, report);
-    ReportIndexWidth(input, decoding.indexBits, report);
+    constexpr CellSize kCharacter{kCharacterSize, kCharacterSize};
+    ReportPartialCells(input, kCharacter, report);
+    ReportIndexWidth(input, decoding.indexBits, kCharacter, report);
     ReportPaletteRounding(input, format.palette.pack, decoding.unpack,
                           std::string(input.format.listText) + " palette", report);
 }
@@ -431,8 +432,9 @@ void CheckBitmapLoss(const CLossInput& input, const BitmapFormat& format,
         ReportInexactPixels(input, target, report);
         return;
     }
-    if (format.pixelsPerValue > 1) ReportPartialCells(input, format.pixelsPerValue, 1, report);
-    ReportIndexWidth(input, 8 / format.pixelsPerValue, report);
+    const CellSize value{format.pixelsPerValue, 1};
+    if (format.pixelsPerValue > 1) ReportPartialCells(input, value, report);
+    ReportIndexWidth(input, 8 / format.pixelsPerValue, value, report);
     for (size_t i = 0; i < format.palettes.size(); ++i) {
         const PaletteTable& table = format.palettes[i];
         ReportPaletteRounding(

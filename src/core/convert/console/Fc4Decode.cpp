@@ -122,8 +122,9 @@ Status DecodeFc4(CDecodeJob& job) {
 }
 
 void CheckLossFc4(const CLossInput& input, CLossReport& report) {
-    ReportPartialCells(input, 8, 8, report);
-    ReportIndexesAbove(input, 2, report);
+    constexpr CellSize kCharacter{8, 8};
+    ReportPartialCells(input, kCharacter, report);
+    ReportIndexesAbove(input, 2, report, kCharacter);
     CDibAccess dib;
     dib.Attach(&input.picture);
     const std::array<uint8_t, 4> palette = MakeFcPalette(dib);

@@ -180,13 +180,14 @@ Status DecodeMz2500Gsave256(CDecodeJob& job) {
 namespace pixmill {
 
 void CheckLossMz2500Gsave16(const CLossInput& input, CLossReport& report) {
-    ReportPartialCells(input, kGroupDots, 1, report);
+    constexpr CellSize kGroup{kGroupDots, 1};
+    ReportPartialCells(input, kGroup, report);
     if (input.picture.BitCount() > 8) {
         report.Add("the picture has no colour table; " + std::string(input.format.listText) +
                    " stores the low 4 bits of each pixel's blue as its index");
         return;
     }
-    ReportIndexesAbove(input, 4, report);
+    ReportIndexesAbove(input, 4, report, kGroup);
     CDibAccess dib;
     dib.Attach(&input.picture);
     std::vector<uint32_t> colors;
