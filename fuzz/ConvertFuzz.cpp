@@ -1,9 +1,10 @@
-// The conversion targets: a loaded picture through every format, and a chain of edits
-// followed by a PNG save and one conversion.
+// The conversion targets: a loaded picture through every format (and its loss check), and
+// a chain of edits followed by a PNG save and one conversion.
 #include <array>
 
 #include "FuzzSupport.h"
 #include "FuzzTargets.h"
+#include "convert/LossCheck.h"
 
 namespace pixmill::fuzz {
 
@@ -93,6 +94,20 @@ void RequireSavedPng(const CPIXMILLDoc& doc, bool mask) {
             "a saved PNG has the picture's size");
 }
 
+// The format's loss check gives the same warnings with every pass that counts pixels (the
+// vector passes where this processor runs them) as with the plain one.
+void RequireLossChecksAgree(const CPIXMILLDoc& doc, const FormatInfo& format, int kind) {
+    const CLossInput plain{format, format.kinds[static_cast<size_t>(kind)], *doc.GetBitmap(),
+                           doc.GetMask(), PixelPass::Plain};
+    const std::vector<std::string> expected = CheckLoss(plain).Warnings();
+    for (const PixelPass pass : {PixelPass::Avx2, PixelPass::Avx512, PixelPass::Fastest}) {
+        CLossInput input = plain;
+        input.pass = pass;
+        Require(CheckLoss(input).Warnings() == expected,
+                "every pass gives the plain pass's loss warnings");
+    }
+}
+
 }  // namespace
 
 int FuzzConvert(std::span<const uint8_t> input) {
@@ -106,6 +121,7 @@ int FuzzConvert(std::span<const uint8_t> input) {
     for (const FormatInfo& format : AllFormats()) {
         if (format.convert == nullptr || !format.IsOfferedFor(doc.GetBitCount())) continue;
         for (int kind = 0; kind < format.kindCount; ++kind) {
+            RequireLossChecksAgree(doc, format, kind);
             ConvertAndCheck(doc, format, kind);
         }
     }
