@@ -4,9 +4,11 @@
 // much. A check reads the picture once and must cost a small part of converting it.
 //
 // Each iteration converts through the whole job (worker, buffered writes, side files) and
-// then runs the check. Counters, in CPU time so that a busy machine does not skew them:
-// convert_ms (the process, as the conversion runs on the worker while this thread waits),
-// check_ms (this thread) and check_share, the check's time in per cent of the conversion's.
+// then runs the check: with the fastest pass this processor runs, and for 24-bit pictures
+// also with the 256-bit pass (what a processor without AVX-512 takes). Counters, in CPU time so
+// that a busy machine does not skew them: convert_ms (the process, as the conversion runs on the
+// worker while this thread waits), check_ms (this thread) and check_share, the check's time in per
+// cent of the conversion's.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -48,10 +50,15 @@ PictureSize SizeFor(const FormatInfo& format, FileKind kind) {
     return {kBenchSide, kBenchSide};
 }
 
-// Arguments: format, kind index.
+// Arguments: format, kind index, pixel pass.
 void CheckBesideConversion(benchmark::State& state) {
     const FormatInfo& format = *FindFormat(static_cast<int>(state.range(0)));
     const int kindIndex = static_cast<int>(state.range(1));
+    const auto pass = static_cast<PixelPass>(state.range(2));
+    if (!CpuRuns(pass)) {
+        state.SkipWithError("this processor does not run the pass");
+        return;
+    }
     const FileKind kind = format.kinds[static_cast<size_t>(kindIndex)];
     const PictureSize size = SizeFor(format, kind);
     CPIXMILLDoc doc;
@@ -80,7 +87,7 @@ void CheckBesideConversion(benchmark::State& state) {
             break;
         }
         const double checkStart = CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
-        const CLossReport report = CheckLoss({format, kind, *doc.GetBitmap(), nullptr});
+        const CLossReport report = CheckLoss({format, kind, *doc.GetBitmap(), nullptr, pass});
         checkSeconds += CpuSeconds(CLOCK_THREAD_CPUTIME_ID) - checkStart;
         warnings = report.Warnings().size();
         benchmark::DoNotOptimize(warnings);
@@ -93,17 +100,21 @@ void CheckBesideConversion(benchmark::State& state) {
     state.counters["check_share"] = 100 * checkSeconds / convertSeconds;
     state.SetLabel(std::string(format.shortName) + " " + std::string(KindText(kind)) + " " +
                    std::to_string(size.width) + "x" + std::to_string(size.height) + ", " +
-                   std::to_string(warnings) + " warnings");
+                   std::to_string(warnings) + " warnings" +
+                   (pass == PixelPass::Avx2 ? ", 256-bit pass" : ""));
 }
 
 void EveryFormatAndKind(benchmark::internal::Benchmark* bench) {
     for (const FormatInfo& format : AllFormats()) {
         if (format.checkLoss == nullptr || format.convert == nullptr) continue;
         for (int kind = 0; kind < format.kindCount; ++kind) {
-            bench->Args({format.index, kind});
+            bench->Args({format.index, kind, static_cast<int64_t>(PixelPass::Fastest)});
+            if (BitsFor(format) == 24) {
+                bench->Args({format.index, kind, static_cast<int64_t>(PixelPass::Avx2)});
+            }
         }
     }
-    bench->ArgNames({"format", "kind"})->Unit(benchmark::kMillisecond)->UseRealTime();
+    bench->ArgNames({"format", "kind", "pass"})->Unit(benchmark::kMillisecond)->UseRealTime();
 }
 
 BENCHMARK(CheckBesideConversion)->Apply(EveryFormatAndKind);
