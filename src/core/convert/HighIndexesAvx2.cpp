@@ -11,27 +11,27 @@
 
 namespace pixmill {
 
+HighIndexLookup MakeHighIndexLookup(int bits, int indexBits) {
+    HighIndexLookup lookup;
+    lookup.bits = bits;
+    lookup.highBits = static_cast<uint8_t>((0xFFu << indexBits) & 0xFF);
+    const uint32_t pixelMask = (1u << bits) - 1;
+    for (uint32_t half = 0; half < 16 && bits < 8; ++half) {
+        int8_t high = 0;
+        for (int shift = 0; shift < 4; shift += bits) {
+            high = static_cast<int8_t>(high + (((half >> shift) & pixelMask) >> indexBits != 0));
+        }
+        lookup.highPixelsOfHalf[half] = high;
+        lookup.highPixelsOfHalf[16 + half] = high;
+    }
+    return lookup;
+}
+
 #if defined(__x86_64__)
 
 namespace {
 
 constexpr size_t kStepBytes = 32;
-
-// For each value of a 4-bit half, how many of its pixels of `bits` bits (2 or 4) have an
-// index of 2^indexBits or more; twice, for both 128-bit halves of a register.
-[[gnu::target("avx2")]] __m256i HighPixelsOfHalf(int bits, int indexBits) {
-    std::array<int8_t, 32> table{};
-    const uint32_t pixelMask = (1u << bits) - 1;
-    for (uint32_t half = 0; half < 16; ++half) {
-        int8_t high = 0;
-        for (int shift = 0; shift < 4; shift += bits) {
-            high = static_cast<int8_t>(high + (((half >> shift) & pixelMask) >> indexBits != 0));
-        }
-        table[half] = high;
-        table[16 + half] = high;
-    }
-    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(table.data()));
-}
 
 // Per byte, its pixels with a high index (0-2).
 [[gnu::target("avx2"), gnu::always_inline]] inline __m256i HighPixelsOfBytes(__m256i bytes,
@@ -48,17 +48,18 @@ constexpr size_t kStepBytes = 32;
     return lanes[0] + lanes[1] + lanes[2] + lanes[3];
 }
 
-template <int kBits>
+template <bool kWholeBytes>
 [[gnu::target("avx2")]] uint64_t CountHighIndexes(const uint8_t* bytes, size_t count,
-                                                  int indexBits) {
+                                                  const HighIndexLookup& lookup) {
     const __m256i zero = _mm256_setzero_si256();
-    const __m256i table = HighPixelsOfHalf(kBits, indexBits);
-    const __m256i highBits = _mm256_set1_epi8(static_cast<char>((0xFFu << indexBits) & 0xFF));
+    const __m256i table =
+        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lookup.highPixelsOfHalf.data()));
+    const __m256i highBits = _mm256_set1_epi8(static_cast<char>(lookup.highBits));
     __m256i sums = zero;
     for (size_t at = 0; at + kStepBytes <= count; at += kStepBytes) {
         const __m256i step = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + at));
         __m256i high;
-        if constexpr (kBits == 8) {
+        if constexpr (kWholeBytes) {
             high = _mm256_min_epu8(_mm256_and_si256(step, highBits), _mm256_set1_epi8(1));
         } else {
             high = HighPixelsOfBytes(step, table);
@@ -70,20 +71,14 @@ template <int kBits>
 
 }  // namespace
 
-uint64_t CountHighIndexesAvx2(const uint8_t* bytes, size_t count, int bits, int indexBits) {
-    switch (bits) {
-        case 2:
-            return CountHighIndexes<2>(bytes, count, indexBits);
-        case 4:
-            return CountHighIndexes<4>(bytes, count, indexBits);
-        default:
-            return CountHighIndexes<8>(bytes, count, indexBits);
-    }
+uint64_t CountHighIndexesAvx2(const uint8_t* bytes, size_t count, const HighIndexLookup& lookup) {
+    return lookup.bits == 8 ? CountHighIndexes<true>(bytes, count, lookup)
+                            : CountHighIndexes<false>(bytes, count, lookup);
 }
 
 #else
 
-uint64_t CountHighIndexesAvx2(const uint8_t*, size_t, int, int) {
+uint64_t CountHighIndexesAvx2(const uint8_t*, size_t, const HighIndexLookup&) {
     return 0;
 }
 

@@ -34,16 +34,16 @@ constexpr uint64_t EveryField(uint64_t value, int bits) {
     return word;
 }
 
-// Pixels of `kBits` bits (1, 2, 4 or 8) whose index is 2^indexBits or more: 32 bytes at a
-// time with AVX2 (`vector`, where the processor runs it), then eight bytes at a time: the
-// index bits from indexBits up are kept and ORed down into each pixel's lowest bit, and
-// those bits counted a byte at a time in a word of byte counters.
 // The columns or rows of whole cells: all of them in a picture smaller than a cell, which
 // the conversion refuses.
 int WholeCells(int pixels, int cellPixels) {
     return pixels >= cellPixels ? pixels - pixels % cellPixels : pixels;
 }
 
+// Pixels of `kBits` bits (1, 2, 4 or 8) whose index is 2^indexBits or more, in the whole
+// cells: 32 bytes at a time with AVX2 (`vector`, where the processor runs it), then eight
+// bytes at a time: the index bits from indexBits up are kept and ORed down into each
+// pixel's lowest bit, and those bits counted a byte at a time in a word of byte counters.
 template <int kBits>
 uint64_t CountIndexesFrom(const BmpImage& picture, CellSize cell, int indexBits, bool vector) {
     constexpr uint64_t kPixelMask = (1u << kBits) - 1;
@@ -65,10 +65,11 @@ uint64_t CountIndexesFrom(const BmpImage& picture, CellSize cell, int indexBits,
     };
     // The bytes the vector count takes, a whole number of words.
     const size_t vectorBytes = vector ? wholeBytes / 32 * 32 : 0;
+    const HighIndexLookup lookup = MakeHighIndexLookup(kBits, indexBits);
     // The rows in memory order (bottom-up), from the last converted one.
     for (int y = height - 1; y >= 0; --y) {
         const uint8_t* row = picture.Row(y);
-        if (vectorBytes != 0) count += CountHighIndexesAvx2(row, vectorBytes, kBits, indexBits);
+        if (vectorBytes != 0) count += CountHighIndexesAvx2(row, vectorBytes, lookup);
         uint64_t counters = 0;
         for (size_t w = vectorBytes / 8; w < words; ++w) {
             uint64_t x = 0;
@@ -115,20 +116,18 @@ CLossReport CheckLoss(const CLossInput& input) {
 }
 
 void ReportPartialCells(const CLossInput& input, CellSize cell, CLossReport& report) {
-    const int cellWidth = cell.width;
-    const int cellHeight = cell.height;
     const int width = input.picture.Width();
     const int height = input.picture.Height();
-    if (width >= cellWidth && width % cellWidth != 0) {
-        const auto columns = static_cast<uint64_t>(width % cellWidth);
-        report.Add("the last " + Plural(columns, "column is", "columns are") +
+    if (const int columns = width - WholeCells(width, cell.width); columns != 0) {
+        report.Add("the last " +
+                   Plural(static_cast<uint64_t>(columns), "column is", "columns are") +
                    " not converted: width " + std::to_string(width) + " is not a multiple of " +
-                   std::to_string(cellWidth));
+                   std::to_string(cell.width));
     }
-    if (height >= cellHeight && height % cellHeight != 0) {
-        const auto rows = static_cast<uint64_t>(height % cellHeight);
-        report.Add("the last " + Plural(rows, "row is", "rows are") + " not converted: height " +
-                   std::to_string(height) + " is not a multiple of " + std::to_string(cellHeight));
+    if (const int rows = height - WholeCells(height, cell.height); rows != 0) {
+        report.Add("the last " + Plural(static_cast<uint64_t>(rows), "row is", "rows are") +
+                   " not converted: height " + std::to_string(height) + " is not a multiple of " +
+                   std::to_string(cell.height));
     }
 }
 

@@ -1,7 +1,6 @@
 // Inside the count of inexact pixels: the squared change of one pixel under a target, the
-// row walk, and the shapes of target the vector pass computes. Shared by the plain pass
-// (InexactPixels.cpp) and the vector pass (InexactPixelsAvx2.cpp); the index counts of
-// LossCheck.cpp walk the rows the same way.
+// row walk, and the shapes of target the vector passes compute. Shared by the plain pass
+// (InexactPixels.cpp) and the vector passes (InexactPixelsAvx2.cpp, InexactPixelsAvx512.cpp).
 #pragma once
 
 #include <algorithm>
