@@ -106,6 +106,14 @@ using Dark = VectorShape::Dark;
     return _mm512_set1_epi32(static_cast<int>(word));
 }
 
+// A register with a shape's value per component in every word, 0 in the fourth byte. A
+// threshold of 256 (never reached) becomes 0: its low and high values are alike, so any
+// threshold does.
+[[PIXMILL_AVX512]] __m512i PerComponent(const std::array<uint16_t, 3>& values) {
+    return PerWordByte({static_cast<uint8_t>(values[0]), static_cast<uint8_t>(values[1]),
+                        static_cast<uint8_t>(values[2]), 0});
+}
+
 [[PIXMILL_AVX512]] __m512i LoadTable(const std::array<int8_t, 64>& table) {
     return _mm512_loadu_si512(table.data());
 }
@@ -173,21 +181,14 @@ class CWidenedShape512 {
 class CThresholdShape512 {
   public:
     [[PIXMILL_AVX512]] explicit CThresholdShape512(const VectorShape& shape)
-        : m_first(PerWordByte(Bytes(shape.first, 0))),
-          m_low(PerWordByte(Bytes(shape.low, 0))),
-          m_high(PerWordByte(Bytes(shape.high, 0))) {}
+        : m_first(PerComponent(shape.first)),
+          m_low(PerComponent(shape.low)),
+          m_high(PerComponent(shape.high)) {}
 
     [[PIXMILL_AVX512, gnu::always_inline]] inline StepChange operator()(__m512i colours) const {
         const __m512i shown =
             _mm512_mask_blend_epi8(_mm512_cmpge_epu8_mask(colours, m_first), m_low, m_high);
         return {SquaredChange(colours, shown), shown};
-    }
-
-    // A component's value per byte of a word; a threshold of 256 (never reached) has its
-    // low and high value alike, so any byte does.
-    static std::array<uint8_t, 4> Bytes(const std::array<uint16_t, 3>& values, uint8_t fourth) {
-        return {static_cast<uint8_t>(values[0]), static_cast<uint8_t>(values[1]),
-                static_cast<uint8_t>(values[2]), fourth};
     }
 
   private:
@@ -202,8 +203,8 @@ class CLitShape512 {
   public:
     [[PIXMILL_AVX512]] explicit CLitShape512(const VectorShape& shape)
         : m_belowFirst(PerWordByte(BelowFirst(shape))),
-          m_unlit(PerWordByte(CThresholdShape512::Bytes(shape.low, 0))),
-          m_lit(PerWordByte(CThresholdShape512::Bytes(shape.high, 0))) {}
+          m_unlit(PerComponent(shape.low)),
+          m_lit(PerComponent(shape.high)) {}
 
     [[PIXMILL_AVX512, gnu::always_inline]] inline StepChange operator()(__m512i colours) const {
         const __m512i over = _mm512_subs_epu8(colours, m_belowFirst);
