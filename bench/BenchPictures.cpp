@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "convert/FormatTable.h"
+#include "base/FormatTable.h"
 #include "doc/PIXMILLDoc.h"
 
 namespace pixmill {

@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "doc/BmpImage.h"
+#include "picture/BmpImage.h"
 
 namespace pixmill {
 

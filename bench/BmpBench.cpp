@@ -6,7 +6,7 @@
 #include <span>
 
 #include "BenchPictures.h"
-#include "doc/BmpReader.h"
+#include "picture/BmpReader.h"
 
 namespace pixmill {
 namespace {

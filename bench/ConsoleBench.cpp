@@ -6,7 +6,7 @@
 #include <string>
 
 #include "BenchPictures.h"
-#include "convert/FormatTable.h"
+#include "base/FormatTable.h"
 #include "convert/LossCheck.h"
 
 namespace pixmill {

@@ -17,7 +17,7 @@
 #include <string>
 
 #include "BenchPictures.h"
-#include "convert/FormatTable.h"
+#include "base/FormatTable.h"
 #include "convert/LossCheck.h"
 #include "doc/PIXMILLDoc.h"
 

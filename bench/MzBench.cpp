@@ -4,7 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include "BenchPictures.h"
-#include "convert/FormatTable.h"
+#include "base/FormatTable.h"
 
 namespace pixmill {
 namespace {

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "doc/PngBuffer.h"
-#include "doc/PngConvert.h"
+#include "picture/PngBuffer.h"
+#include "picture/PngConvert.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 
 #include "FuzzSupport.h"
 #include "FuzzTargets.h"
-#include "convert/mz/Mz2200Color8.h"
 #include "decode/DecodeJob.h"
+#include "formats/mz/Mz2200Color8.h"
 
 namespace pixmill::fuzz {
 

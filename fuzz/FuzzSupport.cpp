@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "doc/BmpHeader.h"
-#include "doc/BmpImage.h"
+#include "picture/BmpHeader.h"
+#include "picture/BmpImage.h"
 
 namespace pixmill::fuzz {
 

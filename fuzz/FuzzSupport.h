@@ -7,8 +7,8 @@
 #include <span>
 #include <string_view>
 
-#include "Status.h"
-#include "convert/FormatTable.h"
+#include "base/FormatTable.h"
+#include "base/Status.h"
 #include "doc/PIXMILLDoc.h"
 
 namespace pixmill::fuzz {

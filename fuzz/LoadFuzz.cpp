@@ -6,9 +6,9 @@
 
 #include "FuzzSupport.h"
 #include "FuzzTargets.h"
-#include "doc/PngBuffer.h"
-#include "doc/PngConvert.h"
-#include "doc/RowsReady.h"
+#include "picture/PngBuffer.h"
+#include "picture/PngConvert.h"
+#include "picture/RowsReady.h"
 
 namespace pixmill::fuzz {
 

@@ -37,6 +37,9 @@ echo "== fuzz targets, 10 seconds each (scripts/fuzz.sh campaign makes the long 
 echo "== Debian package (install into a scratch root and use it)"
 tests/package/check-package.sh "$(./scripts/package.sh)"
 
+echo "== layers of the core"
+./scripts/check-layers.sh
+
 echo "== formatting"
 find src tests bench fuzz -name '*.cpp' -o -name '*.h' | xargs clang-format --dry-run --Werror
 

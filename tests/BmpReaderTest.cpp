@@ -2,7 +2,7 @@
 // picture, odd and bad ones must load cleanly or be refused), hand-made refusals, RLE
 // edge cases, bit-field scaling and truncated files. Pixels are read through CDibAccess,
 // y counted from the top.
-#include "doc/BmpReader.h"
+#include "picture/BmpReader.h"
 
 #include <gtest/gtest.h>
 
@@ -19,9 +19,9 @@
 #include "BmpFixture.h"
 #include "DocFixture.h"
 #include "TestFiles.h"
-#include "doc/ByteOrder.h"
-#include "doc/DibAccess.h"
 #include "doc/PIXMILLDoc.h"
+#include "picture/ByteOrder.h"
+#include "picture/DibAccess.h"
 
 namespace pixmill {
 namespace {

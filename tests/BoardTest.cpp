@@ -4,8 +4,8 @@
 
 #include "BmpFixture.h"
 #include "ConvertFixture.h"
-#include "convert/FormatTable.h"
-#include "convert/console/TinyScreen.h"
+#include "base/FormatTable.h"
+#include "formats/console/TinyScreen.h"
 
 namespace pixmill {
 namespace {

@@ -5,10 +5,10 @@
 
 #include "BmpFixture.h"
 #include "TestFiles.h"
-#include "convert/FormatTable.h"
+#include "base/FormatTable.h"
 #include "convert/LossCheck.h"
 #include "decode/DecodeJob.h"
-#include "doc/DibAccess.h"
+#include "picture/DibAccess.h"
 
 namespace pixmill {
 namespace {

@@ -12,7 +12,7 @@
 #include "ConvertFixture.h"
 #include "DocFixture.h"
 #include "TestFiles.h"
-#include "convert/FormatTable.h"
+#include "base/FormatTable.h"
 
 namespace pixmill {
 namespace {

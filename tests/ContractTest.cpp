@@ -21,8 +21,8 @@
 #include "FaultFixture.h"
 #include "FormatCases.h"
 #include "TestFiles.h"
-#include "convert/FormatTable.h"
-#include "convert/Names.h"
+#include "base/FormatTable.h"
+#include "base/Names.h"
 
 namespace pixmill {
 namespace {

@@ -10,8 +10,8 @@
 #include "BmpFixture.h"
 #include "DocFixture.h"
 #include "TestFiles.h"
+#include "base/FormatTable.h"
 #include "convert/ConversionJob.h"
-#include "convert/FormatTable.h"
 
 namespace pixmill {
 namespace {

@@ -3,12 +3,12 @@
 #include "BmpFixture.h"
 #include "ConvertFixture.h"
 #include "TestFiles.h"
-#include "convert/FormatTable.h"
+#include "base/FormatTable.h"
+#include "base/TextScanner.h"
 #include "convert/LossCheck.h"
 #include "decode/DecodeJob.h"
 #include "decode/PictureBuilder.h"
-#include "decode/TextScanner.h"
-#include "doc/DibAccess.h"
+#include "picture/DibAccess.h"
 
 namespace pixmill {
 namespace {

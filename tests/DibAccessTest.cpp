@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "BmpFixture.h"
-#include "doc/ByteOrder.h"
-#include "doc/DibAccess.h"
+#include "picture/ByteOrder.h"
+#include "picture/DibAccess.h"
 
 namespace pixmill {
 namespace {

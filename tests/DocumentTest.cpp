@@ -5,9 +5,9 @@
 #include "BmpFixture.h"
 #include "DocFixture.h"
 #include "TestFiles.h"
-#include "convert/FormatTable.h"
-#include "doc/DibAccess.h"
-#include "doc/PngBuffer.h"
+#include "base/FormatTable.h"
+#include "picture/DibAccess.h"
+#include "picture/PngBuffer.h"
 
 namespace pixmill {
 namespace {

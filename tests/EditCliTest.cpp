@@ -11,7 +11,7 @@
 #include "Process.h"
 #include "TestFiles.h"
 #include "doc/PIXMILLDoc.h"
-#include "doc/PngBuffer.h"
+#include "picture/PngBuffer.h"
 
 namespace pixmill {
 namespace {

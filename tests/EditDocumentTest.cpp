@@ -10,8 +10,8 @@
 #include "BmpFixture.h"
 #include "DocFixture.h"
 #include "TestFiles.h"
-#include "convert/FormatTable.h"
-#include "doc/DibAccess.h"
+#include "base/FormatTable.h"
+#include "picture/DibAccess.h"
 
 namespace pixmill {
 namespace {

@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "BmpFixture.h"
-#include "doc/ByteOrder.h"
-#include "doc/DibAccess.h"
 #include "edit/Color8.h"
 #include "edit/Mask.h"
 #include "edit/Remap1Dto2D.h"
 #include "edit/Resize.h"
+#include "picture/ByteOrder.h"
+#include "picture/DibAccess.h"
 
 namespace pixmill {
 namespace {

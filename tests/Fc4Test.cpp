@@ -4,9 +4,9 @@
 #include "CHarness.h"
 #include "DocFixture.h"
 #include "TestFiles.h"
-#include "convert/FormatTable.h"
-#include "convert/console/Fc4.h"
-#include "doc/DibAccess.h"
+#include "base/FormatTable.h"
+#include "formats/console/Fc4.h"
+#include "picture/DibAccess.h"
 
 namespace pixmill {
 namespace {

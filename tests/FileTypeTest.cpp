@@ -1,6 +1,6 @@
 // Telling BMP from PNG by the first bytes, the message for a file of the other type, and
 // CFile::Read checking a file's head before reading the rest.
-#include "doc/FileType.h"
+#include "picture/FileType.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "TestFiles.h"
-#include "doc/FileData.h"
+#include "picture/FileData.h"
 
 namespace pixmill {
 namespace {

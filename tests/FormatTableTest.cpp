@@ -3,7 +3,7 @@
 #include <set>
 #include <vector>
 
-#include "convert/FormatTable.h"
+#include "base/FormatTable.h"
 
 namespace pixmill {
 namespace {

@@ -4,7 +4,7 @@
 
 #include "BmpFixture.h"
 #include "ConvertFixture.h"
-#include "convert/FormatTable.h"
+#include "base/FormatTable.h"
 
 namespace pixmill {
 namespace {

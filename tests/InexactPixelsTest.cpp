@@ -6,15 +6,15 @@
 #include <random>
 
 #include "BmpFixture.h"
-#include "convert/ColorWords.h"
-#include "convert/FormatTable.h"
+#include "base/ColorWords.h"
+#include "base/FormatTable.h"
 #include "convert/InexactPixels.h"
 #include "convert/LossCheck.h"
 #include "convert/PixelDistance.h"
-#include "convert/console/TinyScreen.h"
-#include "convert/mz/Mz2200Asm.h"
-#include "convert/mz/PixelCodes.h"
 #include "decode/ColorUnpack.h"
+#include "formats/console/TinyScreen.h"
+#include "formats/mz/Mz2200Asm.h"
+#include "formats/mz/PixelCodes.h"
 
 namespace pixmill {
 namespace {

@@ -12,7 +12,7 @@
 #include "BmpFixture.h"
 #include "Process.h"
 #include "TestFiles.h"
-#include "doc/BmpImage.h"
+#include "picture/BmpImage.h"
 
 namespace pixmill {
 namespace {

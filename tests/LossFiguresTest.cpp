@@ -13,12 +13,12 @@
 #include "BmpFixture.h"
 #include "DocFixture.h"
 #include "TestFiles.h"
-#include "convert/FormatTable.h"
+#include "base/FormatTable.h"
 #include "convert/LossCheck.h"
-#include "convert/mz/Mz2200Asm.h"
 #include "decode/DecodeJob.h"
 #include "doc/PIXMILLDoc.h"
-#include "doc/PixelRows.h"
+#include "formats/mz/Mz2200Asm.h"
+#include "picture/PixelRows.h"
 
 namespace pixmill {
 namespace {

@@ -8,8 +8,8 @@
 
 #include "BmpFixture.h"
 #include "ConvertFixture.h"
-#include "convert/AsmDataLines.h"
-#include "convert/FormatTable.h"
+#include "base/AsmDataLines.h"
+#include "base/FormatTable.h"
 
 namespace pixmill {
 namespace {

@@ -9,8 +9,8 @@
 
 #include "BmpFixture.h"
 #include "ConvertFixture.h"
-#include "convert/FormatTable.h"
-#include "convert/mz/Mz2200Basic.h"
+#include "base/FormatTable.h"
+#include "formats/mz/Mz2200Basic.h"
 
 namespace pixmill {
 namespace {

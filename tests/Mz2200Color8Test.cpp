@@ -10,8 +10,8 @@
 #include "ConvertFixture.h"
 #include "DocFixture.h"
 #include "TestFiles.h"
-#include "convert/FormatTable.h"
-#include "convert/mz/Mz2200Color8.h"
+#include "base/FormatTable.h"
+#include "formats/mz/Mz2200Color8.h"
 
 namespace pixmill {
 namespace {

@@ -9,9 +9,9 @@
 #include "ConvertFixture.h"
 #include "DocFixture.h"
 #include "TestFiles.h"
-#include "convert/FormatTable.h"
-#include "convert/mz/Mz2500Gsave.h"
-#include "doc/DibAccess.h"
+#include "base/FormatTable.h"
+#include "formats/mz/Mz2500Gsave.h"
+#include "picture/DibAccess.h"
 
 namespace pixmill {
 namespace {

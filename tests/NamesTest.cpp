@@ -4,9 +4,9 @@
 
 #include "CHarness.h"
 #include "TestFiles.h"
-#include "convert/Names.h"
-#include "convert/Narrow.h"
-#include "convert/TextFormat.h"
+#include "base/Names.h"
+#include "base/Narrow.h"
+#include "base/TextFormat.h"
 
 namespace pixmill {
 namespace {

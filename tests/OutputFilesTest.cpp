@@ -6,8 +6,8 @@
 #include <future>
 
 #include "TestFiles.h"
-#include "convert/OutputFiles.h"
-#include "convert/RawFile.h"
+#include "base/OutputFiles.h"
+#include "base/RawFile.h"
 
 namespace pixmill {
 namespace {

@@ -11,12 +11,12 @@
 #include "BmpFixture.h"
 #include "DocFixture.h"
 #include "TestFiles.h"
-#include "convert/FormatTable.h"
+#include "base/FormatTable.h"
 #include "decode/DecodeJob.h"
 #include "decode/PalettePng.h"
-#include "doc/DibAccess.h"
 #include "doc/PIXMILLDoc.h"
-#include "doc/PixelRows.h"
+#include "picture/DibAccess.h"
+#include "picture/PixelRows.h"
 
 namespace pixmill {
 namespace {

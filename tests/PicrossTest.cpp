@@ -9,8 +9,8 @@
 #include "ConvertFixture.h"
 #include "DocFixture.h"
 #include "TestFiles.h"
-#include "convert/FormatTable.h"
-#include "convert/mz/Picross.h"
+#include "base/FormatTable.h"
+#include "formats/mz/Picross.h"
 
 namespace pixmill {
 namespace {

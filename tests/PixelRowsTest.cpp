@@ -2,8 +2,8 @@
 
 #include "BmpFixture.h"
 #include "convert/CellWalker.h"
-#include "doc/DibAccess.h"
-#include "doc/PixelRows.h"
+#include "picture/DibAccess.h"
+#include "picture/PixelRows.h"
 
 namespace pixmill {
 namespace {

@@ -13,9 +13,9 @@
 
 #include "BmpFixture.h"
 #include "TestFiles.h"
-#include "doc/DibAccess.h"
-#include "doc/PngBuffer.h"
-#include "doc/PngConvert.h"
+#include "picture/DibAccess.h"
+#include "picture/PngBuffer.h"
+#include "picture/PngConvert.h"
 
 namespace pixmill::test {
 

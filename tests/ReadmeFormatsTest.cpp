@@ -13,7 +13,7 @@
 #include "BmpFixture.h"
 #include "DocFixture.h"
 #include "TestFiles.h"
-#include "convert/FormatTable.h"
+#include "base/FormatTable.h"
 #include "decode/DecodeJob.h"
 #include "doc/PIXMILLDoc.h"
 

@@ -13,7 +13,7 @@
 #include "DocFixture.h"
 #include "FormatCases.h"
 #include "TestFiles.h"
-#include "convert/FormatTable.h"
+#include "base/FormatTable.h"
 #include "decode/DecodeJob.h"
 
 namespace pixmill {

@@ -16,8 +16,8 @@
 #include "BmpFixture.h"
 #include "DocFixture.h"
 #include "TestFiles.h"
-#include "convert/FormatTable.h"
-#include "doc/PngConvert.h"
+#include "base/FormatTable.h"
+#include "picture/PngConvert.h"
 
 namespace pixmill {
 namespace {

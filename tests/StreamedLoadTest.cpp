@@ -14,10 +14,10 @@
 #include "DocFixture.h"
 #include "PngFixture.h"
 #include "TestFiles.h"
-#include "convert/FormatTable.h"
-#include "doc/PixelRows.h"
-#include "doc/PngBuffer.h"
-#include "doc/RowsReady.h"
+#include "base/FormatTable.h"
+#include "picture/PixelRows.h"
+#include "picture/PngBuffer.h"
+#include "picture/RowsReady.h"
 
 namespace pixmill {
 namespace {

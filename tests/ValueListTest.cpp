@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "TestFiles.h"
-#include "convert/RawFile.h"
-#include "convert/ValueList.h"
+#include "base/RawFile.h"
+#include "base/ValueList.h"
 
 namespace pixmill {
 namespace {

@@ -13,8 +13,8 @@
 #include "DocFixture.h"
 #include "TestFiles.h"
 #include "Z80Harness.h"
-#include "convert/FormatTable.h"
-#include "doc/DibAccess.h"
+#include "base/FormatTable.h"
+#include "picture/DibAccess.h"
 
 namespace pixmill {
 namespace {

@@ -5,7 +5,7 @@
 #include <QRect>
 
 #include "PictureRender.h"
-#include "doc/BmpImage.h"
+#include "picture/BmpImage.h"
 
 namespace {
 

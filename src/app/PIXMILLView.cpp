@@ -17,8 +17,8 @@
 
 #include "PictureRender.h"
 #include "UserPrompts.h"
-#include "doc/FileData.h"
 #include "doc/PIXMILLDoc.h"
+#include "picture/FileData.h"
 
 namespace pixmill {
 

@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "ViewGeometry.h"
-#include "doc/BmpImage.h"
-#include "doc/DibAccess.h"
+#include "picture/BmpImage.h"
+#include "picture/DibAccess.h"
 
 namespace pixmill {
 

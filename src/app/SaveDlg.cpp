@@ -8,8 +8,8 @@
 #include <algorithm>
 
 #include "UserPrompts.h"
-#include "convert/FormatTable.h"
-#include "convert/Names.h"
+#include "base/FormatTable.h"
+#include "base/Names.h"
 
 namespace pixmill {
 

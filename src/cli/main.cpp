@@ -31,7 +31,7 @@
 #include <string_view>
 #include <vector>
 
-#include "convert/FormatTable.h"
+#include "base/FormatTable.h"
 #include "convert/LossCheck.h"
 #include "decode/DecodeJob.h"
 #include "doc/PIXMILLDoc.h"

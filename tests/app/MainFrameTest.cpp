@@ -20,10 +20,10 @@
 #include "MainFrm.h"
 #include "PIXMILLApp.h"
 #include "SaveDlg.h"
+#include "base/FormatTable.h"
 #include "change2Dto1D.h"
-#include "convert/FormatTable.h"
-#include "doc/DibAccess.h"
-#include "doc/PngBuffer.h"
+#include "picture/DibAccess.h"
+#include "picture/PngBuffer.h"
 
 namespace pixmill {
 namespace {

@@ -10,7 +10,7 @@
 
 #include "AppFixture.h"
 #include "SaveDlg.h"
-#include "convert/FormatTable.h"
+#include "base/FormatTable.h"
 
 namespace pixmill {
 namespace {

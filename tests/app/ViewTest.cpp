@@ -19,7 +19,7 @@
 #include "PIXMILLView.h"
 #include "PictureRender.h"
 #include "ViewGeometry.h"
-#include "doc/DibAccess.h"
+#include "picture/DibAccess.h"
 
 namespace pixmill {
 namespace {

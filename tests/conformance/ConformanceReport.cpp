@@ -24,9 +24,9 @@
 
 #include "Process.h"
 #include "TestFiles.h"
-#include "doc/BmpHeader.h"
-#include "doc/DibAccess.h"
 #include "doc/PIXMILLDoc.h"
+#include "picture/BmpHeader.h"
+#include "picture/DibAccess.h"
 
 namespace pixmill {
 namespace {

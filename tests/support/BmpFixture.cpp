@@ -1,6 +1,6 @@
 #include "BmpFixture.h"
 
-#include "doc/ByteOrder.h"
+#include "picture/ByteOrder.h"
 
 namespace pixmill::test {
 

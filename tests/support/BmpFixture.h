@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "doc/BmpImage.h"
+#include "picture/BmpImage.h"
 
 namespace pixmill::test {
 

@@ -4,7 +4,7 @@
 
 #include "DocFixture.h"
 #include "TestFiles.h"
-#include "convert/FormatTable.h"
+#include "base/FormatTable.h"
 
 namespace pixmill::test {
 

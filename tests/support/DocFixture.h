@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "convert/FormatTable.h"
+#include "base/FormatTable.h"
 #include "doc/PIXMILLDoc.h"
 
 namespace pixmill::test {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "convert/FormatTable.h"
+#include "base/FormatTable.h"
 
 namespace pixmill::test {
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "doc/PngBuffer.h"
+#include "picture/PngBuffer.h"
 
 namespace pixmill::test {
 

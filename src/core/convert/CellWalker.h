@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "convert/ConversionJob.h"
-#include "doc/PixelRows.h"
+#include "picture/PixelRows.h"
 
 namespace pixmill {
 

@@ -4,7 +4,7 @@
 #include <new>
 #include <thread>
 
-#include "convert/Names.h"
+#include "base/Names.h"
 
 namespace pixmill {
 

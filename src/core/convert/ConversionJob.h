@@ -15,13 +15,13 @@
 #include <string_view>
 #include <vector>
 
-#include "convert/FormatTable.h"
-#include "convert/OutputFiles.h"
-#include "convert/RawFile.h"
-#include "doc/BmpImage.h"
-#include "doc/DibAccess.h"
-#include "doc/PixelRows.h"
-#include "doc/RowsReady.h"
+#include "base/FormatTable.h"
+#include "base/OutputFiles.h"
+#include "base/RawFile.h"
+#include "picture/BmpImage.h"
+#include "picture/DibAccess.h"
+#include "picture/PixelRows.h"
+#include "picture/RowsReady.h"
 
 namespace pixmill {
 

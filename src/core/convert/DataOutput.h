@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "convert/RawFile.h"
-#include "convert/ValueList.h"
+#include "base/RawFile.h"
+#include "base/ValueList.h"
 
 namespace pixmill {
 

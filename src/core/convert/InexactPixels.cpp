@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "convert/PixelDistance.h"
-#include "doc/DibAccess.h"
+#include "picture/DibAccess.h"
 
 namespace pixmill {
 

@@ -7,7 +7,7 @@
 #include <span>
 #include <string_view>
 
-#include "doc/BmpImage.h"
+#include "picture/BmpImage.h"
 
 namespace pixmill {
 

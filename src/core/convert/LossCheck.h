@@ -11,9 +11,9 @@
 #include <string_view>
 #include <vector>
 
-#include "convert/FormatTable.h"
+#include "base/FormatTable.h"
 #include "convert/InexactPixels.h"
-#include "doc/BmpImage.h"
+#include "picture/BmpImage.h"
 
 namespace pixmill {
 

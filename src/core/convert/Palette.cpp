@@ -2,11 +2,11 @@
 
 #include <string>
 
-#include "convert/CSourceText.h"
+#include "base/CSourceText.h"
+#include "base/ValueList.h"
 #include "convert/ConversionJob.h"
 #include "convert/DataOutput.h"
-#include "convert/ValueList.h"
-#include "doc/DibAccess.h"
+#include "picture/DibAccess.h"
 
 namespace pixmill {
 

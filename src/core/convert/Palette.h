@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "convert/ColorWords.h"
+#include "base/ColorWords.h"
 
 namespace pixmill {
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "convert/InexactPixels.h"
-#include "doc/BmpImage.h"
+#include "picture/BmpImage.h"
 
 namespace pixmill {
 

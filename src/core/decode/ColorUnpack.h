@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "convert/ColorWords.h"
+#include "base/ColorWords.h"
 #include "decode/PictureBuilder.h"
 
 namespace pixmill {

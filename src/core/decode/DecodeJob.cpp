@@ -2,11 +2,11 @@
 
 #include <new>
 
-#include "convert/Names.h"
+#include "base/Names.h"
 #include "decode/PalettePng.h"
-#include "doc/FileData.h"
-#include "doc/FileType.h"
-#include "doc/PngConvert.h"
+#include "picture/FileData.h"
+#include "picture/FileType.h"
+#include "picture/PngConvert.h"
 
 namespace pixmill {
 

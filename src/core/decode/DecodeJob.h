@@ -12,10 +12,10 @@
 #include <string_view>
 #include <vector>
 
-#include "Status.h"
-#include "convert/FormatTable.h"
-#include "convert/OutputFiles.h"
-#include "doc/BmpImage.h"
+#include "base/FormatTable.h"
+#include "base/OutputFiles.h"
+#include "base/Status.h"
+#include "picture/BmpImage.h"
 
 namespace pixmill {
 

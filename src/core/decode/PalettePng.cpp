@@ -7,8 +7,8 @@
 #include <cstring>
 #include <new>
 
-#include "doc/DibAccess.h"
-#include "doc/PixelRows.h"
+#include "picture/DibAccess.h"
+#include "picture/PixelRows.h"
 
 // libpng reports errors through a callback that must not return: ours copies the message
 // into a plain buffer and longjmps back to the setjmp in WritePalettePng, which holds only

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "doc/BmpImage.h"
+#include "picture/BmpImage.h"
 
 namespace pixmill {
 

@@ -1,6 +1,6 @@
 #include "decode/PictureBuilder.h"
 
-#include "doc/ByteOrder.h"
+#include "picture/ByteOrder.h"
 
 namespace pixmill {
 

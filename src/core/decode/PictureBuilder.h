@@ -7,8 +7,8 @@
 #include <memory>
 #include <span>
 
-#include "Status.h"
-#include "doc/BmpImage.h"
+#include "base/Status.h"
+#include "picture/BmpImage.h"
 
 namespace pixmill {
 

@@ -7,18 +7,18 @@
 #include <system_error>
 #include <vector>
 
-#include "convert/FormatTable.h"
-#include "convert/OutputFiles.h"
-#include "doc/BmpReader.h"
-#include "doc/DibAccess.h"
-#include "doc/FileType.h"
-#include "doc/LargeBuffer.h"
-#include "doc/PngBuffer.h"
-#include "doc/PngConvert.h"
+#include "base/FormatTable.h"
+#include "base/OutputFiles.h"
 #include "edit/Color8.h"
 #include "edit/Mask.h"
 #include "edit/Remap1Dto2D.h"
 #include "edit/Resize.h"
+#include "picture/BmpReader.h"
+#include "picture/DibAccess.h"
+#include "picture/FileType.h"
+#include "picture/LargeBuffer.h"
+#include "picture/PngBuffer.h"
+#include "picture/PngConvert.h"
 
 namespace pixmill {
 

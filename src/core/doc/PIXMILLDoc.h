@@ -13,14 +13,14 @@
 #include <string_view>
 #include <thread>
 
-#include "Progress.h"
-#include "Status.h"
+#include "base/Names.h"
+#include "base/Progress.h"
+#include "base/Status.h"
 #include "convert/ConversionJob.h"
-#include "convert/Names.h"
-#include "doc/BmpImage.h"
-#include "doc/FileData.h"
-#include "doc/PngConvert.h"
-#include "doc/RowsReady.h"
+#include "picture/BmpImage.h"
+#include "picture/FileData.h"
+#include "picture/PngConvert.h"
+#include "picture/RowsReady.h"
 
 namespace pixmill {
 

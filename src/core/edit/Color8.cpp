@@ -5,9 +5,9 @@
 #include <cstddef>
 #include <vector>
 
-#include "doc/LargeBuffer.h"
-#include "doc/PixelRows.h"
 #include "edit/Standard24.h"
+#include "picture/LargeBuffer.h"
+#include "picture/PixelRows.h"
 
 namespace pixmill {
 

@@ -3,8 +3,8 @@
 
 #include <memory>
 
-#include "Status.h"
-#include "doc/BmpImage.h"
+#include "base/Status.h"
+#include "picture/BmpImage.h"
 
 namespace pixmill {
 

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "doc/DibAccess.h"
+#include "picture/DibAccess.h"
 
 namespace pixmill {
 

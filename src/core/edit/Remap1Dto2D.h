@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "Status.h"
-#include "doc/BmpImage.h"
+#include "base/Status.h"
+#include "picture/BmpImage.h"
 
 namespace pixmill {
 

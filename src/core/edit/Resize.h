@@ -5,8 +5,8 @@
 
 #include <memory>
 
-#include "Status.h"
-#include "doc/BmpImage.h"
+#include "base/Status.h"
+#include "picture/BmpImage.h"
 
 namespace pixmill {
 

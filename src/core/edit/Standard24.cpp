@@ -3,7 +3,7 @@
 #include <cstring>
 #include <vector>
 
-#include "doc/PixelRows.h"
+#include "picture/PixelRows.h"
 
 namespace pixmill {
 

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "Status.h"
-#include "doc/BmpImage.h"
+#include "base/Status.h"
+#include "picture/BmpImage.h"
 
 namespace pixmill {
 

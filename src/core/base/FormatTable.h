@@ -1,0 +1,117 @@
+// The 30 output formats: index, short name, list text, file kinds with their extensions,
+// the picture depths they are offered for, and the converter. The conversion dialog, the
+// command-line tool and the tests all read these rows; no format fact lives elsewhere.
+#pragma once
+
+#include <array>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "base/Status.h"
+
+namespace pixmill {
+
+class CConversionJob;
+class CDecodeJob;
+class CLossReport;
+struct CLossInput;
+
+enum ConvertFormat : int {
+    FMT_FC_4 = 0,
+    FMT_GB_4,
+    FMT_WS_4,
+    FMT_WS_16_PLANE,
+    FMT_WS_16_PACKED,
+    FMT_GBA_16,
+    FMT_GBA_256,
+    FMT_GBA_32768,
+    FMT_PS2_16,
+    FMT_PS2_256,
+    FMT_PS2_32768,
+    FMT_PS2_FULL,
+    FMT_PICROSS,
+    FMT_MZ2500_16,
+    FMT_MZ2500_256,
+    FMT_TINYSCREEN_256,
+    FMT_TINYSCREEN_65536,
+    FMT_PYBADGE_65536,
+    FMT_MZ2200_1_BASIC,
+    FMT_MZ2200_8_BASIC,
+    FMT_MZ2200_1,
+    FMT_MZ2200_1_16X2,
+    FMT_MZ2200_1_16X4,
+    FMT_MZ2200_1_16X8,
+    FMT_MZ2200_1_NX4,
+    FMT_MZ2200_8,
+    FMT_MZ2200_8_16X2,
+    FMT_MZ2200_8_16X4,
+    FMT_MZ2200_8_16X8,
+    FMT_MZ2200_8_NX4,
+    FMT_COUNT
+};
+
+enum class FileKind { BIN, C, MZT, ASM, BAS };
+
+// "BIN", "C", "MZT", "ASM", "BAS" as the kind list shows them.
+std::string_view KindText(FileKind kind);
+// ".bin", ".c", ".mzt", ".asm", ".bas".
+std::string_view KindExtension(FileKind kind);
+
+// The groups of picture depths that the conversion dialog tells apart. Pictures of 4 bits
+// and of any depth not named here (16 bits) share one group.
+enum DepthGroup : unsigned {
+    DEPTH_1 = 1u << 0,
+    DEPTH_4_AND_OTHERS = 1u << 1,
+    DEPTH_8 = 1u << 2,
+    DEPTH_24_AND_MORE = 1u << 3,
+    DEPTH_ALL = DEPTH_1 | DEPTH_4_AND_OTHERS | DEPTH_8 | DEPTH_24_AND_MORE,
+};
+DepthGroup DepthGroupOf(int bitCount);
+
+// A converter runs on the conversion worker, inside the frame its job gives it.
+using ConverterProc = void (*)(CConversionJob& job);
+// A decoder reads back what the converter wrote and gives the picture it describes.
+using DecoderProc = Status (*)(CDecodeJob& job);
+// A loss check says what the converter would drop of a picture (cut columns, index bits,
+// colours forced to the target's nearest).
+using LossCheckProc = void (*)(const CLossInput& input, CLossReport& report);
+
+struct FormatInfo {
+    ConvertFormat index;
+    std::string_view shortName;  // "fc4" on the command line
+    std::string_view listText;   // "FC 4 色" in the format list
+    std::array<FileKind, 3> kinds;
+    int kindCount;
+    unsigned offeredFor;                // DepthGroup bits
+    ConverterProc convert;              // null for formats this build cannot write yet
+    DecoderProc decode = nullptr;       // null for formats this build cannot read back yet
+    LossCheckProc checkLoss = nullptr;  // null when nothing is checked
+
+    std::span<const FileKind> Kinds() const {
+        return {kinds.data(), static_cast<size_t>(kindCount)};
+    }
+    bool IsOfferedFor(int bitCount) const { return (offeredFor & DepthGroupOf(bitCount)) != 0; }
+};
+
+std::span<const FormatInfo> AllFormats();
+// Null when the index is outside 0..29 or the name is unknown. Names match in any case.
+const FormatInfo* FindFormat(int index);
+const FormatInfo* FindFormat(std::string_view shortName);
+// Position of the kind named `name` ("bin", "C", ...; any case) in the format's kind list,
+// or -1 when the format has no such kind.
+int FindKindIndex(const FormatInfo& format, std::string_view name);
+
+// Whether the converter writes the output path itself, or only files it derives from it
+// (the MZ-2200 eight-colour plane files), which the decoder then reads instead.
+bool WritesMainFile(const FormatInfo& format, FileKind kind);
+
+// The extension the conversion dialog puts on the path for a format and kind index.
+// A kind index outside the format's kinds gets none, except where every kind of the
+// format has the same extension (the BASIC and assembler formats).
+std::string_view ExtensionFor(const FormatInfo& format, int kindIndex);
+
+// "4- and 16-bit" style text naming the depths a format is offered for.
+std::string OfferedDepthsText(const FormatInfo& format);
+
+}  // namespace pixmill

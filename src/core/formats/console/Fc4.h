@@ -1,0 +1,40 @@
+// FC 4-colour character data: 8x8 characters of two bit planes, and the picture's first
+// four palette colours mapped to the FC's fixed 64-colour palette.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "base/Status.h"
+#include "convert/NearestColor.h"
+
+namespace pixmill {
+
+class CCell;
+class CConversionJob;
+class CDecodeJob;
+class CDibAccess;
+class CLossReport;
+struct CLossInput;
+
+inline constexpr int kFcPaletteCount = 64;
+extern const ArgbEntry FcPaletteTable[kFcPaletteCount];
+
+// FC colour numbers for the picture's colour indexes 0 to 3.
+std::array<uint8_t, 4> MakeFcPalette(const CDibAccess& picture);
+
+// The 16 bytes of one 8 x 8 character: plane 0 rows, then plane 1.
+std::array<uint8_t, 16> MakeFcCharacter(const CCell& cell);
+
+// Binary (character file + ".dat" palette) or C source (two arrays).
+void ConvertFc4(CConversionJob& job);
+
+// Reads either kind back: a 4-bit picture of the characters' 2-bit indexes whose colour
+// table holds the FC colours of the stored palette. Binary needs --width.
+Status DecodeFc4(CDecodeJob& job);
+
+// Columns and rows beyond whole characters, indexes above 3, colours the FC palette does
+// not hold exactly.
+void CheckLossFc4(const CLossInput& input, CLossReport& report);
+
+}  // namespace pixmill

@@ -1,0 +1,143 @@
+// FC data read back, and what an FC conversion drops.
+#include <string>
+
+#include "base/TextScanner.h"
+#include "convert/LossCheck.h"
+#include "decode/DecodeJob.h"
+#include "decode/PictureBuilder.h"
+#include "formats/console/Fc4.h"
+#include "picture/DibAccess.h"
+
+namespace pixmill {
+
+namespace {
+
+constexpr int kCharacterBytes = 16;
+constexpr int kPaletteBytes = 4;
+
+uint32_t FcColor(int number) {
+    const ArgbEntry& entry = FcPaletteTable[number & 0x3F];
+    return static_cast<uint32_t>(entry.red << 16 | entry.green << 8 | entry.blue);
+}
+
+// The characters of `data` laid out `across` to a row, as a 4-bit picture.
+Status BuildPicture(CDecodeJob& job, std::span<const uint8_t> data, int across,
+                    std::span<const uint8_t> palette) {
+    if (data.size() % kCharacterBytes != 0) {
+        return job.Error("the data is not a whole number of 16-byte characters");
+    }
+    const size_t characters = data.size() / kCharacterBytes;
+    if (characters == 0 || characters % static_cast<size_t>(across) != 0) {
+        return job.Error(std::to_string(characters) + " characters do not fill whole rows of " +
+                         std::to_string(across));
+    }
+    std::vector<uint32_t> colors;
+    for (const uint8_t number : palette) {
+        colors.push_back(FcColor(number));
+    }
+    Status status;
+    const int down = static_cast<int>(characters / static_cast<size_t>(across));
+    std::unique_ptr<BmpImage> picture =
+        MakeIndexedPicture(8 * across, 8 * down, IndexBitsFor(kPaletteBytes), colors, status);
+    if (!picture) return job.Error(status.message);
+    for (size_t n = 0; n < characters; ++n) {
+        const uint8_t* character = data.data() + n * kCharacterBytes;
+        const int left = 8 * static_cast<int>(n % static_cast<size_t>(across));
+        const int top = 8 * static_cast<int>(n / static_cast<size_t>(across));
+        for (int j = 0; j < 8; ++j) {
+            for (int k = 0; k < 8; ++k) {
+                const int bit = 7 - k;
+                const uint32_t index = ((character[j] >> bit) & 1) | ((character[8 + j] >> bit) & 1)
+                                                                         << 1;
+                SetIndex(*picture, left + k, top + j, index);
+            }
+        }
+    }
+    job.SetPicture(std::move(picture));
+    return Status::Ok();
+}
+
+Status DecodeBinary(CDecodeJob& job) {
+    std::vector<uint8_t> dat;
+    if (Status status = job.ReadSideFile(".dat", dat); !status) return status;
+    if (dat.size() < kPaletteBytes) return job.Error("the .dat palette holds fewer than 4 bytes");
+    int width = 0;
+    if (Status status = job.ResolveWidth(std::nullopt, width); !status) return status;
+    if (width % 8 != 0) return job.Error("--width must be a multiple of 8 for FC characters");
+    return BuildPicture(job, job.Main(), width / 8, std::span(dat).first(kPaletteBytes));
+}
+
+// "// W x H dot" on the third line gives the width.
+Status ReadHeader(CTextScanner& scanner, int& width) {
+    scanner.ReadLine();
+    scanner.ReadLine();
+    int64_t w = 0;
+    int64_t h = 0;
+    if (Status status = scanner.Expect("// "); !status) return status;
+    if (Status status = scanner.ReadNumber(w); !status) return status;
+    if (Status status = scanner.Expect(" x "); !status) return status;
+    if (Status status = scanner.ReadNumber(h); !status) return status;
+    if (Status status = scanner.Expect(" dot"); !status) return status;
+    if (w < 8 || w > kMaxDimension) return scanner.Error("width must be 8 to 32768 dots");
+    width = static_cast<int>(w);
+    return Status::Ok();
+}
+
+// The values of a byte array; it must hold as many as it declares.
+Status ToBytes(CTextScanner& scanner, const CArrayText& array, std::vector<uint8_t>& bytes) {
+    bytes.assign(array.values.begin(), array.values.end());
+    if (static_cast<int64_t>(bytes.size()) != array.declaredSize) {
+        return scanner.Error("array " + array.name + " declares " +
+                             std::to_string(array.declaredSize) + " values but holds " +
+                             std::to_string(bytes.size()));
+    }
+    return Status::Ok();
+}
+
+Status DecodeCSource(CDecodeJob& job) {
+    CTextScanner scanner(job.MainText(), job.InPath());
+    int stated = 0;
+    if (Status status = ReadHeader(scanner, stated); !status) return status;
+    int width = 0;
+    if (Status status = job.ResolveWidth(stated, width); !status) return status;
+    CArrayText palette;
+    CArrayText data;
+    std::vector<uint8_t> paletteBytes;
+    std::vector<uint8_t> dataBytes;
+    if (Status status = ReadCArray(scanner, palette, 0x3F); !status) return status;
+    if (Status status = ToBytes(scanner, palette, paletteBytes); !status) return status;
+    if (Status status = ReadCArray(scanner, data, 0xFF); !status) return status;
+    if (Status status = ToBytes(scanner, data, dataBytes); !status) return status;
+    if (paletteBytes.size() != kPaletteBytes) {
+        return job.Error("the palette array holds " + std::to_string(paletteBytes.size()) +
+                         " values, not 4");
+    }
+    return BuildPicture(job, dataBytes, width / 8, paletteBytes);
+}
+
+}  // namespace
+
+Status DecodeFc4(CDecodeJob& job) {
+    return job.Kind() == FileKind::C ? DecodeCSource(job) : DecodeBinary(job);
+}
+
+void CheckLossFc4(const CLossInput& input, CLossReport& report) {
+    constexpr CellSize kCharacter{8, 8};
+    ReportPartialCells(input, kCharacter, report);
+    ReportIndexesAbove(input, 2, report, kCharacter);
+    CDibAccess dib;
+    dib.Attach(&input.picture);
+    const std::array<uint8_t, 4> palette = MakeFcPalette(dib);
+    std::vector<uint32_t> colors;
+    std::vector<uint32_t> matched;
+    for (int i = 0; i < 4 && i < dib.GetColorCount(); ++i) {
+        const uint32_t color = dib.GetPaletteColor(i);
+        // Pure black is the FC's black (its table marks black entries with blue 1).
+        if ((color & 0xFFFFFF) == 0) continue;
+        colors.push_back(color);
+        matched.push_back(FcColor(palette[static_cast<size_t>(i)]));
+    }
+    ReportInexactColors("FC palette", colors, matched, report);
+}
+
+}  // namespace pixmill

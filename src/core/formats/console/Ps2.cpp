@@ -1,0 +1,209 @@
+#include "formats/console/Ps2.h"
+
+#include <array>
+
+#include "formats/console/ConsoleDecode.h"
+#include "formats/console/ConsoleFormat.h"
+
+namespace pixmill {
+
+namespace {
+
+// Palette colours: black is fully transparent, every other colour opaque.
+uint32_t PaletteWord16(uint32_t rgb) {
+    return PackAbgr1555(rgb, rgb != 0);
+}
+
+uint32_t PaletteWord32(uint32_t rgb) {
+    return rgb == 0 ? 0 : PackAbgr8888(rgb, 0xFF);
+}
+
+constexpr PaletteTable Palette16(std::string_view cType) {
+    return {.pack = PaletteWord16,
+            .wordBytes = 2,
+            .sideExtension = ".p16",
+            .cType = cType,
+            .cName = "Palet16",
+            .braceOnSameLine = false,
+            .perLine = 8};
+}
+
+constexpr PaletteTable kPalette32{.pack = PaletteWord32,
+                                  .wordBytes = 4,
+                                  .sideExtension = ".p32",
+                                  .cType = "const unsigned int",
+                                  .cName = "Palet32",
+                                  .braceOnSameLine = false,
+                                  .perLine = 4};
+
+constexpr std::array kPalettes16 = {Palette16("const unsigned short"), kPalette32};
+constexpr std::array kPalettes256 = {Palette16("unsigned short"), kPalette32};
+
+// Two pixels to a byte, the left one in the high nibble. The indexes of the pictures the
+// format is meant for are below 16; larger ones keep the low 8 bits of the sum.
+void EncodeHighNibbleFirst(const BitmapRow& row, std::vector<uint32_t>& values) {
+    for (size_t x = 0; x + 1 < row.indexes.size(); x += 2) {
+        values.push_back((row.indexes[x] * 16u + row.indexes[x + 1]) & 0xFF);
+    }
+}
+
+void EncodeIndexes(const BitmapRow& row, std::vector<uint32_t>& values) {
+    values.insert(values.end(), row.indexes.begin(), row.indexes.end());
+}
+
+// The transparency of a pixel: the blue of the mask pixel at the same place when there is
+// a mask, otherwise opaque for every colour value but 0.
+template <uint32_t (*Pack)(uint32_t color, uint32_t alpha)>
+void EncodeWithAlpha(const BitmapRow& row, std::vector<uint32_t>& values) {
+    for (size_t x = 0; x < row.colors.size(); ++x) {
+        const uint32_t color = row.colors[x];
+        const uint32_t alpha = row.mask.empty() ? (color != 0 ? 0xFF : 0) : BlueOf(row.mask[x]);
+        values.push_back(Pack(color, alpha));
+    }
+}
+
+uint32_t DirectWord16(uint32_t color, uint32_t alpha) {
+    return PackAbgr1555(color, alpha != 0);
+}
+
+constexpr CHeaderStyle kHeader{"// ", true};
+
+constexpr BitmapFormat IndexedFormat(std::string_view title, std::span<const PaletteTable> palettes,
+                                     int pixelsPerValue,
+                                     void (*encodeRow)(const BitmapRow&, std::vector<uint32_t>&)) {
+    // The data array is declared as unsigned short of width x height elements, although
+    // it holds byte values (and, with 16 colours, only half that many).
+    return {.header = kHeader,
+            .title = title,
+            .palettes = palettes,
+            .dataType = "unsigned short",
+            .sizeAsProduct = false,
+            .digits = 2,
+            .perLine = 8,
+            .binaryBytes = 1,
+            .form = PixelForm::Indexes,
+            .readsMask = false,
+            .pixelsPerValue = pixelsPerValue,
+            .encodeRow = encodeRow};
+}
+
+constexpr BitmapFormat kPs2Color16 =
+    IndexedFormat("PS2 16 Color picture data", kPalettes16, 2, EncodeHighNibbleFirst);
+constexpr BitmapFormat kPs2Color256 =
+    IndexedFormat("PS2 256 Color picture data", kPalettes256, 1, EncodeIndexes);
+
+constexpr BitmapFormat kPs2Color32768{.header = kHeader,
+                                      .title = "PS2 32768 Color picture data",
+                                      .palettes = {},
+                                      .dataType = "const unsigned short",
+                                      .sizeAsProduct = false,
+                                      .digits = 4,
+                                      .perLine = 8,
+                                      .binaryBytes = 2,
+                                      .form = PixelForm::Colors,
+                                      .readsMask = true,
+                                      .pixelsPerValue = 1,
+                                      .encodeRow = EncodeWithAlpha<DirectWord16>};
+
+constexpr BitmapFormat kPs2FullColor{.header = kHeader,
+                                     .title = "PS2 Full color picture data",
+                                     .palettes = {},
+                                     .dataType = "const unsigned int",
+                                     .sizeAsProduct = false,
+                                     .digits = 8,
+                                     .perLine = 4,
+                                     .binaryBytes = 4,
+                                     .form = PixelForm::Colors,
+                                     .readsMask = true,
+                                     .pixelsPerValue = 1,
+                                     .encodeRow = EncodeWithAlpha<PackAbgr8888>};
+
+// The picture's colours come from the 32-bit palette, which holds them exactly.
+constexpr std::array<ColorUnpacker, 2> kPaletteUnpackers = {UnpackBgr555, UnpackAbgr8888};
+
+constexpr BitmapDecoding kIndexedDecoding{.unpackers = kPaletteUnpackers,
+                                          .colorPalette = 1,
+                                          .colorValue = nullptr,
+                                          .valueColor = nullptr,
+                                          .storesAlpha = false};
+
+uint32_t OpaqueWord16(uint32_t color) {
+    return DirectWord16(color, 0xFF);
+}
+
+// Bit 15 set (opaque) gives alpha 0xFF, clear gives 0.
+uint32_t Word16Color(uint32_t word) {
+    return ((word & 0x8000u) != 0 ? 0xFF000000u : 0) | UnpackBgr555(word);
+}
+
+uint32_t OpaqueAbgr8888(uint32_t color) {
+    return PackAbgr8888(color, 0xFF);
+}
+
+uint32_t Abgr8888Color(uint32_t value) {
+    return (value & 0xFF000000u) | UnpackAbgr8888(value);
+}
+
+constexpr BitmapDecoding kColor32768Decoding{.unpackers = {},
+                                             .colorPalette = 0,
+                                             .colorValue = OpaqueWord16,
+                                             .valueColor = Word16Color,
+                                             .storesAlpha = true};
+
+constexpr BitmapDecoding kFullColorDecoding{.unpackers = {},
+                                            .colorPalette = 0,
+                                            .colorValue = OpaqueAbgr8888,
+                                            .valueColor = Abgr8888Color,
+                                            .storesAlpha = true};
+
+}  // namespace
+
+void ConvertPs2Color16(CConversionJob& job) {
+    ConvertBitmap(job, kPs2Color16);
+}
+
+void ConvertPs2Color256(CConversionJob& job) {
+    ConvertBitmap(job, kPs2Color256);
+}
+
+void ConvertPs2Color32768(CConversionJob& job) {
+    ConvertBitmap(job, kPs2Color32768);
+}
+
+void ConvertPs2FullColor(CConversionJob& job) {
+    ConvertBitmap(job, kPs2FullColor);
+}
+
+Status DecodePs2Color16(CDecodeJob& job) {
+    return DecodeBitmap(job, kPs2Color16, kIndexedDecoding);
+}
+
+Status DecodePs2Color256(CDecodeJob& job) {
+    return DecodeBitmap(job, kPs2Color256, kIndexedDecoding);
+}
+
+Status DecodePs2Color32768(CDecodeJob& job) {
+    return DecodeBitmap(job, kPs2Color32768, kColor32768Decoding);
+}
+
+Status DecodePs2FullColor(CDecodeJob& job) {
+    return DecodeBitmap(job, kPs2FullColor, kFullColorDecoding);
+}
+
+void CheckLossPs2Color16(const CLossInput& input, CLossReport& report) {
+    CheckBitmapLoss(input, kPs2Color16, kIndexedDecoding, report);
+}
+
+void CheckLossPs2Color256(const CLossInput& input, CLossReport& report) {
+    CheckBitmapLoss(input, kPs2Color256, kIndexedDecoding, report);
+}
+
+void CheckLossPs2Color32768(const CLossInput& input, CLossReport& report) {
+    CheckBitmapLoss(input, kPs2Color32768, kColor32768Decoding, report);
+}
+
+void CheckLossPs2FullColor(const CLossInput& input, CLossReport& report) {
+    CheckBitmapLoss(input, kPs2FullColor, kFullColorDecoding, report);
+}
+
+}  // namespace pixmill
