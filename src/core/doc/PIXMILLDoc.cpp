@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <future>
 #include <new>
 #include <system_error>
 #include <vector>
@@ -16,7 +15,6 @@
 #include "picture/BmpReader.h"
 #include "picture/DibAccess.h"
 #include "picture/FileType.h"
-#include "picture/LargeBuffer.h"
 #include "picture/PngBuffer.h"
 #include "picture/PngConvert.h"
 
@@ -61,49 +59,6 @@ int Enable1Dto2DFor(int bitCount) {
     return bitCount == 4 || bitCount == 8 ? 1 : 0;
 }
 
-// Making a large block means touching every page of it, which takes as long as reading the
-// file; a PNG header's size is in its first bytes, so the block is made on a second
-// thread while the rest of the file is read.
-class CEarlyBlock {
-  public:
-    CEarlyBlock() = default;
-    CEarlyBlock(const CEarlyBlock&) = delete;
-    CEarlyBlock& operator=(const CEarlyBlock&) = delete;
-
-    // Starts making the block of the size the file's first bytes state, if they do and it
-    // is large enough to be worth a thread.
-    void Start(std::span<const uint8_t> head) {
-        const std::optional<PngStatedSize> size = StatedPngSize(head.data(), head.size());
-        if (!size || uint64_t{size->width} * size->height * 3 < kLargeBufferBytes) return;
-        try {
-            m_block =
-                std::async(std::launch::async, [stated = *size] { return MakeBlock(stated); });
-        } catch (const std::exception&) {
-            // No thread: the block is made when the header is read.
-        }
-    }
-
-    // The block for the size the header gives: the one made early when its size matches.
-    std::unique_ptr<BmpImage> Take(uint32_t width, uint32_t height) {
-        std::unique_ptr<BmpImage> block;
-        if (m_block.valid()) block = m_block.get();
-        if (block && block->Width() == static_cast<int32_t>(width) &&
-            block->Height() == static_cast<int32_t>(height)) {
-            return block;
-        }
-        block.reset();
-        return MakeBlock({width, height});
-    }
-
-  private:
-    static std::unique_ptr<BmpImage> MakeBlock(PngStatedSize size) {
-        return BmpImage::CreateStandard24(static_cast<int32_t>(size.width),
-                                          static_cast<int32_t>(size.height));
-    }
-
-    std::future<std::unique_ptr<BmpImage>> m_block;
-};
-
 }  // namespace
 
 CPIXMILLDoc::CPIXMILLDoc() : m_launchThread(LaunchStdThread) {}
@@ -137,7 +92,7 @@ Status CPIXMILLDoc::OpenPictureAndStart(const std::string& path,
         return Status::Error(path + ": cannot open as the picture while the mask is shown");
     }
     const bool png = PictureTypeByName(path) == PictureFileType::Png;
-    CEarlyBlock earlyBlock;
+    CPngEarlyBlock earlyBlock;
     const auto headSeen = [&](std::span<const uint8_t> head) {
         if (png) earlyBlock.Start(head);
     };

@@ -5,8 +5,10 @@
 #include <cstring>
 #include <exception>
 #include <new>
+#include <optional>
 #include <thread>
 
+#include "picture/LargeBuffer.h"
 #include "picture/PixelRows.h"
 
 namespace pixmill {
@@ -203,6 +205,37 @@ class BlockSink : public CPngRowSink {
 };
 
 }  // namespace
+
+namespace {
+
+std::unique_ptr<BmpImage> MakeStatedBlock(PngStatedSize size) {
+    return BmpImage::CreateStandard24(static_cast<int32_t>(size.width),
+                                      static_cast<int32_t>(size.height));
+}
+
+}  // namespace
+
+void CPngEarlyBlock::Start(std::span<const uint8_t> head) {
+    const std::optional<PngStatedSize> size = StatedPngSize(head.data(), head.size());
+    if (!size || uint64_t{size->width} * size->height * 3 < kLargeBufferBytes) return;
+    try {
+        m_block =
+            std::async(std::launch::async, [stated = *size] { return MakeStatedBlock(stated); });
+    } catch (const std::exception&) {
+        // No thread: the block is made when the header is read.
+    }
+}
+
+std::unique_ptr<BmpImage> CPngEarlyBlock::Take(uint32_t width, uint32_t height) {
+    std::unique_ptr<BmpImage> block;
+    if (m_block.valid()) block = m_block.get();
+    if (block && block->Width() == static_cast<int32_t>(width) &&
+        block->Height() == static_cast<int32_t>(height)) {
+        return block;
+    }
+    block.reset();
+    return MakeStatedBlock({width, height});
+}
 
 void BuildBlockRow(const uint8_t* rgba, size_t width, bool useAlpha, bool isPicture, uint8_t* bgr) {
     for (size_t x = 0; x < width; ++x, rgba += 4, bgr += 3) {

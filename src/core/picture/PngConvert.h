@@ -4,7 +4,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <future>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -47,6 +49,25 @@ using PngBlockMaker = std::function<std::unique_ptr<BmpImage>(uint32_t width, ui
 bool DecodePngPublishingRows(const uint8_t* data, size_t length, bool isPicture,
                              const PngBlockStarted& started, std::string& error,
                              const PngBlockMaker& makeBlock = {});
+
+// Making a large block means touching every page of it, which takes as long as reading the
+// file; a PNG header's size is in its first bytes, so the block is made on a second
+// thread while the rest of the file is read. Take() is the PngBlockMaker of the load.
+class CPngEarlyBlock {
+  public:
+    CPngEarlyBlock() = default;
+    CPngEarlyBlock(const CPngEarlyBlock&) = delete;
+    CPngEarlyBlock& operator=(const CPngEarlyBlock&) = delete;
+
+    // Starts making the block of the size the file's first bytes state, if they do and it
+    // is large enough to be worth a thread.
+    void Start(std::span<const uint8_t> head);
+    // The block for the size the header gives: the one made early when its size matches.
+    std::unique_ptr<BmpImage> Take(uint32_t width, uint32_t height);
+
+  private:
+    std::future<std::unique_ptr<BmpImage>> m_block;
+};
 
 // Colour component c weighted by alpha a, both bytes: a x c / 255, truncated. For every
 // pair this is the byte the single-precision rule (a/255 x c/255) x 255, truncated, gives,
