@@ -47,6 +47,21 @@ CModalDialog::CModalDialog(QWidget* parent) : QDialog(parent) {
     setFont(DialogFont());
 }
 
+CModalDialog::CDialogButtons CModalDialog::AddDefaultAndCancel(const CDialogUnits& du,
+                                                               const QString& okText, int x,
+                                                               int y) {
+    constexpr int kWidth = 50;
+    constexpr int kHeight = 14;
+    constexpr int kCancelBelow = 17;
+    auto* ok = new QPushButton(okText, this);
+    ok->setGeometry(du.Rect(x, y, kWidth, kHeight));
+    ok->setDefault(true);
+    auto* cancel = new QPushButton("ｷｬﾝｾﾙ", this);
+    cancel->setGeometry(du.Rect(x, y + kCancelBelow, kWidth, kHeight));
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    return {ok, cancel};
+}
+
 int CModalDialog::DoModal() {
     OnInitDialog();
     return exec();

@@ -5,7 +5,9 @@
 
 #include <QDialog>
 #include <QFont>
+#include <QPushButton>
 #include <QRect>
+#include <QString>
 
 namespace pixmill {
 
@@ -36,6 +38,15 @@ class CModalDialog : public QDialog {
     virtual void OnInitDialog() {}
     // OnInitDialog, then the dialog runs modally; QDialog::Accepted or Rejected.
     int DoModal();
+
+  protected:
+    struct CDialogButtons {
+        QPushButton* ok;
+        QPushButton* cancel;
+    };
+    // The default button, labelled `okText`, at (x, y) in dialog units and ｷｬﾝｾﾙ below it,
+    // both 50 x 14 units; ｷｬﾝｾﾙ rejects the dialog. The caller sets the tab order.
+    CDialogButtons AddDefaultAndCancel(const CDialogUnits& du, const QString& okText, int x, int y);
 };
 
 }  // namespace pixmill

@@ -61,11 +61,9 @@ void CSaveDlg::CreateControls() {
     const CDialogUnits du(font());
     setFixedSize(du.X(235), du.Y(71));
 
-    m_pOkButton = new QPushButton("変換", this);
-    m_pOkButton->setGeometry(du.Rect(178, 33, 50, 14));
-    m_pOkButton->setDefault(true);
-    auto* cancel = new QPushButton("ｷｬﾝｾﾙ", this);
-    cancel->setGeometry(du.Rect(178, 50, 50, 14));
+    const CDialogButtons buttons = AddDefaultAndCancel(du, "変換", 178, 33);
+    m_pOkButton = buttons.ok;
+    QPushButton* cancel = buttons.cancel;
     m_editPath = new QLineEdit(this);
     m_editPath->setGeometry(du.Rect(7, 16, 168, 13));
     m_comboFormat = new QComboBox(this);
@@ -84,7 +82,6 @@ void CSaveDlg::CreateControls() {
     setTabOrder(m_pOkButton, cancel);
 
     connect(m_pOkButton, &QPushButton::clicked, this, &CSaveDlg::OnOK);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_pBrowseButton, &QPushButton::clicked, this, &CSaveDlg::OnBnClickedBrowse);
     connect(m_comboFormat, &QComboBox::activated, this, &CSaveDlg::OnCbnSelchangeFormat);
     connect(m_comboKind, &QComboBox::activated, this, &CSaveDlg::OnCbnSelchangeKind);

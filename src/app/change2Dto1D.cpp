@@ -72,11 +72,9 @@ change2Dto1D::change2Dto1D(QWidget* parent) : CModalDialog(parent) {
     const CDialogUnits du(font());
     setFixedSize(du.X(187), du.Y(45));
 
-    m_pOkButton = new QPushButton("変換", this);
-    m_pOkButton->setGeometry(du.Rect(130, 7, 50, 14));
-    m_pOkButton->setDefault(true);
-    auto* cancel = new QPushButton("ｷｬﾝｾﾙ", this);
-    cancel->setGeometry(du.Rect(130, 24, 50, 14));
+    const CDialogButtons buttons = AddDefaultAndCancel(du, "変換", 130, 7);
+    m_pOkButton = buttons.ok;
+    QPushButton* cancel = buttons.cancel;
     PlaceLabel(new QLabel("キャラクタの幅", this), du.Rect(7, 10, 44, 8));
     PlaceLabel(new QLabel("キャラクタの高さ", this), du.Rect(7, 24, 49, 8));
     // Each up-down button sits at the right end of its edit, as its buddy.
@@ -95,7 +93,6 @@ change2Dto1D::change2Dto1D(QWidget* parent) : CModalDialog(parent) {
     setTabOrder(m_pOkButton, cancel);
 
     connect(m_pOkButton, &QPushButton::clicked, this, &change2Dto1D::OnOK);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_spinWidth, &CSpinButton::DeltaPos, this, &change2Dto1D::OnDeltaposSpinWidth);
     connect(m_spinHeight, &CSpinButton::DeltaPos, this, &change2Dto1D::OnDeltaposSpinHeight);
 }
