@@ -82,20 +82,46 @@ Status RunDecode(const CDecodeRequest& request, CDecodedPicture& decoded) {
     return Status::Ok();
 }
 
-Status WriteDecodedPicture(const BmpImage& image, const std::string& path,
-                           std::vector<FileIdentity> inputs) {
-    if (PictureTypeByName(path) != PictureFileType::Png) {
-        return WriteWholeFile(path, {image.Data(), image.Size()}, std::move(inputs));
+namespace {
+
+// The bytes a decoded picture is written as: its block for BMP, else the PNG made in `png`.
+Status EncodeDecodedPicture(const DecodedOutput& output, std::vector<uint8_t>& png,
+                            std::span<const uint8_t>& bytes) {
+    const BmpImage& image = *output.image;
+    if (PictureTypeByName(output.path) != PictureFileType::Png) {
+        bytes = {image.Data(), image.Size()};
+        return Status::Ok();
     }
-    std::vector<uint8_t> png;
     std::string error;
     const bool encoded = image.BitCount() <= 8
                              ? EncodePalettePng(image, png, error)
                              : EncodeBlockAsPng(image, png, error, {}, image.BitCount() == 32);
-    if (!encoded) {
-        return Status::Error(path + ": " + error);
+    if (!encoded) return Status::Error(output.path + ": " + error);
+    bytes = png;
+    return Status::Ok();
+}
+
+}  // namespace
+
+Status WriteDecodedPictures(std::span<const DecodedOutput> outputs,
+                            std::vector<FileIdentity> inputs, const std::function<bool()>& stop) {
+    COutputFiles files(std::move(inputs));
+    for (const DecodedOutput& output : outputs) {
+        std::vector<uint8_t> png;
+        std::span<const uint8_t> bytes;
+        if (Status encoded = EncodeDecodedPicture(output, png, bytes); !encoded) {
+            files.Fail(encoded.message);
+            break;
+        }
+        files.Open(output.path).Write(bytes.data(), bytes.size());
     }
-    return WriteWholeFile(path, png, std::move(inputs));
+    return files.Finish(!files.AnyFailed() && stop && stop());
+}
+
+Status WriteDecodedPicture(const BmpImage& image, const std::string& path,
+                           std::vector<FileIdentity> inputs) {
+    const DecodedOutput output{&image, path};
+    return WriteDecodedPictures({&output, 1}, std::move(inputs));
 }
 
 }  // namespace pixmill

@@ -476,6 +476,7 @@ Status CPIXMILLDoc::StartConversion(const char* outPath, int format, int kind,
 
     // A cancel left from before never stops this run.
     m_bCancel.store(0);
+    m_end.Clear();
     m_bBusy.store(1);
     try {
         m_pThread = m_launchThread([this, request = MakeRequest(*info, kind)] {
@@ -483,6 +484,7 @@ Status CPIXMILLDoc::StartConversion(const char* outPath, int format, int kind,
         });
     } catch (const std::exception& error) {
         m_bBusy.store(0);
+        m_end.Set();
         m_conversionResult = {ConversionOutcome::Failed,
                               std::string("cannot start the conversion: ") + error.what()};
         return Status::Error(m_conversionResult.message);
@@ -498,6 +500,7 @@ void CPIXMILLDoc::EndConversion(ConversionResult result) {
     m_conversionResult = std::move(result);
     m_bCancel.store(0);
     m_bBusy.store(0);
+    m_end.Set();
 }
 
 void CPIXMILLDoc::WaitForConversion() {
