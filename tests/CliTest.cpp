@@ -445,6 +445,27 @@ TEST(CliTest, ARunEndingAsASignalComesIsReportedOnce) {
     }
 }
 
+// Without descriptors to spare (a limit of 3 leaves none for the signals, 4 none for the
+// worker's end) a conversion is refused with the cause, before anything is written.
+TEST(CliTest, NoDescriptorToWaitWithIsReportedWithTheCause) {
+    TempDir dir;
+    const struct {
+        const char* limit;
+        const char* message;
+    } cases[] = {{"3", "pixmill-cli: cannot watch for signals: Too many open files\n"},
+                 {"4", "pixmill-cli: cannot wait for the conversion: Too many open files\n"}};
+    for (const auto& limit : cases) {
+        SCOPED_TRACE(limit.limit);
+        const test::ProcessResult r = test::RunProcess(
+            {"/bin/sh", "-c", std::string("ulimit -n ") + limit.limit + "; exec \"$0\" \"$@\"",
+             Cli(), "convert", Sample("sample.bmp"), "-f", "fc4", "-k", "c", "-o", "out.c"},
+            dir.Path());
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_EQ(r.err, limit.message);
+        EXPECT_FALSE(std::filesystem::exists(dir.File("out.c")));
+    }
+}
+
 // SIGINT or SIGTERM while decode reads its input: the decoded picture is not put in place,
 // the older file stays as it was, no temporary is left, and the status is 128 + the signal.
 // The input is a FIFO, so the signal comes while the tool is reading it.

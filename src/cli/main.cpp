@@ -119,6 +119,7 @@ class CSignalWatch {
         sigaddset(&m_set, SIGTERM);
         pthread_sigmask(SIG_BLOCK, &m_set, nullptr);
         m_fd = signalfd(-1, &m_set, SFD_NONBLOCK | SFD_CLOEXEC);
+        if (m_fd < 0) m_nError = errno;
     }
     ~CSignalWatch() {
         if (m_fd >= 0) close(m_fd);
@@ -129,7 +130,7 @@ class CSignalWatch {
     // Throws when the system gave no descriptor: the signals could then not be taken.
     void CheckReady() const {
         if (m_fd < 0) {
-            throw CommandError{std::string("cannot watch for signals: ") + std::strerror(errno)};
+            throw CommandError{std::string("cannot watch for signals: ") + std::strerror(m_nError)};
         }
     }
     int Fd() const { return m_fd; }
@@ -165,6 +166,7 @@ class CSignalWatch {
 
     sigset_t m_set;
     int m_fd = -1;
+    int m_nError = 0;  // why there is no descriptor
     int m_nSignal = 0;
 };
 
@@ -431,7 +433,8 @@ void RunConvert(const ConvertOptions& options, bool nameGiven, CSignalWatch& sig
     const std::vector<EditStep> edits = ParseEdits(options.edits);
     CPIXMILLDoc doc;
     if (doc.GetEndFd() < 0) {
-        throw CommandError{std::string("cannot wait for the conversion: ") + std::strerror(errno)};
+        throw CommandError{std::string("cannot wait for the conversion: ") +
+                           std::strerror(doc.GetEndFdError())};
     }
     // The picture as it stands once loaded and edited.
     const auto lossInput = [&] {

@@ -15,6 +15,8 @@ class CEndSignal {
 
     // The descriptor to poll for reading; -1 when the system could not make one.
     int Fd() const { return m_fd; }
+    // Why there is no descriptor (an errno value); 0 when there is one.
+    int Error() const { return m_nError; }
     // The work has ended: the descriptor becomes readable.
     void Set();
     // Work starts: the descriptor is no longer readable.
@@ -22,6 +24,7 @@ class CEndSignal {
 
   private:
     int m_fd;
+    int m_nError = 0;
 };
 
 }  // namespace pixmill

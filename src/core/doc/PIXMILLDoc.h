@@ -124,6 +124,7 @@ class CPIXMILLDoc {
     // A front end waits on it (with poll) instead of looking at IsBusy() by the clock.
     // -1 when the system had no descriptor to give; IsBusy() is then the only way.
     int GetEndFd() const { return m_end.Fd(); }
+    int GetEndFdError() const { return m_end.Error(); }  // errno of the failure, when -1
     bool IsCancelRequested() const { return m_bCancel.load() != 0; }
     // Units of work done and in all, of the running or last conversion.
     uint64_t GetUnitsDone() const { return m_progress.done.load(); }
