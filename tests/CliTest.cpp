@@ -457,7 +457,10 @@ TEST(CliTest, NoDescriptorToWaitWithIsReportedWithTheCause) {
     for (const auto& limit : cases) {
         SCOPED_TRACE(limit.limit);
         const test::ProcessResult r = test::RunProcess(
-            {"/bin/sh", "-c", std::string("ulimit -n ") + limit.limit + "; exec \"$0\" \"$@\"",
+            {"/bin/sh", "-c",
+             // Descriptors the test runner passed down would take the free numbers.
+             std::string("exec 3>&- 4>&- 5>&- 6>&- 7>&- 8>&- 9>&-; ulimit -n ") + limit.limit +
+                 "; exec \"$0\" \"$@\"",
              Cli(), "convert", Sample("sample.bmp"), "-f", "fc4", "-k", "c", "-o", "out.c"},
             dir.Path());
         EXPECT_EQ(r.exitCode, 1);
