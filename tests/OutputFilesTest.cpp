@@ -144,8 +144,9 @@ TEST(OutputFilesTest, FoldersAndMissingFoldersAreRefused) {
     const Status folder = WriteWholeFile(dir.Path().string(), std::vector<uint8_t>{1});
     EXPECT_EQ(folder.message, "cannot create " + dir.Path().string() + ": Is a directory");
     const Status missing = WriteWholeFile(dir.File("none/x.png"), std::vector<uint8_t>{1});
-    EXPECT_EQ(missing.message,
-              "cannot create " + dir.File("none/x.png") + ": No such file or directory");
+    EXPECT_EQ(missing.message, "cannot create " + dir.File("none/x.png") + ": folder " +
+                                   dir.File("none") +
+                                   " does not exist (No such file or directory)");
 }
 
 TEST(OutputFilesTest, DevicesAndFifosAreWrittenDirectlyAndKept) {
