@@ -96,7 +96,8 @@ std::string Landing(const std::string& path) {
     int error = 0;
     const std::string end = FollowLinks(path, error);
     std::error_code failure;
-    const std::filesystem::path landing = std::filesystem::weakly_canonical(end, failure);
+    const std::filesystem::path absolute = std::filesystem::absolute(end, failure);
+    const std::filesystem::path landing = std::filesystem::weakly_canonical(absolute, failure);
     return failure ? end : landing.string();
 }
 
