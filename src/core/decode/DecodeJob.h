@@ -9,7 +9,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -88,23 +87,18 @@ struct CDecodedPicture {
 // as failed; a decoder that succeeds without a picture is an error too.
 Status RunDecode(const CDecodeRequest& request, CDecodedPicture& decoded);
 
-// A decoded picture or mask and the path it is written to.
-struct DecodedOutput {
-    const BmpImage* image = nullptr;
-    std::string path;
-};
-
-// Writes decoded pictures (the picture and its mask) as one run: each as BMP, or as PNG
-// when its path ends in ".png" (a palette PNG for pictures with a colour table, the indexes
-// kept, else RGBA with the alpha of 32-bit pictures kept). All are put in place or none.
-// `stop`, when given, is asked once everything is written and before anything is put in
-// place; true cancels the run, which then leaves every older file as it was and returns
-// Ok. None of `inputs` is ever replaced.
-Status WriteDecodedPictures(std::span<const DecodedOutput> outputs,
-                            std::vector<FileIdentity> inputs,
-                            const std::function<bool()>& stop = {});
-// WriteDecodedPictures for one picture.
+// Writes a decoded picture (or mask) as BMP, or as PNG when `path` ends in ".png": a
+// palette PNG for pictures with a colour table (the indexes kept), else RGBA (with the
+// alpha of 32-bit pictures kept). None of `inputs` is ever replaced.
 Status WriteDecodedPicture(const BmpImage& image, const std::string& path,
                            std::vector<FileIdentity> inputs);
+
+// Writes the picture to `picturePath` and, when `maskPath` is given and there is a mask,
+// the mask to `maskPath`, as one run: both files or neither. Two paths that end in the same
+// file are refused before anything is written; none of the files read is ever replaced.
+// `stop`, when given, is asked once everything is written and before anything is put in
+// place; true cancels the run, which then leaves every older file as it was and returns Ok.
+Status WriteDecodedPictures(const CDecodedPicture& decoded, const std::string& picturePath,
+                            const std::string& maskPath, const std::function<bool()>& stop = {});
 
 }  // namespace pixmill
