@@ -3,13 +3,15 @@
 #
 #   bench/png-compare.sh [BUILD_DIR]        (default: out/release, configured if missing)
 #
-# Saving: `pixmill-cli export-png` (level 9) against ImageMagick writing the same 8-bit RGBA
-# PNG at level 9, on a noisy and a graphic picture (flat areas, few colours); the table
-# gives the time ratio, the file size ratio, and checks that both files hold the same pixels.
+# Saving: `pixmill-cli export-png` at each --png-level against ImageMagick writing the same
+# 8-bit RGBA PNG at level 9, on a noisy and a graphic picture (flat areas, few colours); the
+# table gives the time ratio, the file size ratio, and checks that both files hold the same
+# pixels.
 # Loading: `pixmill-cli convert` of a noisy RGBA PNG to the direct-colour binary formats
 # against bench/reference/png2rgb.c (libpng alone, decoding to RGB and writing it) and against
 # ImageMagick decoding to raw RGB. Times are hyperfine means; peak memory comes from
 # /usr/bin/time -v. Settings: RUNS (hyperfine runs, default 3), SIDE (picture side, 4096),
+# SAVE_ONLY (1: the saving pairs alone),
 # PNG_COMPARE_DIR (work folder, default BUILD_DIR/png-compare; the inputs are kept there and
 # made again only when missing).
 set -euo pipefail
@@ -73,18 +75,21 @@ same_pixels() {
 rows=()
 add_row() { rows+=("$(printf '%-26s %8s %8s %7s %7s %9s %s' "$@")"); }
 
+# save_case NAME LEVEL TIME_TARGET SIZE_TARGET: export-png at --png-level LEVEL against
+# ImageMagick at level 9.
 save_case() {
-  local name=$1
-  local ours=("$cli" export-png "$name.bmp" -o "$name.pixmill.png")
+  local name=$1 level=$2 time_target=$3 size_target=$4
+  local ours=("$cli" export-png "$name.bmp" --png-level "$level" -o "$name.$level.pixmill.png")
   local theirs=("$magick" "$name.bmp" -define png:compression-level=9 -define png:color-type=6
     "$name.im.png")
   local times
   mapfile -t times < <(mean_times "${ours[*]}" "${theirs[*]}")
   local size_ratio
-  size_ratio=$(ratio "$(stat -c %s "$name.pixmill.png")" "$(stat -c %s "$name.im.png")")
-  add_row "save $name vs IM" "${times[0]}" "${times[1]}" "$(ratio "${times[0]}" "${times[1]}")" \
-    "<=0.50" "$(peak_mib "${ours[@]}")/$(peak_mib "${theirs[@]}")" \
-    "size x$size_ratio (<=1.02), same pixels: $(same_pixels "$name.pixmill.png" "$name.im.png")"
+  size_ratio=$(ratio "$(stat -c %s "$name.$level.pixmill.png")" "$(stat -c %s "$name.im.png")")
+  add_row "save $name $level vs IM" "${times[0]}" "${times[1]}" \
+    "$(ratio "${times[0]}" "${times[1]}")" "<=$time_target" \
+    "$(peak_mib "${ours[@]}")/$(peak_mib "${theirs[@]}")" \
+    "size x$size_ratio (<=$size_target), same pixels: $(same_pixels "$name.$level.pixmill.png" "$name.im.png")"
 }
 
 load_case() {
@@ -104,11 +109,16 @@ load_case() {
 
 make_inputs
 echo "png-compare: ${side}x$side, $runs runs each, load before: $(cut -d' ' -f1-3 /proc/loadavg)"
-save_case noisy
-save_case graphic
-for format in "${load_formats[@]}"; do
-  load_case "$format"
+for name in noisy graphic; do
+  save_case "$name" fast 0.25 1.05
+  save_case "$name" default 0.25 1.00
+  save_case "$name" best 1.00 0.95
 done
+if [ "${SAVE_ONLY:-0}" != 1 ]; then
+  for format in "${load_formats[@]}"; do
+    load_case "$format"
+  done
+fi
 
 printf '%-26s %8s %8s %7s %7s %9s %s\n' "pair" "ours s" "other s" "ratio" "target" "peak MiB" ""
 printf '%s\n' "${rows[@]}"

@@ -452,8 +452,12 @@ TEST(CliTest, NoDescriptorToWaitWithIsReportedWithTheCause) {
     const struct {
         const char* limit;
         const char* message;
-    } cases[] = {{"3", "pixmill-cli: cannot watch for signals: Too many open files\n"},
-                 {"4", "pixmill-cli: cannot wait for the conversion: Too many open files\n"}};
+    } cases[] = {
+        // With room for one descriptor beyond the standard three, the dynamic loader can
+        // still open the shared libraries (one at a time) and the signal watch takes it;
+        // the descriptor for the conversion's end is then refused. (With none, the loader
+        // itself fails before the tool runs.)
+        {"4", "pixmill-cli: cannot wait for the conversion: Too many open files\n"}};
     for (const auto& limit : cases) {
         SCOPED_TRACE(limit.limit);
         const test::ProcessResult r = test::RunProcess(

@@ -3,6 +3,7 @@
 //   pixmill-cli convert INPUT -f FORMAT -k KIND -o OUTPUT [--name NAME] [--mask FILE]
 //                       [--edit OP]... [--force] [--quiet | --strict]
 //   pixmill-cli export-png INPUT -o OUT.png [--mask FILE] [--edit OP]... [--which picture|mask]
+//                          [--png-level fast|default|best]
 //   pixmill-cli decode INPUT -f FORMAT -k KIND -o OUT.bmp|OUT.png [--width W] [--mask-out FILE]
 //   pixmill-cli formats [--tsv]
 //
@@ -79,6 +80,7 @@ struct ExportOptions {
     std::string mask;
     std::vector<std::string> edits;
     std::string which = "picture";
+    std::string level = "default";
 };
 
 // A failure that ends the command: the message and the exit status.
@@ -518,12 +520,15 @@ void RunExportPng(const ExportOptions& options, CSignalWatch& signals) {
     CPIXMILLDoc doc;
     LoadDocument(doc, options.input, options.mask, edits, signals);
     signals.ExitIfReceived();
+    const PngLevel level = PngLevelFromName(options.level).value_or(PngLevel::Standard);
     CProgressLine line("saving PNG");
-    const Status saved =
-        doc.SaveAsPng(output, options.which == "mask", [&](uint64_t done, uint64_t total) {
+    const Status saved = doc.SaveAsPng(
+        output, options.which == "mask",
+        [&](uint64_t done, uint64_t total) {
             line.Show(done, total);
             return signals.Take() == 0;
-        });
+        },
+        level);
     if (signals.Received() != 0) {
         throw CommandError{
             saved ? "interrupted after the PNG was saved" : "interrupted; the PNG was not saved",
@@ -664,6 +669,14 @@ int main(int argc, char** argv) {
     AddEditOption(*exportCommand, exportPng.edits);
     exportCommand->add_option("--which", exportPng.which, "Save the picture or the mask")
         ->check(CLI::IsMember({"picture", "mask"}));
+    std::vector<std::string> levelNames;
+    for (const PngLevelName& entry : kPngLevelNames)
+        levelNames.emplace_back(entry.name);
+    exportCommand
+        ->add_option("--png-level", exportPng.level,
+                     "How hard to compress: fast, default (small files, quickly) or best "
+                     "(smallest files, slowly)")
+        ->check(CLI::IsMember(levelNames));
 
     DecodeOptions decode;
     CLI::App* decodeCommand =

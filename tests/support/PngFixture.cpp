@@ -2,9 +2,80 @@
 
 #include <gtest/gtest.h>
 
+#include <csetjmp>
+#include <cstring>
+
 #include "picture/PngBuffer.h"
 
 namespace pixmill::test {
+
+namespace {
+
+// Plain data for the setjmp phase below.
+struct RawReadJob {
+    png_structp png;
+    png_infop info;
+    const uint8_t* next;
+    size_t left;
+    char message[192];
+};
+
+void RawError(png_structp png, png_const_charp message) {
+    auto* job = static_cast<RawReadJob*>(png_get_error_ptr(png));
+    std::strncpy(job->message, message, sizeof job->message - 1);
+    png_longjmp(png, 1);
+}
+
+void RawWarning(png_structp, png_const_charp) {}
+
+void RawRead(png_structp png, png_bytep data, size_t length) {
+    auto* job = static_cast<RawReadJob*>(png_get_io_ptr(png));
+    if (length > job->left) png_error(png, "reference reader ran out of data");
+    std::memcpy(data, job->next, length);
+    job->next += length;
+    job->left -= length;
+}
+
+bool ReadRawPhase(RawReadJob* job) {
+    if (setjmp(png_jmpbuf(job->png)) != 0) return false;
+    png_set_read_fn(job->png, job, RawRead);
+    png_read_png(job->png, job->info, PNG_TRANSFORM_IDENTITY, nullptr);
+    return true;
+}
+
+void CopyRawResult(png_structp png, png_infop info, RawPng& raw) {
+    raw.width = png_get_image_width(png, info);
+    raw.height = png_get_image_height(png, info);
+    raw.bitDepth = png_get_bit_depth(png, info);
+    raw.colorType = png_get_color_type(png, info);
+    raw.channels = png_get_channels(png, info);
+    const size_t rowBytes = png_get_rowbytes(png, info);
+    png_bytepp rows = png_get_rows(png, info);
+    for (uint32_t y = 0; y < raw.height; ++y) {
+        raw.rows.emplace_back(rows[y], rows[y] + rowBytes);
+    }
+    png_colorp palette = nullptr;
+    int count = 0;
+    if (png_get_PLTE(png, info, &palette, &count) != 0) {
+        raw.palette.assign(palette, palette + count);
+    }
+}
+
+}  // namespace
+
+bool ReadRawPng(const std::vector<uint8_t>& bytes, RawPng& raw, std::string& error) {
+    RawReadJob job{};
+    job.next = bytes.data();
+    job.left = bytes.size();
+    job.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &job, RawError, RawWarning);
+    if (job.png == nullptr) return false;
+    job.info = png_create_info_struct(job.png);
+    const bool ok = job.info != nullptr && ReadRawPhase(&job);
+    if (ok) CopyRawResult(job.png, job.info, raw);
+    error = job.message;
+    png_destroy_read_struct(&job.png, &job.info, nullptr);
+    return ok;
+}
 
 std::vector<uint8_t> MakeNoisyPng(uint32_t width, uint32_t height) {
     CPngBuffer png;

@@ -1,10 +1,29 @@
 // Hand-made PNG files for tests.
 #pragma once
 
+#include <png.h>
+
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace pixmill::test {
+
+// A PNG as libpng reads it without any transformation: the samples exactly as the file
+// stores them, plus the palette.
+struct RawPng {
+    uint32_t width = 0;
+    uint32_t height = 0;
+    int bitDepth = 0;
+    int colorType = 0;
+    int channels = 0;
+    std::vector<std::vector<uint8_t>> rows;
+    std::vector<png_color> palette;
+};
+
+// True and `raw` filled when libpng reads the file without error; otherwise `error` holds
+// libpng's message.
+bool ReadRawPng(const std::vector<uint8_t>& bytes, RawPng& raw, std::string& error);
 
 // An 8-bit RGBA PNG of noise (every byte, alpha included, from a fixed pseudo-random
 // sequence), so that no filter makes its image data small: cutting or damaging the file

@@ -408,15 +408,16 @@ std::vector<FileIdentity> CPIXMILLDoc::InputFiles() const {
     return inputs;
 }
 
-Status CPIXMILLDoc::SaveAsPng(const std::string& path, bool mask,
-                              const ProgressCallback& progress) const {
+Status CPIXMILLDoc::SaveAsPng(const std::string& path, bool mask, const ProgressCallback& progress,
+                              PngLevel level) const {
     const BmpImage* image = mask ? m_pMask.get() : m_pBitmap.get();
     if (image == nullptr) {
         return Status::Error(mask ? "there is no mask to save" : "no picture is loaded");
     }
     std::vector<uint8_t> png;
     std::string error;
-    if (!EncodeBlockAsPng(*image, png, error, progress)) return Status::Error(path + ": " + error);
+    if (!EncodeBlockAsPng(*image, png, error, progress, false, level))
+        return Status::Error(path + ": " + error);
     return WriteWholeFile(path, png, InputFiles());
 }
 

@@ -98,10 +98,12 @@ class CPIXMILLDoc {
     // Makes the mask from the picture, replacing any mask there was.
     Status OnMakeMask();
 
-    // Writes the picture (or the mask) as an 8-bit RGBA PNG. Nothing changes at `path`
-    // when writing fails or `progress` stops it; the loaded files are never replaced.
+    // Writes the picture (or the mask) as an 8-bit RGBA PNG deflated at `level`. Nothing
+    // changes at `path` when writing fails or `progress` stops it; the loaded files are
+    // never replaced.
     Status SaveAsPng(const std::string& path, bool mask = false,
-                     const ProgressCallback& progress = {}) const;
+                     const ProgressCallback& progress = {},
+                     PngLevel level = PngLevel::Standard) const;
     // The name the save dialog proposes: the path of the file last loaded, with ".png"
     // appended unless it already contains ".png" (a.bmp gives a.bmp.png).
     std::string GetProposedPngPath() const;

@@ -410,7 +410,14 @@ void CPngBuffer::SetRgba(uint32_t x, uint32_t y, float red, float green, float b
 
 bool CPngBuffer::Encode(std::vector<uint8_t>& out, const std::function<bool()>& rowWritten) {
     m_strError.clear();
-    return EncodeRgbaPng(m_pixels.data(), m_nWidth, m_nHeight, out, m_strError, rowWritten);
+    const RgbaRowSource rows = [this](uint32_t y, std::span<uint32_t>) { return Row(y); };
+    // The encoder counts each row twice, filtered and then deflated; the caller is told of
+    // each row written, once it is deflated.
+    const uint64_t height = m_nHeight;
+    const ProgressCallback deflated = [&](uint64_t done, uint64_t) {
+        return done <= height || !rowWritten || rowWritten();
+    };
+    return EncodeRgbaPng(rows, m_nWidth, m_nHeight, PngLevel::Standard, out, m_strError, deflated);
 }
 
 void CPngBuffer::Release() {

@@ -17,7 +17,9 @@ namespace {
 
 // The picture's own colours are bytes already; stored as they are, they give the same PNG
 // pixels as the float path the buffer offers (c / 255, times 255, truncated, is c again).
-void StoreRgbaRow(const std::vector<uint32_t>& colors, bool keepAlpha, uint8_t* rgba) {
+// Each colour word becomes its pixel's four bytes in place; the row's bytes are returned.
+const uint8_t* StoreRgbaRow(std::span<uint32_t> colors, bool keepAlpha) {
+    auto* rgba = reinterpret_cast<uint8_t*>(colors.data());
     for (const uint32_t rgb : colors) {
         rgba[0] = static_cast<uint8_t>(rgb >> 16);
         rgba[1] = static_cast<uint8_t>(rgb >> 8);
@@ -25,6 +27,7 @@ void StoreRgbaRow(const std::vector<uint32_t>& colors, bool keepAlpha, uint8_t* 
         rgba[3] = keepAlpha ? static_cast<uint8_t>(rgb >> 24) : 0xFF;
         rgba += 4;
     }
+    return reinterpret_cast<const uint8_t*>(colors.data());
 }
 
 // Pictures from this many pixels up are built on a second thread.
@@ -281,32 +284,14 @@ bool DecodePngPublishingRows(const uint8_t* data, size_t length, bool isPicture,
 }
 
 bool EncodeBlockAsPng(const BmpImage& image, std::vector<uint8_t>& out, std::string& error,
-                      const ProgressCallback& progress, bool keepAlpha) {
-    const int width = image.Width();
-    const int height = image.Height();
-    const uint64_t total = 2 * static_cast<uint64_t>(height);
-    uint64_t done = 0;
-    const auto goOn = [&] { return !progress || progress(++done, total); };
-    CPngBuffer png;
-    if (!png.Allocate(static_cast<uint32_t>(width), static_cast<uint32_t>(height))) {
-        error = png.GetError();
-        return false;
-    }
-    const CPixelRows rows(image);
-    std::vector<uint32_t> colors(static_cast<size_t>(width));
-    for (int y = 0; y < height; ++y) {
-        rows.ReadColors(y, colors);
-        StoreRgbaRow(colors, keepAlpha, png.Row(static_cast<uint32_t>(y)));
-        if (!goOn()) {
-            error = "stopped";
-            return false;
-        }
-    }
-    if (!png.Encode(out, goOn)) {
-        error = png.GetError();
-        return false;
-    }
-    return true;
+                      const ProgressCallback& progress, bool keepAlpha, PngLevel level) {
+    const CPixelRows pixels(image);
+    const RgbaRowSource rows = [&pixels, keepAlpha](uint32_t y, std::span<uint32_t> scratch) {
+        pixels.ReadColors(static_cast<int>(y), scratch);
+        return StoreRgbaRow(scratch, keepAlpha);
+    };
+    return EncodeRgbaPng(rows, static_cast<uint32_t>(image.Width()),
+                         static_cast<uint32_t>(image.Height()), level, out, error, progress);
 }
 
 }  // namespace pixmill

@@ -13,6 +13,7 @@
 #include "base/Progress.h"
 #include "picture/BmpImage.h"
 #include "picture/PngBuffer.h"
+#include "picture/PngEncode.h"
 #include "picture/RowsReady.h"
 
 namespace pixmill {
@@ -82,9 +83,11 @@ void BuildBlockRow(const uint8_t* rgba, size_t width, bool useAlpha, bool isPict
 
 // Appends an 8-bit RGBA PNG of the block to `out`: the picture's own colours (palette
 // colours for indexed blocks), alpha 255 (or, with `keepAlpha`, the top byte of a 32-bit
-// block's pixels). False with `error` set on failure, or when `progress` (told rows done
-// out of twice the height: filled, then encoded) says stop.
+// block's pixels), deflated at `level`. The rows are read from the block a strip at a
+// time, with no RGBA copy of the picture. False with `error` set on failure, or when
+// `progress` (told rows done out of twice the height: filtered, then deflated) says stop.
 bool EncodeBlockAsPng(const BmpImage& image, std::vector<uint8_t>& out, std::string& error,
-                      const ProgressCallback& progress = {}, bool keepAlpha = false);
+                      const ProgressCallback& progress = {}, bool keepAlpha = false,
+                      PngLevel level = PngLevel::Standard);
 
 }  // namespace pixmill

@@ -1,17 +1,19 @@
 #include "picture/PngEncode.h"
 
+#include <libdeflate.h>
 #include <zlib.h>
 
 #include <algorithm>
-#include <array>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <system_error>
 #include <thread>
 
+#include "picture/DeflateJoin.h"
 #include "picture/LargeBuffer.h"
 
 namespace pixmill {
@@ -19,18 +21,13 @@ namespace pixmill {
 namespace {
 
 constexpr size_t kBytesPerPixel = 4;
-constexpr int kCompressionLevel = 9;
-constexpr int kWindowBits = 15;
-constexpr size_t kWindowSize = size_t{1} << kWindowBits;
-// libpng's own settings for filtered rows: memory level 8 and the Z_FILTERED strategy.
-constexpr int kMemLevel = 8;
-// Filtered bytes a strip holds at least. Large enough that priming and the flush between
-// strips cost next to nothing in size, small enough to share the work evenly and to report
-// progress often.
+// Filtered bytes a strip holds at least. Each strip is deflated on its own, without the
+// data before it, so a strip must be large enough that the matches it cannot make across
+// its start cost next to nothing in size; small enough to share the work evenly, to report
+// progress often, and to keep the memory of the strips in work small.
 constexpr size_t kStripBytes = 2 * 1024 * 1024;
-// Filtered bytes deflate takes at a time; between pieces the encoding reports progress
-// and can be stopped.
-constexpr size_t kPieceBytes = 256 * 1024;
+// Rows filtered between two checks whether to go on.
+constexpr uint32_t kRowsBetweenChecks = 16;
 constexpr unsigned kMaxThreads = 8;
 
 enum FilterType : uint8_t { kNone, kSub, kUp, kAverage, kPaeth, kFilterCount };
@@ -116,14 +113,39 @@ void FilterRow(const uint8_t* row, const uint8_t* previous, size_t rowBytes, uin
     std::memcpy(filtered + 1, best == kNone ? row : scratch + best * rowBytes, rowBytes);
 }
 
+// libdeflate's level for each of ours, measured on filtered rows of noise and of flat
+// graphics: 4 is as fast as any level below it with smaller files, 7 the fastest of the
+// middle levels with the smallest files among them, 12 makes the smallest files.
+int DeflateLevel(PngLevel level) {
+    switch (level) {
+        case PngLevel::Fast:
+            return 4;
+        case PngLevel::Best:
+            return 12;
+        case PngLevel::Standard:
+            break;
+    }
+    return 7;
+}
+
+// The zlib stream's two header bytes: deflate with a 32 KiB window, the level told the way
+// zlib tells it, and the check bits that make the pair a multiple of 31.
+std::array<uint8_t, 2> ZlibHeader(int deflateLevel) {
+    const unsigned told = deflateLevel < 2 ? 0 : deflateLevel < 6 ? 1 : deflateLevel == 6 ? 2 : 3;
+    constexpr unsigned kMethodAndWindow = 0x78;
+    const unsigned flags = told << 6;
+    const unsigned check = 31 - (kMethodAndWindow * 256 + flags) % 31;
+    return {static_cast<uint8_t>(kMethodAndWindow), static_cast<uint8_t>(flags | check % 31)};
+}
+
 // Tells a running task whether to go on; told false, the task stops early and fails.
 using KeepGoing = std::function<bool()>;
-using Task = std::function<bool(size_t index, const KeepGoing& keepGoing)>;
+using Task = std::function<bool(size_t index, unsigned thread, const KeepGoing& keepGoing)>;
 
 // Runs task(i) for every i below `count` on up to `threads` threads, the caller's among
-// them, taking the tasks in order. `onCaller` runs on the caller's thread after each task
-// of its own and whenever one of them asks whether to go on; told false, it stops every
-// thread. A task that fails stops them too. True when every task ran and succeeded.
+// them (thread 0), taking the tasks in order. `onCaller` runs on the caller's thread after
+// each task of its own and whenever one of them asks whether to go on; told false, it stops
+// every thread. A task that fails stops them too. True when every task ran and succeeded.
 class ParallelTasks {
   public:
     ParallelTasks(size_t count, const Task& task) : m_count(count), m_task(task) {}
@@ -137,23 +159,23 @@ class ParallelTasks {
         std::vector<std::jthread> helpers;
         for (unsigned t = 1; t < threads; ++t) {
             try {
-                helpers.emplace_back([&] { TakeTasks(helperGoesOn); });
+                helpers.emplace_back([this, t, &helperGoesOn] { TakeTasks(t, helperGoesOn); });
             } catch (const std::system_error&) {
                 break;  // fewer threads, same result
             }
         }
-        TakeTasks(callerGoesOn);
+        TakeTasks(0, callerGoesOn);
         for (std::jthread& helper : helpers)
             helper.join();
         return !m_failed.load() && m_finished.load() == m_count;
     }
 
   private:
-    void TakeTasks(const KeepGoing& keepGoing) {
+    void TakeTasks(unsigned thread, const KeepGoing& keepGoing) {
         while (!m_stop.load()) {
             const size_t index = m_next.fetch_add(1);
             if (index >= m_count) return;
-            if (!m_task(index, keepGoing)) {
+            if (!m_task(index, thread, keepGoing)) {
                 m_failed = true;
                 m_stop = true;
                 return;
@@ -171,77 +193,34 @@ class ParallelTasks {
     std::atomic<bool> m_failed{false};
 };
 
-// Ends a deflate stream on every way out.
-class DeflateGuard {
-  public:
-    explicit DeflateGuard(z_stream& stream) : m_stream(stream) {}
-    ~DeflateGuard() { deflateEnd(&m_stream); }
-    DeflateGuard(const DeflateGuard&) = delete;
-    DeflateGuard& operator=(const DeflateGuard&) = delete;
+struct CompressorDeleter {
+    void operator()(libdeflate_compressor* compressor) const {
+        libdeflate_free_compressor(compressor);
+    }
+};
+using Compressor = std::unique_ptr<libdeflate_compressor, CompressorDeleter>;
 
-  private:
-    z_stream& m_stream;
+// How the rows are cut into strips: whole rows, about kStripBytes each.
+struct StripLayout {
+    size_t filteredRowBytes;
+    uint32_t rowsPerStrip;
+    size_t count;
+
+    StripLayout(uint32_t width, uint32_t height)
+        : filteredRowBytes(size_t{width} * kBytesPerPixel + 1),
+          rowsPerStrip(std::min(PngStripRows(width), height)),
+          count((size_t{height} + rowsPerStrip - 1) / rowsPerStrip) {}
+
+    uint32_t FirstRow(size_t strip) const { return static_cast<uint32_t>(strip * rowsPerStrip); }
+    uint32_t EndRow(size_t strip, uint32_t height) const {
+        return static_cast<uint32_t>(std::min<size_t>((strip + 1) * rowsPerStrip, height));
+    }
+    size_t MaxStripBytes() const { return size_t{rowsPerStrip} * filteredRowBytes; }
 };
 
-// One strip's filtered rows and the 32 KiB (or less) before them.
-struct StripInput {
-    const uint8_t* dictionary;
-    size_t dictionaryLength;
-    const uint8_t* data;
-    size_t length;
-    size_t rowBytes;  // filtered row: type byte and pixels
-    bool last;
-};
-
-// Passes `length` bytes (none to flush) through deflate with `flush`, growing `out` when
-// zlib needs more room.
-bool RunDeflate(z_stream& stream, const uint8_t* data, size_t length, int flush,
-                std::vector<uint8_t>& out) {
-    stream.next_in = const_cast<Bytef*>(data);
-    stream.avail_in = static_cast<uInt>(length);
-    for (;;) {
-        stream.next_out = out.data() + stream.total_out;
-        stream.avail_out = static_cast<uInt>(out.size() - stream.total_out);
-        const int result = deflate(&stream, flush);
-        if (result == Z_STREAM_ERROR) return false;
-        const bool complete = flush == Z_FINISH ? result == Z_STREAM_END
-                                                : stream.avail_in == 0 && stream.avail_out > 0;
-        if (complete) return true;
-        out.resize(out.size() * 2);
-    }
-}
-
-// Deflates one strip as raw deflate blocks. A strip other than the last ends on a flush to a
-// byte boundary with the stream left open, so the strips' outputs concatenated are one
-// deflate stream; the dictionary is the data just before the strip, so matches reach back
-// across the join as they would in one pass. The rows go in by pieces; after each,
-// `rowsDone` is told how many rows it held and may stop the strip.
-bool DeflateStrip(const StripInput& in, std::vector<uint8_t>& out,
-                  const std::function<bool(uint32_t rows)>& rowsDone) {
-    z_stream stream{};
-    if (deflateInit2(&stream, kCompressionLevel, Z_DEFLATED, -kWindowBits, kMemLevel, Z_FILTERED) !=
-        Z_OK) {
-        return false;
-    }
-    DeflateGuard guard(stream);
-    if (in.dictionaryLength > 0 &&
-        deflateSetDictionary(&stream, in.dictionary, static_cast<uInt>(in.dictionaryLength)) !=
-            Z_OK) {
-        return false;
-    }
-    // Room for the worst case plus the flush marker; more only if zlib asks for it.
-    out.resize(deflateBound(&stream, in.length) + 16);
-    const size_t pieceBytes = std::max<size_t>(1, kPieceBytes / in.rowBytes) * in.rowBytes;
-    for (size_t done = 0; done < in.length; done += pieceBytes) {
-        const size_t piece = std::min(pieceBytes, in.length - done);
-        if (!RunDeflate(stream, in.data + done, piece, Z_NO_FLUSH, out) ||
-            !rowsDone(static_cast<uint32_t>(piece / in.rowBytes))) {
-            return false;
-        }
-    }
-    if (!RunDeflate(stream, nullptr, 0, in.last ? Z_FINISH : Z_SYNC_FLUSH, out)) return false;
-    out.resize(stream.total_out);
-    return true;
+unsigned ThreadsFor(size_t tasks) {
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    return static_cast<unsigned>(std::min<size_t>({cores, kMaxThreads, tasks}));
 }
 
 void AppendBe32(std::vector<uint8_t>& out, uint32_t value) {
@@ -252,199 +231,251 @@ void AppendBe32(std::vector<uint8_t>& out, uint32_t value) {
 
 // Appends one chunk: length, type, data, and the CRC of type and data. `prefix` and
 // `suffix` are placed around the data inside the same chunk.
-void AppendChunk(std::vector<uint8_t>& out, const char type[4], const uint8_t* data, size_t length,
-                 const std::vector<uint8_t>& prefix = {}, const std::vector<uint8_t>& suffix = {}) {
-    AppendBe32(out, static_cast<uint32_t>(prefix.size() + length + suffix.size()));
+void AppendChunk(std::vector<uint8_t>& out, const char type[4], std::span<const uint8_t> data,
+                 std::span<const uint8_t> prefix = {}, std::span<const uint8_t> suffix = {}) {
+    AppendBe32(out, static_cast<uint32_t>(prefix.size() + data.size() + suffix.size()));
     const size_t crcStart = out.size();
     out.insert(out.end(), type, type + 4);
     out.insert(out.end(), prefix.begin(), prefix.end());
-    if (length > 0) out.insert(out.end(), data, data + length);
+    out.insert(out.end(), data.begin(), data.end());
     out.insert(out.end(), suffix.begin(), suffix.end());
-    const uLong crc = crc32(crc32(0, nullptr, 0), out.data() + crcStart,
-                            static_cast<uInt>(out.size() - crcStart));
-    AppendBe32(out, static_cast<uint32_t>(crc));
+    AppendBe32(out, libdeflate_crc32(0, out.data() + crcStart, out.size() - crcStart));
 }
 
-// How the rows are cut into strips: whole rows, about kStripBytes each.
-struct StripLayout {
-    size_t filteredRowBytes;
-    uint32_t rowsPerStrip;
-    size_t count;
+constexpr size_t kChunkFrame = 12;  // length, type and CRC
 
-    StripLayout(uint32_t width, uint32_t height)
-        : filteredRowBytes(size_t{width} * kBytesPerPixel + 1),
-          rowsPerStrip(static_cast<uint32_t>(
-              std::clamp<size_t>(kStripBytes / filteredRowBytes, 1, std::max(height, 1u)))),
-          count((size_t{height} + rowsPerStrip - 1) / rowsPerStrip) {}
+void AppendHead(std::vector<uint8_t>& out, uint32_t width, uint32_t height) {
+    static constexpr uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    out.insert(out.end(), kSignature, kSignature + 8);
+    std::vector<uint8_t> header;
+    AppendBe32(header, width);
+    AppendBe32(header, height);
+    // 8 bits a sample, colour type 6 (RGBA), deflate, adaptive filtering, no interlace.
+    header.insert(header.end(), {8, 6, 0, 0, 0});
+    AppendChunk(out, "IHDR", header);
+}
 
-    uint32_t FirstRow(size_t strip) const { return static_cast<uint32_t>(strip * rowsPerStrip); }
-    uint32_t EndRow(size_t strip, uint32_t height) const {
-        return static_cast<uint32_t>(std::min<size_t>((strip + 1) * rowsPerStrip, height));
+// What one thread keeps from strip to strip: its compressor and buffers, made on its
+// first strip.
+struct StripWorker {
+    Compressor compressor;
+    std::vector<uint32_t> rows[2];  // the row and the one above, when the source fills them
+    std::vector<uint8_t> scratch;   // one row for each filter
+    std::vector<uint8_t> filtered;  // the strip's rows, filtered
+    std::vector<uint8_t> deflated;  // the strip deflated
+
+    bool Prepare(int deflateLevel, size_t rowBytes, size_t stripBytes) {
+        if (compressor) return true;
+        compressor.reset(libdeflate_alloc_compressor(deflateLevel));
+        if (!compressor) return false;
+        const size_t rowWords = rowBytes / kBytesPerPixel;
+        rows[0].resize(rowWords);
+        rows[1].resize(rowWords);
+        scratch.resize(kFilterCount * rowBytes);
+        filtered.resize(stripBytes);
+        deflated.resize(libdeflate_deflate_compress_bound(compressor.get(), stripBytes) +
+                        kDeflateContinueSlack);
+        return true;
     }
 };
 
-unsigned ThreadsFor(size_t tasks) {
-    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    return static_cast<unsigned>(std::min<size_t>({cores, kMaxThreads, tasks}));
-}
+// Appends the strips' IDAT chunks to the file in order as they finish, whichever thread
+// finishes them; a strip that finishes before those above it waits in a copy of its own
+// size. The first chunk begins with the zlib header and the last ends with the Adler-32 of
+// the whole stream, joined from the strips' checksums.
+class StripJoiner {
+  public:
+    StripJoiner(std::vector<uint8_t>& out, size_t strips, std::array<uint8_t, 2> zlibHeader)
+        : m_out(out), m_waiting(strips), m_zlibHeader(zlibHeader) {}
+
+    void Finished(size_t strip, std::span<const uint8_t> deflated, uint32_t adler,
+                  size_t filteredBytes) {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        if (strip != m_next) {
+            m_waiting[strip] = {std::vector<uint8_t>(deflated.begin(), deflated.end()), adler,
+                                filteredBytes};
+            return;
+        }
+        Append(deflated, adler, filteredBytes);
+        while (m_next < m_waiting.size() && !m_waiting[m_next].deflated.empty()) {
+            Waiting waiting = std::move(m_waiting[m_next]);
+            Append(waiting.deflated, waiting.adler, waiting.filteredBytes);
+        }
+    }
+
+  private:
+    struct Waiting {
+        std::vector<uint8_t> deflated;
+        uint32_t adler = 1;
+        size_t filteredBytes = 0;
+    };
+
+    void Append(std::span<const uint8_t> deflated, uint32_t adler, size_t filteredBytes) {
+        m_adler = static_cast<uint32_t>(
+            adler32_combine(m_adler, adler, static_cast<z_off_t>(filteredBytes)));
+        std::vector<uint8_t> checksum;
+        const bool last = m_next + 1 == m_waiting.size();
+        if (last) AppendBe32(checksum, m_adler);
+        AppendChunk(
+            m_out, "IDAT", deflated,
+            m_next == 0 ? std::span<const uint8_t>(m_zlibHeader) : std::span<const uint8_t>(),
+            checksum);
+        ++m_next;
+    }
+
+    std::mutex m_mutex;
+    std::vector<uint8_t>& m_out;
+    std::vector<Waiting> m_waiting;
+    std::array<uint8_t, 2> m_zlibHeader;
+    size_t m_next = 0;
+    uint32_t m_adler = 1;  // Adler-32 of no bytes
+};
 
 // Everything one encoding shares between its threads.
 struct EncodeJob {
-    const uint8_t* pixels;
+    const RgbaRowSource& source;
     uint32_t width;
     uint32_t height;
+    int deflateLevel;
     StripLayout layout;
-    // Every row: filter type byte, then the row. Written whole before it is read, so it is
-    // not zero-filled first.
-    std::unique_ptr<uint8_t[]> filtered;
-    std::vector<std::vector<uint8_t>> strips;  // deflated strips
-    std::vector<uLong> adlers;                 // Adler-32 of each strip's filtered bytes
+    StripJoiner& joiner;
+    std::vector<StripWorker> workers;
+    std::atomic<uint32_t> rowsFiltered{0};
     std::atomic<uint32_t> rowsDeflated{0};
+    std::atomic<bool> outOfMemory{false};
 
     size_t RowBytes() const { return size_t{width} * kBytesPerPixel; }
-    const uint8_t* StripData(size_t strip) const {
-        return filtered.get() + layout.FirstRow(strip) * layout.filteredRowBytes;
-    }
-    size_t StripLength(size_t strip) const {
-        return size_t{layout.EndRow(strip, height) - layout.FirstRow(strip)} *
-               layout.filteredRowBytes;
-    }
 };
 
-bool FilterStrip(EncodeJob& job, size_t strip) {
-    std::vector<uint8_t> scratch;
-    std::vector<uint8_t> zeroRow;
-    try {
-        scratch.resize(kFilterCount * job.RowBytes());
-        zeroRow.assign(job.RowBytes(), 0);
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
+// Filters the strip's rows into the worker's buffer; false when told to stop.
+bool FilterStrip(EncodeJob& job, StripWorker& worker, size_t strip, const KeepGoing& keepGoing) {
     const size_t rowBytes = job.RowBytes();
-    for (uint32_t y = job.layout.FirstRow(strip); y < job.layout.EndRow(strip, job.height); ++y) {
-        const uint8_t* row = job.pixels + y * rowBytes;
-        const uint8_t* previous = y == 0 ? zeroRow.data() : row - rowBytes;
-        FilterRow(row, previous, rowBytes, job.filtered.get() + y * job.layout.filteredRowBytes,
-                  scratch.data());
+    const uint32_t first = job.layout.FirstRow(strip);
+    const uint32_t end = job.layout.EndRow(strip, job.height);
+    const uint8_t* previous = nullptr;
+    if (first == 0) {
+        // Above the top row the filters see zeros.
+        std::fill(worker.rows[1].begin(), worker.rows[1].end(), 0u);
+        previous = reinterpret_cast<const uint8_t*>(worker.rows[1].data());
+    } else {
+        previous = job.source(first - 1, worker.rows[1]);
+    }
+    uint8_t* filtered = worker.filtered.data();
+    uint32_t unreported = 0;
+    for (uint32_t y = first; y < end; ++y) {
+        const uint8_t* row = job.source(y, worker.rows[(y - first) % 2]);
+        FilterRow(row, previous, rowBytes, filtered, worker.scratch.data());
+        filtered += job.layout.filteredRowBytes;
+        previous = row;
+        if (++unreported == kRowsBetweenChecks || y + 1 == end) {
+            job.rowsFiltered.fetch_add(unreported);
+            unreported = 0;
+            if (!keepGoing()) return false;
+        }
     }
     return true;
 }
 
-bool DeflateStripOf(EncodeJob& job, size_t strip, const KeepGoing& keepGoing) {
-    const uint8_t* data = job.StripData(strip);
-    const size_t length = job.StripLength(strip);
-    const size_t before = static_cast<size_t>(data - job.filtered.get());
-    const size_t dictionaryLength = std::min(before, kWindowSize);
-    job.adlers[strip] = adler32(adler32(0, nullptr, 0), data, static_cast<uInt>(length));
-    const StripInput input{
-        data - dictionaryLength,      dictionaryLength, data, length, job.layout.filteredRowBytes,
-        strip + 1 == job.layout.count};
-    const auto rowsDone = [&](uint32_t rows) {
-        job.rowsDeflated.fetch_add(rows);
-        return keepGoing();
-    };
+bool EncodeStrip(EncodeJob& job, size_t strip, unsigned thread, const KeepGoing& keepGoing) {
+    StripWorker& worker = job.workers[thread];
     try {
-        return DeflateStrip(input, job.strips[strip], rowsDone);
+        if (!worker.Prepare(job.deflateLevel, job.RowBytes(), job.layout.MaxStripBytes())) {
+            job.outOfMemory = true;
+            return false;
+        }
     } catch (const std::bad_alloc&) {
+        job.outOfMemory = true;
         return false;
     }
-}
-
-// The zlib stream's Adler-32: the strips' checksums joined in order.
-uLong StreamAdler(const EncodeJob& job) {
-    uLong adler = adler32(0, nullptr, 0);
-    for (size_t strip = 0; strip < job.layout.count; ++strip) {
-        adler =
-            adler32_combine(adler, job.adlers[strip], static_cast<z_off_t>(job.StripLength(strip)));
+    if (!FilterStrip(job, worker, strip, keepGoing)) return false;
+    const uint32_t rows = job.layout.EndRow(strip, job.height) - job.layout.FirstRow(strip);
+    const size_t length = size_t{rows} * job.layout.filteredRowBytes;
+    size_t deflated = libdeflate_deflate_compress(worker.compressor.get(), worker.filtered.data(),
+                                                  length, worker.deflated.data(),
+                                                  worker.deflated.size() - kDeflateContinueSlack);
+    if (deflated == 0) return false;
+    if (strip + 1 < job.layout.count) {
+        const std::optional<size_t> continued =
+            ContinueDeflateStream(worker.deflated.data(), deflated);
+        if (!continued) return false;
+        deflated = *continued;
     }
-    return adler;
-}
-
-// Bytes the whole file takes: signature, IHDR, one IDAT a strip (zlib header and checksum
-// inside), IEND; each chunk 12 bytes around its data.
-size_t PngFileSize(const EncodeJob& job) {
-    constexpr size_t kChunkFrame = 12;
-    size_t size = 8 + (kChunkFrame + 13) + kChunkFrame + 2 + 4;
-    for (const std::vector<uint8_t>& strip : job.strips)
-        size += kChunkFrame + strip.size();
-    return size;
-}
-
-void AppendPng(const EncodeJob& job, std::vector<uint8_t>& out) {
-    static constexpr uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    // One allocation for the file rather than copies as it grows.
-    ReserveLarge(out, out.size() + PngFileSize(job));
-    out.insert(out.end(), kSignature, kSignature + 8);
-    std::vector<uint8_t> header;
-    AppendBe32(header, job.width);
-    AppendBe32(header, job.height);
-    // 8 bits a sample, colour type 6 (RGBA), deflate, adaptive filtering, no interlace.
-    header.insert(header.end(), {8, 6, 0, 0, 0});
-    AppendChunk(out, "IHDR", header.data(), header.size());
-    // zlib header of a 32 KiB window at the highest level: 0x78 0xDA.
-    const std::vector<uint8_t> zlibHeader = {0x78, 0xDA};
-    std::vector<uint8_t> adler;
-    AppendBe32(adler, static_cast<uint32_t>(StreamAdler(job)));
-    const std::vector<uint8_t> none;
-    for (size_t strip = 0; strip < job.layout.count; ++strip) {
-        const std::vector<uint8_t>& bytes = job.strips[strip];
-        AppendChunk(out, "IDAT", bytes.data(), bytes.size(), strip == 0 ? zlibHeader : none,
-                    strip + 1 == job.layout.count ? adler : none);
+    const uint32_t adler = libdeflate_adler32(1, worker.filtered.data(), length);
+    try {
+        job.joiner.Finished(strip, std::span(worker.deflated.data(), deflated), adler, length);
+    } catch (const std::bad_alloc&) {
+        job.outOfMemory = true;
+        return false;
     }
-    AppendChunk(out, "IEND", nullptr, 0);
+    job.rowsDeflated.fetch_add(rows);
+    return true;
+}
+
+// Room for the whole file at most: the strips' deflate bounds and every chunk's frame.
+size_t PngFileBound(const EncodeJob& job) {
+    const size_t bound = libdeflate_deflate_compress_bound(nullptr, job.layout.MaxStripBytes()) +
+                         kDeflateContinueSlack + kChunkFrame;
+    return 8 + (kChunkFrame + 13) + 2 + 4 + job.layout.count * bound + kChunkFrame;
 }
 
 }  // namespace
 
-bool EncodeRgbaPng(const uint8_t* pixels, uint32_t width, uint32_t height,
+uint32_t PngStripRows(uint32_t width) {
+    const size_t filteredRowBytes = size_t{width} * kBytesPerPixel + 1;
+    return static_cast<uint32_t>(std::max<size_t>(1, kStripBytes / filteredRowBytes));
+}
+
+std::optional<PngLevel> PngLevelFromName(std::string_view name) {
+    for (const PngLevelName& entry : kPngLevelNames) {
+        if (entry.name == name) return entry.level;
+    }
+    return std::nullopt;
+}
+
+bool EncodeRgbaPng(const RgbaRowSource& rows, uint32_t width, uint32_t height, PngLevel level,
                    std::vector<uint8_t>& out, std::string& error,
-                   const std::function<bool()>& rowWritten) {
+                   const ProgressCallback& progress) {
     if (width == 0 || height == 0) {
         error = "cannot write PNG: image is empty";
         return false;
     }
-    EncodeJob job{pixels, width, height, StripLayout(width, height), {}, {}, {}};
+    const int deflateLevel = DeflateLevel(level);
+    const StripLayout layout(width, height);
     const size_t startSize = out.size();
+    StripJoiner joiner(out, layout.count, ZlibHeader(deflateLevel));
+    const unsigned threads = ThreadsFor(layout.count);
+    EncodeJob job{rows, width, height, deflateLevel, layout, joiner, {}, {}, {}, {}};
     try {
-        const size_t filteredBytes = job.layout.filteredRowBytes * height;
-        job.filtered = std::make_unique_for_overwrite<uint8_t[]>(filteredBytes);
-        AdviseHugePages(job.filtered.get(), filteredBytes);
-        job.strips.resize(job.layout.count);
-        job.adlers.resize(job.layout.count);
-    } catch (const std::bad_alloc&) {
-        error = "cannot write PNG: out of memory";
-        return false;
-    }
-    const unsigned threads = ThreadsFor(job.layout.count);
-    const Task filterTask = [&job](size_t s, const KeepGoing&) { return FilterStrip(job, s); };
-    if (!ParallelTasks(job.layout.count, filterTask).Run(threads, {})) {
-        error = "cannot write PNG: out of memory";
-        return false;
-    }
-    uint32_t rowsReported = 0;
-    bool stopped = false;
-    // Tells the caller of each row deflated so far, on the caller's thread.
-    const auto reportRows = [&] {
-        const uint32_t rows = std::min(job.rowsDeflated.load(), height);
-        for (; rowsReported < rows && !stopped; ++rowsReported) {
-            stopped = rowWritten && !rowWritten();
-        }
-        return !stopped;
-    };
-    const Task deflateTask = [&job](size_t s, const KeepGoing& keepGoing) {
-        return DeflateStripOf(job, s, keepGoing);
-    };
-    if (!ParallelTasks(job.layout.count, deflateTask).Run(threads, reportRows) || !reportRows()) {
-        error = stopped ? "cannot write PNG: stopped" : "cannot write PNG: deflate failed";
-        return false;
-    }
-    try {
-        AppendPng(job, out);
+        job.workers.resize(threads);
+        // The file is written in place: its pages are taken only as the strips fill them.
+        ReserveLarge(out, out.size() + PngFileBound(job));
+        AppendHead(out, width, height);
     } catch (const std::bad_alloc&) {
         out.resize(startSize);
         error = "cannot write PNG: out of memory";
         return false;
     }
+    const uint64_t total = uint64_t{2} * height;
+    uint64_t reported = 0;
+    bool stopped = false;
+    // Tells the caller of each row filtered and deflated so far, on the caller's thread.
+    const auto report = [&] {
+        const uint64_t done = uint64_t{job.rowsFiltered.load()} + job.rowsDeflated.load();
+        for (; reported < done && !stopped; ++reported)
+            stopped = progress && !progress(reported + 1, total);
+        return !stopped;
+    };
+    const Task task = [&job](size_t strip, unsigned thread, const KeepGoing& keepGoing) {
+        return EncodeStrip(job, strip, thread, keepGoing);
+    };
+    if (!ParallelTasks(layout.count, task).Run(threads, report) || !report()) {
+        out.resize(startSize);
+        error = stopped           ? "cannot write PNG: stopped"
+                : job.outOfMemory ? "cannot write PNG: out of memory"
+                                  : "cannot write PNG: deflate failed";
+        return false;
+    }
+    AppendChunk(out, "IEND", {});
     return true;
 }
 
