@@ -150,9 +150,13 @@ void EncodeIndexBytes(const CCell& cell, std::span<uint8_t> bytes) {
     }
 }
 
+bool RequireIndexedCharacters(CConversionJob& job) {
+    return job.RequireColorTable() &&
+           job.RequireWholeCell(kCharacterSize, kCharacterSize, "character");
+}
+
 void ConvertCharacters(CConversionJob& job, const CharacterFormat& format) {
-    if (!job.RequireColorTable()) return;
-    if (!job.RequireWholeCell(kCharacterSize, kCharacterSize, "character")) return;
+    if (!RequireIndexedCharacters(job)) return;
     const CellGrid grid{kCharacterSize, kCharacterSize, job.Width() / kCharacterSize,
                         job.Height() / kCharacterSize};
     const DataArray data{

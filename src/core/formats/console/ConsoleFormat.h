@@ -39,6 +39,11 @@ struct CharacterFormat {
 
 void ConvertCharacters(CConversionJob& job, const CharacterFormat& format);
 
+// What every format of 8 x 8 characters of colour indexes refuses before it writes
+// anything: a picture without a colour table (its indexes would mean nothing and its
+// palette would be empty) and one smaller than a character. True when the picture fits.
+bool RequireIndexedCharacters(CConversionJob& job);
+
 // Building blocks of character encoders; `bytes` holds the whole character.
 // Each pixel row, top first, as `planes` bytes: plane p holds bit p of each pixel's
 // index, the leftmost pixel in bit 7.
