@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -50,6 +52,77 @@ TEST(CliRoundTripTest, FcDataComesBackUnchanged) {
     EXPECT_EQ(ReadFileBytes(dir.File("again.dat")), ReadFileBytes(dir.File("pic.dat")));
     EXPECT_EQ(ReadFileBytes(dir.File("again.bin")), ReadFileBytes(dir.File("pic.bin")));
     EXPECT_EQ(ReadFileBytes(dir.File("pic.dat"))[0], 0x0F);
+}
+
+std::string ReadmeText() {
+    std::ifstream file(test::SampleDir().parent_path() / "README.md");
+    std::stringstream readme;
+    readme << file.rdbuf();
+    return readme.str();
+}
+
+// A command line of the README with "pixmill-cli " turned into the program under test.
+std::string WithProgramPath(std::string script) {
+    const std::string program = std::string("'") + PIXMILL_CLI_PATH + "' ";
+    for (size_t at = script.find("pixmill-cli "); at != std::string::npos;
+         at = script.find("pixmill-cli ", at + program.size())) {
+        script.replace(at, 12, program);
+    }
+    return script;
+}
+
+// The README's shell block that follows the first line holding `after`.
+std::string ReadmeBlockAfter(const std::string& after) {
+    const std::string text = ReadmeText();
+    const size_t mark = text.find(after);
+    const size_t open = text.find("```sh\n", mark);
+    const size_t close = text.find("```\n", open + 6);
+    if (mark == std::string::npos || open == std::string::npos || close == std::string::npos) {
+        ADD_FAILURE() << "README.md has no shell block after \"" << after << "\"";
+        return {};
+    }
+    return WithProgramPath(text.substr(open + 6, close - open - 6));
+}
+
+ProcessResult Shell(const TempDir& dir, const std::string& script) {
+    return test::RunProcess({"/bin/sh", "-c", script}, dir.Path());
+}
+
+// Several palette pictures in one program: the README's translation units compile and
+// link, each picture's palette and characters under their own names.
+TEST(CliRoundTripTest, ReadmeExampleOfSeveralPalettePicturesLinks) {
+    TempDir dir;
+    WriteFourColourPicture(dir, "a.bmp", {0x000000, 0xFFFFFF, 0xE05000, 0x0000FF});
+    WriteFourColourPicture(dir, "b.bmp", {0xFFFFFF, 0x000000, 0x0000FF, 0xE05000});
+    const ProcessResult example = Shell(dir, ReadmeBlockAfter("renames the palette"));
+    ASSERT_EQ(example.exitCode, 0) << example.err;
+    const std::string main =
+        "extern unsigned char a_Palet[4], b_Palet[4], a[32], b[32];\n"
+        "int main(void) { return a_Palet[0] == 0x0F && b_Palet[0] == 0x30 && a[0] == b[0] ? 0 : "
+        "1; }\n";
+    test::WriteFileBytes(dir.File("main.c"), {main.begin(), main.end()});
+    const ProcessResult linked =
+        Shell(dir, "cc -Werror a-data.o b-data.o main.c -o both && ./both");
+    EXPECT_EQ(linked.exitCode, 0) << linked.err;
+}
+
+// Two direct-colour pictures through standard output into one C file that compiles.
+TEST(CliRoundTripTest, ReadmeExampleOfOneFileCompiles) {
+    TempDir dir;
+    for (const char* name : {"a.bmp", "b.bmp"}) {
+        test::WriteFileBytes(dir.File(name), test::MakeBmpFile(4, 2, 24, {}, [](int x, int y) {
+                                 return uint32_t(x * 0x400000 + y * 0x80);
+                             }));
+    }
+    const std::string command =
+        "for f in a b; do pixmill-cli convert $f.bmp -f gba32768 -k c -o -; "
+        "done > all.c";
+    ASSERT_NE(ReadmeText().find(command), std::string::npos);
+    const std::string script = WithProgramPath(command);
+    const ProcessResult example = Shell(dir, script);
+    ASSERT_EQ(example.exitCode, 0) << example.err;
+    const ProcessResult compiled = Shell(dir, "cc -Werror -c all.c -o all.o");
+    EXPECT_EQ(compiled.exitCode, 0) << compiled.err;
 }
 
 }  // namespace
