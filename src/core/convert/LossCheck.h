@@ -37,7 +37,9 @@ class CLossReport {
     std::vector<std::string> m_warnings;
 };
 
-// The format's check, or nothing when it has none.
+// The format's check (nothing when it has none), then what becomes of a mask given with
+// the picture: "the mask is not used by gba32768" for a kind that stores none, or "the
+// mask is 37 x 19, the picture 32 x 16" when its size differs.
 CLossReport CheckLoss(const CLossInput& input);
 
 // Shared checks ------------------------------------------------------------------------

@@ -95,7 +95,9 @@ void WalkBitmapRows(CConversionJob& job, const BitmapFormat& format, CDataOutput
     const size_t width = static_cast<size_t>(job.Width());
     const CPixelRows rows = job.PictureRows();
     std::optional<CPixelRows> mask;
-    if (format.readsMask && job.MaskImage() != nullptr) mask.emplace(*job.MaskImage());
+    if (job.Format().StoresMask(job.Kind()) && job.MaskImage() != nullptr) {
+        mask.emplace(*job.MaskImage());
+    }
     const bool indexed = format.form == PixelForm::Indexes;
     std::vector<uint8_t> indexes(indexed ? width : 0);
     std::vector<uint32_t> colors(indexed ? 0 : width);

@@ -68,7 +68,8 @@ struct CHeaderStyle {
     bool emptyLineAfter;
 };
 
-// The declared size of a bitmap's data array is always width x height.
+// The declared size of a bitmap's data array is always width x height. Transparency comes
+// from the mask where the format's row says that the kind stores it.
 struct BitmapFormat {
     CHeaderStyle header;
     std::string_view title;                  // "GBA 32768 Color picture data"
@@ -79,7 +80,6 @@ struct BitmapFormat {
     int perLine;                             // values to a C line; 0: one pixel row to a line
     int binaryBytes;                         // bytes per value in the binary kind
     PixelForm form;                          // what the row holds: indexes or colours
-    bool readsMask;                          // transparency comes from the mask when there is one
     int pixelsPerValue;                      // 2 when a value packs a pixel pair
     // Appends the row's values.
     void (*encodeRow)(const BitmapRow& row, std::vector<uint32_t>& values);

@@ -564,10 +564,6 @@ void CheckLossMz2200Asm(const CLossInput& input, CLossReport& report) {
 
 void CheckLossMz2200Color8(const CLossInput& input, CLossReport& report) {
     ReportInexactPixels(input, kEightColorTarget, report);
-    if (input.mask && input.kind != FileKind::ASM) {
-        report.Add("the mask is not converted: " + std::string(input.format.listText) +
-                   " stores a mask in the ASM kind only");
-    }
 }
 
 void CheckLossMz2200Color1Basic(const CLossInput& input, CLossReport& report) {
