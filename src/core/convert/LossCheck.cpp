@@ -227,6 +227,14 @@ void ReportInexactPixels(const CLossInput& input, const PixelTarget& target, CLo
                ")");
 }
 
+void ReportAsmDataSize(uint64_t bytes, CLossReport& report) {
+    constexpr uint64_t kAddressSpace = 64 * 1024;
+    if (bytes <= kAddressSpace) return;
+    report.Add("the assembler data is " + std::to_string(bytes) +
+               " bytes, more than the 64 KiB a Z80 addresses: an assembler wraps the address "
+               "past FFFFh");
+}
+
 void ReportSkippedRows(const CLossInput& input, std::span<const int> keptRows, int period,
                        CLossReport& report) {
     const int height = input.picture.Height();

@@ -78,6 +78,10 @@ void ReportInexactColors(std::string_view paletteName, const std::vector<uint32_
 void ReportInexactPixels(const CLossInput& input, const PixelTarget& target, CLossReport& report,
                          const ConvertedRows& rows = {});
 
+// "the assembler data is 96000 bytes, more than the 64 KiB a Z80 addresses: an assembler
+// wraps the address past FFFFh", for assembler text of `bytes` bytes of data.
+void ReportAsmDataSize(uint64_t bytes, CLossReport& report);
+
 // "12 rows are not converted: MZ-2200 1 色 16x4 keeps rows 0, 2, 4 and 6 of every 8", for
 // layouts that store only some rows of each band of `period` rows.
 void ReportSkippedRows(const CLossInput& input, std::span<const int> keptRows, int period,
