@@ -125,5 +125,69 @@ TEST(CliRoundTripTest, ReadmeExampleOfOneFileCompiles) {
     EXPECT_EQ(compiled.exitCode, 0) << compiled.err;
 }
 
+// An output named for a type the command does not write is a usage error, and nothing is
+// written; the types it writes, and names without an extension, are taken.
+TEST(CliRoundTripTest, OutputExtensionsTheCommandDoesNotWriteAreUsageErrors) {
+    TempDir dir;
+    WriteFourColourPicture(dir, "pic.bmp", {0x000000, 0xFFFFFF, 0xE05000, 0x0000FF});
+    ASSERT_EQ(Cli(dir, {"convert", "pic.bmp", "-f", "fc4", "-k", "bin", "-o", "pic.bin"}).exitCode,
+              0);
+    const std::vector<std::string> decode = {"decode", "pic.bin", "-f",      "fc4",
+                                             "-k",     "bin",     "--width", "16"};
+    struct Case {
+        std::vector<std::string> args;
+        int exitCode;
+        std::string written;  // the file the run makes, when it succeeds
+    };
+    const std::vector<Case> cases = {
+        {{"export-png", "pic.bmp", "-o", "e.bmp"}, 2, ""},
+        {{"export-png", "pic.bmp", "-o", "e.gif"}, 2, ""},
+        {{"export-png", "pic.bmp", "-o", "e.PNG"}, 0, "e.PNG"},
+        {{"export-png", "pic.bmp", "-o", "plain"}, 0, "plain"},
+        {{"decode", "-o", "x.gif"}, 2, ""},
+        {{"decode", "-o", "x.bmp.txt"}, 2, ""},
+        {{"decode", "-o", "x.BMP"}, 0, "x.BMP"},
+        {{"decode", "-o", "x.png"}, 0, "x.png"},
+        {{"decode", "-o", "sub.d/plain"}, 0, "sub.d/plain"},
+    };
+    std::filesystem::create_directory(dir.Path() / "sub.d");
+    for (const Case& c : cases) {
+        std::vector<std::string> args = c.args;
+        if (args[0] == "decode") args.insert(args.begin() + 1, decode.begin() + 1, decode.end());
+        const ProcessResult run = Cli(dir, args);
+        EXPECT_EQ(run.exitCode, c.exitCode) << args.back() << ": " << run.err;
+        if (c.exitCode == 2) {
+            EXPECT_NE(run.err.find("cannot write " + args.back()), std::string::npos) << run.err;
+            EXPECT_FALSE(std::filesystem::exists(dir.Path() / args.back()));
+        } else {
+            EXPECT_TRUE(std::filesystem::exists(dir.Path() / c.written)) << c.written;
+        }
+    }
+}
+
+// A picture whose name ends in neither .bmp nor .png is taken for what its first bytes
+// show: a file without an extension, and a FIFO that can be read only once.
+TEST(CliRoundTripTest, InputNamedForNeitherTypeIsRecognisedByItsFirstBytes) {
+    TempDir dir;
+    WriteFourColourPicture(dir, "pic.bmp", {0x000000, 0xFFFFFF, 0xE05000, 0x0000FF});
+    ASSERT_EQ(Cli(dir, {"export-png", "pic.bmp", "-o", "pic.png"}).exitCode, 0);
+    ASSERT_EQ(
+        Cli(dir, {"convert", "pic.bmp", "-f", "gba32768", "-k", "bin", "-o", "bmp.bin"}).exitCode,
+        0);
+    std::filesystem::copy_file(dir.File("pic.png"), dir.File("png-picture"));
+    std::filesystem::copy_file(dir.File("pic.bmp"), dir.File("bmp-picture.data"));
+    for (const char* input : {"png-picture", "bmp-picture.data"}) {
+        const ProcessResult run =
+            Cli(dir, {"convert", input, "-f", "gba32768", "-k", "bin", "-o", "out.bin", "--force"});
+        ASSERT_EQ(run.exitCode, 0) << input << ": " << run.err;
+        EXPECT_EQ(ReadFileBytes(dir.File("out.bin")), ReadFileBytes(dir.File("bmp.bin"))) << input;
+    }
+    const std::string program = std::string("'") + PIXMILL_CLI_PATH + "'";
+    const ProcessResult piped = Shell(dir, "mkfifo pipe && { cat pic.png > pipe & } && " + program +
+                                               " convert pipe -f gba32768 -k bin -o fifo.bin");
+    ASSERT_EQ(piped.exitCode, 0) << piped.err;
+    EXPECT_EQ(ReadFileBytes(dir.File("fifo.bin")), ReadFileBytes(dir.File("bmp.bin")));
+}
+
 }  // namespace
 }  // namespace pixmill

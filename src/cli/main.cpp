@@ -35,6 +35,7 @@
 #include "convert/LossCheck.h"
 #include "decode/DecodeJob.h"
 #include "doc/PIXMILLDoc.h"
+#include "picture/FileType.h"
 
 namespace {
 
@@ -224,6 +225,25 @@ int ResolveKind(const FormatInfo& format, const std::string& text) {
 std::string OutputPath(const std::string& option) {
     if (option.empty()) throw CommandError{"the output path (-o) must not be empty", kExitUsage};
     return option == "-" ? "/dev/stdout" : option;
+}
+
+// An output whose name has an extension of a type the command does not write ("-o e.bmp"
+// for export-png, "-o x.gif" for decode) is a usage error: the file would hold one type
+// under the name of another. A name without an extension (standard output, a device) is
+// written as the command's first type.
+void CheckOutputExtension(const std::string& output, std::string_view command,
+                          std::initializer_list<PictureFileType> written,
+                          std::string_view extensions) {
+    const std::string_view name = std::string_view(output).substr(output.rfind('/') + 1);
+    const size_t dot = name.rfind('.');
+    if (dot == std::string_view::npos || dot == 0) return;
+    const PictureFileType type = PictureTypeByName(name);
+    if (std::find(written.begin(), written.end(), type) != written.end()) return;
+    throw CommandError{"cannot write " + output + ": " + std::string(command) + " writes " +
+                           std::string(extensions) +
+                           " files; give the output one of those "
+                           "extensions",
+                       kExitUsage};
 }
 
 void Check(const Status& status) {
@@ -443,6 +463,10 @@ void RunDecode(const DecodeOptions& options, bool widthGiven) {
     request.inPath = options.input;
     if (options.output.empty())
         throw CommandError{"the output path (-o) must not be empty", kExitUsage};
+    for (const std::string& output : {options.output, options.maskOut}) {
+        CheckOutputExtension(output, "decode", {PictureFileType::Bmp, PictureFileType::Png},
+                             ".bmp and .png");
+    }
     if (widthGiven) {
         if (options.width <= 0)
             throw CommandError{"--width must be a positive number of pixels", kExitUsage};
@@ -463,6 +487,7 @@ void RunDecode(const DecodeOptions& options, bool widthGiven) {
 
 void RunExportPng(const ExportOptions& options, CSignalWatch& signals) {
     const std::string output = OutputPath(options.output);
+    CheckOutputExtension(options.output, "export-png", {PictureFileType::Png}, ".png");
     const std::vector<EditStep> edits = ParseEdits(options.edits);
     CPIXMILLDoc doc;
     LoadDocument(doc, options.input, options.mask, edits, signals);

@@ -91,9 +91,10 @@ Status CPIXMILLDoc::OpenPictureAndStart(const std::string& path,
     if (m_nShow != 0) {
         return Status::Error(path + ": cannot open as the picture while the mask is shown");
     }
-    const bool png = PictureTypeByName(path) == PictureFileType::Png;
+    bool png = false;
     CPngEarlyBlock earlyBlock;
     const auto headSeen = [&](std::span<const uint8_t> head) {
+        png = PictureTypeOf(path, head) == PictureFileType::Png;
         if (png) earlyBlock.Start(head);
     };
     CFile file;
@@ -157,7 +158,7 @@ Status CPIXMILLDoc::Serialize(const CFile& file, std::vector<uint8_t>* takeBytes
     if (Status type = CheckPictureType(file.GetFileName(), file.m_data); !type) {
         return Status::Error(file.m_strGivenPath + ": " + type.message);
     }
-    const bool png = PictureTypeByName(file.GetFileName()) == PictureFileType::Png;
+    const bool png = PictureTypeOf(file.GetFileName(), file.m_data) == PictureFileType::Png;
     if (png) return LoadPng(file);
     return takeBytes != nullptr ? LoadBmp(file, std::move(*takeBytes)) : LoadBmp(file);
 }
