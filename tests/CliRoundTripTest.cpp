@@ -34,6 +34,29 @@ void WriteFourColourPicture(const TempDir& dir, const std::string& name,
                          }));
 }
 
+// A palette PNG that decode wrote converts back to the same data with --keep-indexes; without
+// it the PNG is loaded as 24 bits, as always, which a palette format refuses.
+TEST(CliRoundTripTest, PalettePngConvertsBackWithKeepIndexes) {
+    TempDir dir;
+    WriteFourColourPicture(dir, "pic.bmp", {0x000000, 0xFFFFFF, 0xE05000, 0x0000FF});
+    const std::vector<std::vector<std::string>> runs = {
+        {"convert", "pic.bmp", "-f", "gba16", "-k", "bin", "-o", "pic.bin"},
+        {"decode", "pic.bin", "-f", "gba16", "-k", "bin", "--width", "16", "-o", "d.png"},
+        {"convert", "d.png", "-f", "gba16", "-k", "bin", "-o", "again.bin", "--keep-indexes"},
+        {"export-png", "d.png", "--keep-indexes", "-o", "e.png"},
+    };
+    for (const std::vector<std::string>& args : runs) {
+        const ProcessResult run = Cli(dir, args);
+        ASSERT_EQ(run.exitCode, 0) << args[0] << ": " << run.err;
+    }
+    EXPECT_EQ(ReadFileBytes(dir.File("again.bin")), ReadFileBytes(dir.File("pic.bin")));
+    EXPECT_EQ(ReadFileBytes(dir.File("again.pal")), ReadFileBytes(dir.File("pic.pal")));
+    const ProcessResult plain =
+        Cli(dir, {"convert", "d.png", "-f", "gba16", "-k", "bin", "-o", "plain.bin"});
+    EXPECT_EQ(plain.exitCode, 1);
+    EXPECT_NE(plain.err.find("but d.png has 24"), std::string::npos) << plain.err;
+}
+
 // Converting, decoding and converting again gives the files of the first run, the FC
 // palette file included: black, white and the colours of the FC's own table come back as
 // the numbers they were.

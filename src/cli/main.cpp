@@ -1,8 +1,9 @@
 // pixmill-cli: the conversions of the desktop program for scripts and build pipelines.
 //
 //   pixmill-cli convert INPUT -f FORMAT -k KIND -o OUTPUT [--name NAME] [--mask FILE]
-//                       [--edit OP]... [--force] [--quiet | --strict]
+//                       [--edit OP]... [--force] [--quiet | --strict] [--keep-indexes]
 //   pixmill-cli export-png INPUT -o OUT.png [--mask FILE] [--edit OP]... [--which picture|mask]
+//                          [--keep-indexes]
 //   pixmill-cli decode INPUT -f FORMAT -k KIND -o OUT.bmp|OUT.png [--width W] [--mask-out FILE]
 //   pixmill-cli formats [--tsv]
 //
@@ -57,6 +58,7 @@ struct ConvertOptions {
     bool force = false;
     bool quiet = false;
     bool strict = false;
+    bool keepIndexes = false;
 };
 
 struct DecodeOptions {
@@ -74,6 +76,7 @@ struct ExportOptions {
     std::string mask;
     std::vector<std::string> edits;
     std::string which = "picture";
+    bool keepIndexes = false;
 };
 
 // A failure that ends the command: the message and the exit status.
@@ -417,6 +420,7 @@ void RunConvert(const ConvertOptions& options, bool nameGiven, CSignalWatch& sig
     }
     const std::vector<EditStep> edits = ParseEdits(options.edits);
     CPIXMILLDoc doc;
+    doc.SetKeepPngIndexes(options.keepIndexes);
     // The picture as it stands once loaded and edited.
     const auto lossInput = [&] {
         return CLossInput{format, format.kinds[kind], *doc.GetBitmap(), doc.GetMask()};
@@ -490,6 +494,7 @@ void RunExportPng(const ExportOptions& options, CSignalWatch& signals) {
     CheckOutputExtension(options.output, "export-png", {PictureFileType::Png}, ".png");
     const std::vector<EditStep> edits = ParseEdits(options.edits);
     CPIXMILLDoc doc;
+    doc.SetKeepPngIndexes(options.keepIndexes);
     LoadDocument(doc, options.input, options.mask, edits, signals);
     signals.ExitIfReceived();
     CProgressLine line("saving PNG");
@@ -537,6 +542,12 @@ void RunFormats(bool tabSeparated) {
                     name.c_str(), kinds.c_str(), extensions.c_str(), DepthColumn(format).c_str(),
                     listText.c_str(), format.convert ? "" : "  (not available yet)");
     }
+}
+
+// Palette PNG pictures are loaded as 24 bits unless this is given.
+void AddKeepIndexesOption(CLI::App& command, bool& keep) {
+    command.add_flag("--keep-indexes", keep,
+                     "Load a palette PNG as an indexed picture with its PLTE as colour table");
 }
 
 // One OP per --edit; the option may be repeated.
@@ -598,6 +609,7 @@ int main(int argc, char** argv) {
         "--name", convert.name, "Data name in the output (default: INPUT's name)");
     convertCommand->add_option("--mask", convert.mask, "Picture file to load as the mask");
     AddEditOption(*convertCommand, convert.edits);
+    AddKeepIndexesOption(*convertCommand, convert.keepIndexes);
     convertCommand->add_flag("--force", convert.force,
                              "Convert even if the format is not meant for the picture's depth");
     convertCommand->add_flag("--quiet", convert.quiet,
@@ -613,6 +625,7 @@ int main(int argc, char** argv) {
         ->required();
     exportCommand->add_option("--mask", exportPng.mask, "Picture file to load as the mask");
     AddEditOption(*exportCommand, exportPng.edits);
+    AddKeepIndexesOption(*exportCommand, exportPng.keepIndexes);
     exportCommand->add_option("--which", exportPng.which, "Save the picture or the mask")
         ->check(CLI::IsMember({"picture", "mask"}));
 
