@@ -109,7 +109,9 @@ TEST_F(ConversionJobTest, SideFileOfAnOutputInADottedFolderStaysInIt) {
 TEST_F(ConversionJobTest, UncreatablePathIsReported) {
     const auto result = RunConversion(doc, "/nonexistent-dir/out.bin", FMT_FC_4, kBin);
     EXPECT_EQ(result.outcome, ConversionOutcome::Failed);
-    EXPECT_EQ(result.message, "cannot create /nonexistent-dir/out.dat: No such file or directory");
+    EXPECT_EQ(result.message,
+              "cannot create /nonexistent-dir/out.dat: folder /nonexistent-dir does not exist (No "
+              "such file or directory)");
     EXPECT_FALSE(doc.IsBusy());
 }
 

@@ -16,6 +16,7 @@
 // conversion; 128 + the signal number when SIGINT or SIGTERM stopped a run (which then
 // cleans up as a cancel does). What a conversion drops is told as warnings on stderr.
 
+#include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -26,6 +27,7 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <initializer_list>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -224,10 +226,10 @@ int ResolveKind(const FormatInfo& format, const std::string& text) {
     return index;
 }
 
-// "-" is standard output; it is written in place, like /dev/stdout.
+// "-" is standard output, descriptor 1 itself; the core takes it as it is.
 std::string OutputPath(const std::string& option) {
     if (option.empty()) throw CommandError{"the output path (-o) must not be empty", kExitUsage};
-    return option == "-" ? "/dev/stdout" : option;
+    return option;
 }
 
 // An output whose name has an extension of a type the command does not write ("-o e.bmp"
@@ -483,10 +485,7 @@ void RunDecode(const DecodeOptions& options, bool widthGiven) {
                            std::string(KindText(format.kinds[request.kindIndex])) +
                            " stores no transparency, so there is no mask to write"};
     }
-    Check(WriteDecodedPicture(*decoded.picture, OutputPath(options.output), decoded.filesRead));
-    if (decoded.mask && !options.maskOut.empty()) {
-        Check(WriteDecodedPicture(*decoded.mask, OutputPath(options.maskOut), decoded.filesRead));
-    }
+    Check(WriteDecodedPictures(decoded, OutputPath(options.output), options.maskOut));
 }
 
 void RunExportPng(const ExportOptions& options, CSignalWatch& signals) {
@@ -561,6 +560,28 @@ void AddEditOption(CLI::App& command, std::vector<std::string>& edits) {
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
 }
 
+// A descriptor 0, 1 or 2 the caller closed is taken by one that can be neither read nor
+// written (each open takes the lowest free number), so no file of the run becomes standard
+// output by accident and the output layer finds standard output closed.
+void HoldClosedStandardDescriptors() {
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+        if (::fcntl(fd, F_GETFD) >= 0) continue;
+        const int held = ::open("/", O_PATH | O_DIRECTORY);
+        if (held >= 0 && held != fd) {
+            ::dup2(held, fd);
+            ::close(held);
+        }
+    }
+}
+
+// A reader of a FIFO named as an output gets the end of the file also when the run failed
+// before it was opened, instead of waiting for ever.
+void ReleaseReaders(std::initializer_list<const std::string*> outputs) {
+    for (const std::string* output : outputs) {
+        if (!output->empty()) ReleaseFifoReader(*output);
+    }
+}
+
 constexpr std::string_view kUsageHint = "Run 'pixmill-cli --help' for usage.";
 
 int Fail(const std::string& message, int exitCode, std::string_view hint = {}) {
@@ -590,6 +611,7 @@ std::optional<int> CheckFirstArgument(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    HoldClosedStandardDescriptors();
     CSignalWatch signals;
     CLI::App app{
         "Converts BMP and PNG pictures into graphics data for retro and small-board targets."};
@@ -665,6 +687,7 @@ int main(int argc, char** argv) {
         if (decodeCommand->parsed()) RunDecode(decode, widthOption->count() > 0);
         if (formatsCommand->parsed()) RunFormats(tabSeparated);
     } catch (const CommandError& error) {
+        ReleaseReaders({&convert.output, &exportPng.output, &decode.output, &decode.maskOut});
         return Fail(error.message, error.exitCode);
     }
     return 0;

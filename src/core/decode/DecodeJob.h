@@ -92,4 +92,10 @@ Status RunDecode(const CDecodeRequest& request, CDecodedPicture& decoded);
 Status WriteDecodedPicture(const BmpImage& image, const std::string& path,
                            std::vector<FileIdentity> inputs);
 
+// Writes the picture to `picturePath` and, when `maskPath` is given and there is a mask,
+// the mask to `maskPath`, as one run: both files or neither. Two paths that end in the same
+// file are refused before anything is written; none of the files read is ever replaced.
+Status WriteDecodedPictures(const CDecodedPicture& decoded, const std::string& picturePath,
+                            const std::string& maskPath);
+
 }  // namespace pixmill
