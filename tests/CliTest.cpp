@@ -120,8 +120,17 @@ TEST(CliTest, DepthCheckAndForce) {
     EXPECT_NE(refused.err.find("--force"), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(dir.File("p.bin")));
 
-    const CliResult forced = RunCli({"convert", Sample("sample.png"), "-f", "fc4", "-k", "bin",
-                                     "-o", dir.File("p.bin"), "--force"});
+    // --force passes the depth check, but a picture without a colour table has no indexes
+    // for fc4 to write; an 8-bit picture of the same size has.
+    const CliResult noTable = RunCli({"convert", Sample("sample.png"), "-f", "fc4", "-k", "bin",
+                                      "-o", dir.File("p.bin"), "--force"});
+    EXPECT_EQ(noTable.exitCode, 1);
+    EXPECT_NE(noTable.err.find("no colour table"), std::string::npos) << noTable.err;
+    EXPECT_FALSE(std::filesystem::exists(dir.File("p.bin")));
+    test::WriteFileBytes(dir.File("p8.bmp"), test::MakeBmpFile(64, 32, 8, {0, 0xFFFFFF},
+                                                               [](int x, int) { return x % 2u; }));
+    const CliResult forced = RunCli({"convert", dir.File("p8.bmp"), "-f", "fc4", "-k", "bin", "-o",
+                                     dir.File("p.bin"), "--force"});
     EXPECT_EQ(forced.exitCode, 0) << forced.err;
     EXPECT_EQ(ReadFileBytes(dir.File("p.bin")).size(), 8u * 4 * 16);
 }
@@ -452,12 +461,11 @@ TEST(CliTest, NoDescriptorToWaitWithIsReportedWithTheCause) {
     const struct {
         const char* limit;
         const char* message;
-    } cases[] = {
-        // With room for one descriptor beyond the standard three, the dynamic loader can
-        // still open the shared libraries (one at a time) and the signal watch takes it;
-        // the descriptor for the conversion's end is then refused. (With none, the loader
-        // itself fails before the tool runs.)
-        {"4", "pixmill-cli: cannot wait for the conversion: Too many open files\n"}};
+    } cases[] = {// With room for one descriptor beyond the standard three, the dynamic loader can
+                 // still open the shared libraries (one at a time) and the signal watch takes it;
+                 // the descriptor for the conversion's end is then refused. (With none, the loader
+                 // itself fails before the tool runs.)
+                 {"4", "pixmill-cli: cannot wait for the conversion: Too many open files\n"}};
     for (const auto& limit : cases) {
         SCOPED_TRACE(limit.limit);
         const test::ProcessResult r = test::RunProcess(
@@ -639,10 +647,15 @@ TEST(CliTest, DecodeReadsConvertedDataBack) {
     EXPECT_EQ(noMask.exitCode, 1);
     EXPECT_NE(noMask.err.find("no mask to write"), std::string::npos) << noMask.err;
     EXPECT_FALSE(std::filesystem::exists(dir.File("e.bmp")));
+    // An input as the output: named .dat, it is refused for its extension before anything
+    // is read or written.
+    const std::vector<uint8_t> dat = ReadFileBytes(dir.File("s.dat"));
     const CliResult overInput = RunCli({"decode", dir.File("s.bin"), "-f", "fc4", "-k", "bin",
                                         "--width", "32", "-o", dir.File("s.dat")});
-    EXPECT_EQ(overInput.exitCode, 1);
-    EXPECT_NE(overInput.err.find("input file"), std::string::npos) << overInput.err;
+    EXPECT_EQ(overInput.exitCode, 2);
+    EXPECT_NE(overInput.err.find("decode writes .bmp and .png files"), std::string::npos)
+        << overInput.err;
+    EXPECT_EQ(ReadFileBytes(dir.File("s.dat")), dat);
 }
 
 TEST(CliTest, ListsAllFormats) {

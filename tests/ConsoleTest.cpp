@@ -233,6 +233,9 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{FMT_GB_4, 16, 16, 24,
                     "pic.bmp: the picture has 24 bits per pixel and no colour table; GB 4 色 "
                     "writes colour indexes and a palette, so it needs a picture of 1, 4 or 8 bits"},
+        RefusalCase{FMT_FC_4, 16, 16, 24,
+                    "pic.bmp: the picture has 24 bits per pixel and no colour table; FC 4 色 "
+                    "writes colour indexes and a palette, so it needs a picture of 1, 4 or 8 bits"},
         RefusalCase{FMT_PS2_256, 16, 16, 32,
                     "pic.bmp: the picture has 32 bits per pixel and no colour table; PS2 256 色 "
                     "writes colour indexes and a palette, so it needs a picture of 1, 4 or 8 bits"},

@@ -124,7 +124,8 @@ TEST(EditCliTest, ConvertAfterOneDtoTwoDWritesEachCharactersTilesTogether) {
     EXPECT_EQ(ReadFileBytes(dir.File("chars.dat")), ReadFileBytes(dir.File("plain.dat")));
 }
 
-// The depth check sees the picture after the edits: width x2 makes it 24-bit.
+// The depth check sees the picture after the edits: width x2 makes it 24-bit. Forced past
+// the depth check, the 24-bit picture has no colour table, which fc4 needs all the same.
 TEST(EditCliTest, ConvertChecksTheDepthAfterTheEdits) {
     TempDir dir;
     test::WriteFileBytes(dir.File("pic.bmp"), FourBitSheet(16, 8));
@@ -139,8 +140,11 @@ TEST(EditCliTest, ConvertChecksTheDepthAfterTheEdits) {
     std::vector<std::string> forced = args;
     forced.push_back("--force");
     const ProcessResult run = Cli(dir, forced);
-    ASSERT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(ReadFileBytes(dir.File("pic.bin")).size(), 4u * 16);  // 32 x 8: four tiles
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find("pic.bmp: the picture has 24 bits per pixel and no colour table"),
+              std::string::npos)
+        << run.err;
+    EXPECT_EQ(FilesIn(dir), std::vector<std::string>{"pic.bmp"});
 }
 
 // The mask made from the picture, and a loaded mask through width x2, saved with --which.

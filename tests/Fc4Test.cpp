@@ -49,6 +49,22 @@ TEST(FcPaletteTest, MissingTableEntriesMapToWhite) {
     EXPECT_EQ(MakeFcPalette(dib), (std::array<uint8_t, 4>{0x16, 0x02, 0x30, 0x30}));
 }
 
+// Every FC colour number decodes to a colour that converts back to it, except the
+// entries that repeat an earlier entry's colour: the table's other blacks and the second
+// grey.
+TEST(FcDecodeColorTest, ConvertsBackToTheSameNumber) {
+    const std::vector<int> repeats = {0x0E, 0x1D, 0x1E, 0x1F, 0x2D, 0x2E, 0x2F, 0x3E, 0x3F};
+    std::vector<int> without;
+    for (int number = 0; number < kFcPaletteCount; ++number) {
+        if (FcNumberOf(FcDecodeColor(number)) != number) without.push_back(number);
+    }
+    EXPECT_EQ(without, repeats);
+    EXPECT_EQ(FcDecodeColor(0x0F), 0x000000u);
+    EXPECT_EQ(FcDecodeColor(0x30), 0xFFFFFFu);
+    EXPECT_EQ(FcDecodeColor(0x0D), 0x000001u);
+    EXPECT_EQ(FcDecodeColor(0x1D), 0x000000u);
+}
+
 TEST(FindNearestColorTest, EmptyTableAndTies) {
     const ArgbEntry table[] = {{255, 10, 10, 10}, {255, 30, 30, 30}, {255, 30, 30, 30}};
     EXPECT_EQ(FindNearestColor(255, 0, 0, 0, table, 0), -1);

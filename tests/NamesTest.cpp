@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "CHarness.h"
+#include "Process.h"
 #include "TestFiles.h"
 #include "base/Names.h"
 #include "base/Narrow.h"
@@ -83,6 +84,8 @@ INSTANTIATE_TEST_SUITE_P(
                     IdentifierCase{"\xe8\x89", "pic_"},         // cut UTF-8 sequence
                     IdentifierCase{"int", "int_"}, IdentifierCase{"class", "class_"},
                     IdentifierCase{"main", "main_"}, IdentifierCase{"Palet", "Palet_"},
+                    IdentifierCase{"linux", "linux_"}, IdentifierCase{"unix", "unix_"},
+                    IdentifierCase{"std", "std_"}, IdentifierCase{"Linux", "Linux"},
                     IdentifierCase{"palet", "palet"}, IdentifierCase{"back\\", "back_"}));
 
 TEST(NamesTest, IdentifierAvoidsEveryDeclaredName) {
@@ -95,6 +98,27 @@ TEST(NamesTest, CommentTextCannotContinueTheLine) {
     EXPECT_EQ(CCommentText("ends\\"), "ends_");
     EXPECT_EQ(CCommentText(std::string("trigraph??") + "/"), "trigraph??_");
     EXPECT_EQ(CCommentText("in\\side"), "in\\side");
+}
+
+// Names that compilers hold before they read the file: gcc in its default GNU mode
+// defines `linux` and `unix` as macros, and C++ code that includes any library header has
+// the namespace `std`. The arrays compile under both.
+TEST(NamesTest, PredefinedNamesCompileInGnuModesAndAsCpp) {
+    test::TempDir dir;
+    std::string source;
+    for (const char* name : {"linux", "unix", "std"}) {
+        source += "unsigned char " + CIdentifier(name) + "[1] = {1};\n";
+    }
+    test::WriteFileBytes(dir.File("names.c"), {source.begin(), source.end()});
+    const std::vector<std::vector<std::string>> compilers = {
+        {"/usr/bin/gcc", "-c", "-Werror", "names.c", "-o", "c.o"},
+        {"/usr/bin/g++", "-x", "c++", "-include", "cstddef", "-c", "-Werror", "names.c", "-o",
+         "cpp.o"},
+    };
+    for (const std::vector<std::string>& compiler : compilers) {
+        const test::ProcessResult built = test::RunProcess(compiler, dir.Path());
+        EXPECT_EQ(built.exitCode, 0) << compiler[0] << ": " << built.err;
+    }
 }
 
 // The real check: every awkward name gives a C file that a strict C99 compiler accepts,

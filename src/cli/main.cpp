@@ -1,9 +1,9 @@
 // pixmill-cli: the conversions of the desktop program for scripts and build pipelines.
 //
 //   pixmill-cli convert INPUT -f FORMAT -k KIND -o OUTPUT [--name NAME] [--mask FILE]
-//                       [--edit OP]... [--force] [--quiet | --strict]
+//                       [--edit OP]... [--force] [--quiet | --strict] [--keep-indexes]
 //   pixmill-cli export-png INPUT -o OUT.png [--mask FILE] [--edit OP]... [--which picture|mask]
-//                          [--png-level fast|default|best]
+//                          [--png-level fast|default|best] [--keep-indexes]
 //   pixmill-cli decode INPUT -f FORMAT -k KIND -o OUT.bmp|OUT.png [--width W] [--mask-out FILE]
 //   pixmill-cli formats [--tsv]
 //
@@ -42,6 +42,7 @@
 #include "convert/LossCheck.h"
 #include "decode/DecodeJob.h"
 #include "doc/PIXMILLDoc.h"
+#include "picture/FileType.h"
 
 namespace {
 
@@ -63,6 +64,7 @@ struct ConvertOptions {
     bool force = false;
     bool quiet = false;
     bool strict = false;
+    bool keepIndexes = false;
 };
 
 struct DecodeOptions {
@@ -81,6 +83,7 @@ struct ExportOptions {
     std::vector<std::string> edits;
     std::string which = "picture";
     std::string level = "default";
+    bool keepIndexes = false;
 };
 
 // A failure that ends the command: the message and the exit status.
@@ -262,6 +265,25 @@ std::string OutputPath(const std::string& option) {
     return option;
 }
 
+// An output whose name has an extension of a type the command does not write ("-o e.bmp"
+// for export-png, "-o x.gif" for decode) is a usage error: the file would hold one type
+// under the name of another. A name without an extension (standard output, a device) is
+// written as the command's first type.
+void CheckOutputExtension(const std::string& output, std::string_view command,
+                          std::initializer_list<PictureFileType> written,
+                          std::string_view extensions) {
+    const std::string_view name = std::string_view(output).substr(output.rfind('/') + 1);
+    const size_t dot = name.rfind('.');
+    if (dot == std::string_view::npos || dot == 0) return;
+    const PictureFileType type = PictureTypeByName(name);
+    if (std::find(written.begin(), written.end(), type) != written.end()) return;
+    throw CommandError{"cannot write " + output + ": " + std::string(command) + " writes " +
+                           std::string(extensions) +
+                           " files; give the output one of those "
+                           "extensions",
+                       kExitUsage};
+}
+
 void Check(const Status& status) {
     if (!status) throw CommandError{status.message};
 }
@@ -440,6 +462,7 @@ void RunConvert(const ConvertOptions& options, bool nameGiven, CSignalWatch& sig
         throw CommandError{std::string("cannot wait for the conversion: ") +
                            std::strerror(doc.GetEndFdError())};
     }
+    doc.SetKeepPngIndexes(options.keepIndexes);
     // The picture as it stands once loaded and edited.
     const auto lossInput = [&] {
         return CLossInput{format, format.kinds[kind], *doc.GetBitmap(), doc.GetMask()};
@@ -488,6 +511,10 @@ void RunDecode(const DecodeOptions& options, bool widthGiven, CSignalWatch& sign
     request.inPath = options.input;
     if (options.output.empty())
         throw CommandError{"the output path (-o) must not be empty", kExitUsage};
+    for (const std::string& output : {options.output, options.maskOut}) {
+        CheckOutputExtension(output, "decode", {PictureFileType::Bmp, PictureFileType::Png},
+                             ".bmp and .png");
+    }
     if (widthGiven) {
         if (options.width <= 0)
             throw CommandError{"--width must be a positive number of pixels", kExitUsage};
@@ -516,8 +543,10 @@ void RunDecode(const DecodeOptions& options, bool widthGiven, CSignalWatch& sign
 
 void RunExportPng(const ExportOptions& options, CSignalWatch& signals) {
     const std::string output = OutputPath(options.output);
+    CheckOutputExtension(options.output, "export-png", {PictureFileType::Png}, ".png");
     const std::vector<EditStep> edits = ParseEdits(options.edits);
     CPIXMILLDoc doc;
+    doc.SetKeepPngIndexes(options.keepIndexes);
     LoadDocument(doc, options.input, options.mask, edits, signals);
     signals.ExitIfReceived();
     const PngLevel level = PngLevelFromName(options.level).value_or(PngLevel::Standard);
@@ -568,6 +597,12 @@ void RunFormats(bool tabSeparated) {
                     name.c_str(), kinds.c_str(), extensions.c_str(), DepthColumn(format).c_str(),
                     listText.c_str(), format.convert ? "" : "  (not available yet)");
     }
+}
+
+// Palette PNG pictures are loaded as 24 bits unless this is given.
+void AddKeepIndexesOption(CLI::App& command, bool& keep) {
+    command.add_flag("--keep-indexes", keep,
+                     "Load a palette PNG as an indexed picture with its PLTE as colour table");
 }
 
 // One OP per --edit; the option may be repeated.
@@ -652,6 +687,7 @@ int main(int argc, char** argv) {
         "--name", convert.name, "Data name in the output (default: INPUT's name)");
     convertCommand->add_option("--mask", convert.mask, "Picture file to load as the mask");
     AddEditOption(*convertCommand, convert.edits);
+    AddKeepIndexesOption(*convertCommand, convert.keepIndexes);
     convertCommand->add_flag("--force", convert.force,
                              "Convert even if the format is not meant for the picture's depth");
     convertCommand->add_flag("--quiet", convert.quiet,
@@ -667,6 +703,7 @@ int main(int argc, char** argv) {
         ->required();
     exportCommand->add_option("--mask", exportPng.mask, "Picture file to load as the mask");
     AddEditOption(*exportCommand, exportPng.edits);
+    AddKeepIndexesOption(*exportCommand, exportPng.keepIndexes);
     exportCommand->add_option("--which", exportPng.which, "Save the picture or the mask")
         ->check(CLI::IsMember({"picture", "mask"}));
     std::vector<std::string> levelNames;

@@ -53,6 +53,11 @@ enum ConvertFormat : int {
 
 enum class FileKind { BIN, C, MZT, ASM, BAS };
 
+// A file kind's bit in a set of kinds.
+constexpr unsigned KindBit(FileKind kind) {
+    return 1u << static_cast<unsigned>(kind);
+}
+
 // "BIN", "C", "MZT", "ASM", "BAS" as the kind list shows them.
 std::string_view KindText(FileKind kind);
 // ".bin", ".c", ".mzt", ".asm", ".bas".
@@ -87,6 +92,10 @@ struct FormatInfo {
     ConverterProc convert;              // null for formats this build cannot write yet
     DecoderProc decode = nullptr;       // null for formats this build cannot read back yet
     LossCheckProc checkLoss = nullptr;  // null when nothing is checked
+    unsigned maskKinds = 0;             // KindBit of each kind that stores the mask
+
+    // Whether the kind stores the transparency of a mask given with the picture.
+    bool StoresMask(FileKind kind) const { return (maskKinds & KindBit(kind)) != 0; }
 
     std::span<const FileKind> Kinds() const {
         return {kinds.data(), static_cast<size_t>(kindCount)};

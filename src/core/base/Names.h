@@ -35,8 +35,9 @@ std::string MakeDataName(std::string_view title);
 //   one byte that is not valid UTF-8) becomes "_", and a run of them becomes one "_";
 // - a name that does not start with a letter gets "pic" in front ("pic_" before a digit),
 //   so it is never empty and never one of the names reserved to the implementation;
-// - a C or C++ keyword, "main", or a name in `declared` (the file's own other names) gets
-//   "_" appended until it is free.
+// - a C or C++ keyword, "main", a name compilers hold before the file ("linux", "unix",
+//   "std"), or a name in `declared` (the file's own other names) gets "_" appended until
+//   it is free.
 std::string CIdentifier(std::string_view name, std::span<const std::string_view> declared = {});
 
 // The data name in a "//" comment line: a name ending in a backslash (or the trigraph

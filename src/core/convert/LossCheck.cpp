@@ -99,11 +99,43 @@ std::string ListOfNumbers(std::span<const int> numbers) {
     return text;
 }
 
+std::string SizeText(const BmpImage& picture) {
+    return std::to_string(picture.Width()) + " x " + std::to_string(picture.Height());
+}
+
+// Why a mask given with the picture is dropped: the format stores none, or stores it in
+// other kinds only.
+std::string MaskNotStored(const FormatInfo& format) {
+    if (format.maskKinds == 0) return "the mask is not used by " + std::string(format.shortName);
+    std::string kinds;
+    for (const FileKind kind : format.Kinds()) {
+        if (!format.StoresMask(kind)) continue;
+        kinds += (kinds.empty() ? "" : " and ") + std::string(KindText(kind));
+    }
+    return "the mask is not converted: " + std::string(format.listText) + " stores a mask in the " +
+           kinds + " kind only";
+}
+
+// A mask the kind does not store, or one that does not cover the picture pixel for pixel.
+void ReportMask(const CLossInput& input, CLossReport& report) {
+    if (input.mask == nullptr) return;
+    if (!input.format.StoresMask(input.kind)) {
+        report.Add(MaskNotStored(input.format));
+        return;
+    }
+    if (input.mask->Width() == input.picture.Width() &&
+        input.mask->Height() == input.picture.Height()) {
+        return;
+    }
+    report.Add("the mask is " + SizeText(*input.mask) + ", the picture " + SizeText(input.picture));
+}
+
 }  // namespace
 
 CLossReport CheckLoss(const CLossInput& input) {
     CLossReport report;
     if (input.format.checkLoss != nullptr) input.format.checkLoss(input, report);
+    ReportMask(input, report);
     return report;
 }
 
@@ -184,6 +216,14 @@ void ReportInexactPixels(const CLossInput& input, const PixelTarget& target, CLo
     report.Add(what + " (largest difference: " +
                std::to_string(std::lround(std::sqrt(static_cast<double>(inexact.largestSquared)))) +
                ")");
+}
+
+void ReportAsmDataSize(uint64_t bytes, CLossReport& report) {
+    constexpr uint64_t kAddressSpace = 64 * 1024;
+    if (bytes <= kAddressSpace) return;
+    report.Add("the assembler data is " + std::to_string(bytes) +
+               " bytes, more than the 64 KiB a Z80 addresses: an assembler wraps the address "
+               "past FFFFh");
 }
 
 void ReportSkippedRows(const CLossInput& input, std::span<const int> keptRows, int period,

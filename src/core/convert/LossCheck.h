@@ -34,7 +34,9 @@ class CLossReport {
     std::vector<std::string> m_warnings;
 };
 
-// The format's check, or nothing when it has none.
+// The format's check (nothing when it has none), then what becomes of a mask given with
+// the picture: "the mask is not used by gba32768" for a kind that stores none, or "the
+// mask is 37 x 19, the picture 32 x 16" when its size differs.
 CLossReport CheckLoss(const CLossInput& input);
 
 // Shared checks ------------------------------------------------------------------------
@@ -72,6 +74,10 @@ void ReportInexactColors(std::string_view paletteName, const std::vector<uint32_
 // a warning of their own). See CountInexactPixels.
 void ReportInexactPixels(const CLossInput& input, const PixelTarget& target, CLossReport& report,
                          const ConvertedRows& rows = {});
+
+// "the assembler data is 96000 bytes, more than the 64 KiB a Z80 addresses: an assembler
+// wraps the address past FFFFh", for assembler text of `bytes` bytes of data.
+void ReportAsmDataSize(uint64_t bytes, CLossReport& report);
 
 // "12 rows are not converted: MZ-2200 1 色 16x4 keeps rows 0, 2, 4 and 6 of every 8", for
 // layouts that store only some rows of each band of `period` rows.

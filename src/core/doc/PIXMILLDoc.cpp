@@ -17,6 +17,7 @@
 #include "picture/FileType.h"
 #include "picture/PngBuffer.h"
 #include "picture/PngConvert.h"
+#include "picture/PngIndexed.h"
 
 namespace pixmill {
 
@@ -91,9 +92,11 @@ Status CPIXMILLDoc::OpenPictureAndStart(const std::string& path,
     if (m_nShow != 0) {
         return Status::Error(path + ": cannot open as the picture while the mask is shown");
     }
-    const bool png = PictureTypeByName(path) == PictureFileType::Png;
+    bool png = false;
     CPngEarlyBlock earlyBlock;
     const auto headSeen = [&](std::span<const uint8_t> head) {
+        // A palette PNG that keeps its indexes is loaded whole, as a BMP is.
+        png = PictureTypeOf(path, head) == PictureFileType::Png && !m_bKeepPngIndexes;
         if (png) earlyBlock.Start(head);
     };
     CFile file;
@@ -157,7 +160,7 @@ Status CPIXMILLDoc::Serialize(const CFile& file, std::vector<uint8_t>* takeBytes
     if (Status type = CheckPictureType(file.GetFileName(), file.m_data); !type) {
         return Status::Error(file.m_strGivenPath + ": " + type.message);
     }
-    const bool png = PictureTypeByName(file.GetFileName()) == PictureFileType::Png;
+    const bool png = PictureTypeOf(file.GetFileName(), file.m_data) == PictureFileType::Png;
     if (png) return LoadPng(file);
     return takeBytes != nullptr ? LoadBmp(file, std::move(*takeBytes)) : LoadBmp(file);
 }
@@ -199,8 +202,12 @@ Status CPIXMILLDoc::LoadPng(const CFile& file) {
     if (Status busy = RefuseWhileBusy(file.m_strGivenPath); !busy) return busy;
     const bool picture = m_nShow == 0;
     std::string error;
-    std::unique_ptr<BmpImage> image =
-        DecodePngAsBlock(file.m_data.data(), file.m_data.size(), picture, error);
+    std::unique_ptr<BmpImage> image;
+    if (picture && m_bKeepPngIndexes) {
+        image = DecodePngKeepingIndexes(file.m_data.data(), file.m_data.size(), error);
+        if (!image && !error.empty()) return Status::Error(file.m_strGivenPath + ": " + error);
+    }
+    if (!image) image = DecodePngAsBlock(file.m_data.data(), file.m_data.size(), picture, error);
     if (!image) return Status::Error(file.m_strGivenPath + ": " + error);
     m_nImageSize = static_cast<int>(image->Size());
     if (picture) {

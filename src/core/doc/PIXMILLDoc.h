@@ -60,8 +60,13 @@ class CPIXMILLDoc {
     // Stops a running conversion (cancel and wait), then releases the shown image.
     void DeleteContents();
 
-    // Chooses the loader by the file name: ".png" in any case goes to LoadPng, all
-    // others to LoadBmp.
+    // Whether a palette PNG opened as the picture keeps its indexes and PLTE (an indexed
+    // picture of 1, 4 or 8 bits) instead of becoming 24 bits. Off unless set; masks are
+    // always loaded the usual way.
+    void SetKeepPngIndexes(bool keep) { m_bKeepPngIndexes = keep; }
+
+    // Chooses the loader by the file name: ".png" in any case goes to LoadPng, ".bmp" to
+    // LoadBmp, any other name to the loader of the type its first bytes show.
     Status Serialize(const CFile& file);
     // Each replaces the image selected by m_nShow; refused while a conversion runs.
     Status LoadBmp(const CFile& file);
@@ -236,7 +241,8 @@ class CPIXMILLDoc {
     std::optional<FileIdentity> m_maskFile;
     int m_nImageSize = 0;  // bytes of the block most recently read or built
     int m_nShow = 0;       // 0: the picture is shown and opened into, 1: the mask
-    int m_nBitCount = 0;   // bits per pixel of the picture, 0 before one is loaded
+    bool m_bKeepPngIndexes = false;
+    int m_nBitCount = 0;  // bits per pixel of the picture, 0 before one is loaded
     int m_nPictureWidth = 0;
     int m_nZoom = 100;
 

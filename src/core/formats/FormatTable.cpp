@@ -29,6 +29,9 @@ constexpr std::array<FileKind, 3> kBas = {BAS, BAS, BAS};
 constexpr std::array<FileKind, 3> kAsm = {ASM, ASM, ASM};
 constexpr std::array<FileKind, 3> kBinMztAsm = {BIN, MZT, ASM};
 
+constexpr unsigned kMaskInBinAndC = KindBit(BIN) | KindBit(C);
+constexpr unsigned kMaskInAsm = KindBit(ASM);
+
 constexpr unsigned k4 = DEPTH_4_AND_OTHERS;
 constexpr unsigned k4And8 = DEPTH_4_AND_OTHERS | DEPTH_8;
 constexpr unsigned kNot1 = DEPTH_4_AND_OTHERS | DEPTH_8 | DEPTH_24_AND_MORE;
@@ -46,8 +49,8 @@ constexpr FormatInfo kFormats[] = {
     {FMT_GBA_32768,        "gba32768",        "GBA/NDS 32768 色",          kBinC, 2, kAll,   ConvertGba32768, DecodeGba32768, CheckLossGba32768},
     {FMT_PS2_16,           "ps2-16",          "PS2 16 色",                 kBinC, 2, k4,     ConvertPs2Color16, DecodePs2Color16, CheckLossPs2Color16},
     {FMT_PS2_256,          "ps2-256",         "PS2 256 色",                kBinC, 2, k4And8, ConvertPs2Color256, DecodePs2Color256, CheckLossPs2Color256},
-    {FMT_PS2_32768,        "ps2-32768",       "PS2 32768 色",              kBinC, 2, kAll,   ConvertPs2Color32768, DecodePs2Color32768, CheckLossPs2Color32768},
-    {FMT_PS2_FULL,         "ps2-full",        "PS2 1677 万色",             kBinC, 2, kAll,   ConvertPs2FullColor, DecodePs2FullColor, CheckLossPs2FullColor},
+    {FMT_PS2_32768,        "ps2-32768",       "PS2 32768 色",              kBinC, 2, kAll,   ConvertPs2Color32768, DecodePs2Color32768, CheckLossPs2Color32768, kMaskInBinAndC},
+    {FMT_PS2_FULL,         "ps2-full",        "PS2 1677 万色",             kBinC, 2, kAll,   ConvertPs2FullColor, DecodePs2FullColor, CheckLossPs2FullColor, kMaskInBinAndC},
     {FMT_PICROSS,          "picross",         "ピクロス用データ",          kBinC, 2, kAll,   ConvertPicross, DecodePicross, CheckLossPicross},
     {FMT_MZ2500_16,        "mz2500-16",       "MZ-2500 GSAVE 16 色",       kBin,  1, k4,     ConvertMz2500Gsave16, DecodeMz2500Gsave16, CheckLossMz2500Gsave16},
     {FMT_MZ2500_256,       "mz2500-256",      "MZ-2500 GSAVE 256 色",      kBin,  1, kAll,   ConvertMz2500Gsave256, DecodeMz2500Gsave256, CheckLossMz2500Gsave256},
@@ -61,7 +64,7 @@ constexpr FormatInfo kFormats[] = {
     {FMT_MZ2200_1_16X4,    "mz2200-1-16x4",   "MZ-2200 1 色 16x4",         kAsm,  1, kAll,   ConvertMz2200Color1Char16x4, DecodeMz2200Asm, CheckLossMz2200Asm},
     {FMT_MZ2200_1_16X8,    "mz2200-1-16x8",   "MZ-2200 1 色 16x8",         kAsm,  1, kAll,   ConvertMz2200Color1Char16x8, DecodeMz2200Asm, CheckLossMz2200Asm},
     {FMT_MZ2200_1_NX4,     "mz2200-1-nx4",    "MZ-2200 1 色 Nx4",          kAsm,  1, kAll,   ConvertMz2200Color1Nx4, DecodeMz2200Asm, CheckLossMz2200Asm},
-    {FMT_MZ2200_8,         "mz2200-8",        "MZ-2200 8 色",              kBinMztAsm, 3, kNot1, ConvertMz2200Color8, DecodeMz2200Color8, CheckLossMz2200Color8},
+    {FMT_MZ2200_8,         "mz2200-8",        "MZ-2200 8 色",              kBinMztAsm, 3, kNot1, ConvertMz2200Color8, DecodeMz2200Color8, CheckLossMz2200Color8, kMaskInAsm},
     {FMT_MZ2200_8_16X2,    "mz2200-8-16x2",   "MZ-2200 8 色 16x2",         kAsm,  1, kNot1,  ConvertMz2200Color8Char16x2, DecodeMz2200Asm, CheckLossMz2200Asm},
     {FMT_MZ2200_8_16X4,    "mz2200-8-16x4",   "MZ-2200 8 色 16x4",         kAsm,  1, kNot1,  ConvertMz2200Color8Char16x4, DecodeMz2200Asm, CheckLossMz2200Asm},
     {FMT_MZ2200_8_16X8,    "mz2200-8-16x8",   "MZ-2200 8 色 16x8",         kAsm,  1, kNot1,  ConvertMz2200Color8Char16x8, DecodeMz2200Asm, CheckLossMz2200Asm},

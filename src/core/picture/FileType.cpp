@@ -37,13 +37,21 @@ PictureFileType PictureTypeByName(std::string_view fileName) {
     const size_t dot = fileName.rfind('.');
     const std::string_view extension =
         dot == std::string_view::npos ? fileName : fileName.substr(dot);
-    return EqualsIgnoringCase(extension, ".png") ? PictureFileType::Png : PictureFileType::Bmp;
+    if (EqualsIgnoringCase(extension, ".png")) return PictureFileType::Png;
+    if (EqualsIgnoringCase(extension, ".bmp")) return PictureFileType::Bmp;
+    return PictureFileType::Unknown;
+}
+
+PictureFileType PictureTypeOf(std::string_view fileName, std::span<const uint8_t> head) {
+    const PictureFileType named = PictureTypeByName(fileName);
+    return named != PictureFileType::Unknown ? named : SniffPictureType(head);
 }
 
 Status CheckPictureType(std::string_view fileName, std::span<const uint8_t> head) {
-    const PictureFileType named = PictureTypeByName(fileName);
     const PictureFileType actual = SniffPictureType(head);
-    if (actual == named) return Status::Ok();
+    if (actual != PictureFileType::Unknown && PictureTypeOf(fileName, head) == actual) {
+        return Status::Ok();
+    }
     switch (actual) {
         case PictureFileType::Png:
             return Status::Error("is a PNG file, not a BMP file (its name does not end in .png)");

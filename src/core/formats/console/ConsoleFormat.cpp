@@ -95,7 +95,9 @@ void WalkBitmapRows(CConversionJob& job, const BitmapFormat& format, CDataOutput
     const size_t width = static_cast<size_t>(job.Width());
     const CPixelRows rows = job.PictureRows();
     std::optional<CPixelRows> mask;
-    if (format.readsMask && job.MaskImage() != nullptr) mask.emplace(*job.MaskImage());
+    if (job.Format().StoresMask(job.Kind()) && job.MaskImage() != nullptr) {
+        mask.emplace(*job.MaskImage());
+    }
     const bool indexed = format.form == PixelForm::Indexes;
     std::vector<uint8_t> indexes(indexed ? width : 0);
     std::vector<uint32_t> colors(indexed ? 0 : width);
@@ -150,9 +152,13 @@ void EncodeIndexBytes(const CCell& cell, std::span<uint8_t> bytes) {
     }
 }
 
+bool RequireIndexedCharacters(CConversionJob& job) {
+    return job.RequireColorTable() &&
+           job.RequireWholeCell(kCharacterSize, kCharacterSize, "character");
+}
+
 void ConvertCharacters(CConversionJob& job, const CharacterFormat& format) {
-    if (!job.RequireColorTable()) return;
-    if (!job.RequireWholeCell(kCharacterSize, kCharacterSize, "character")) return;
+    if (!RequireIndexedCharacters(job)) return;
     const CellGrid grid{kCharacterSize, kCharacterSize, job.Width() / kCharacterSize,
                         job.Height() / kCharacterSize};
     const DataArray data{

@@ -39,6 +39,11 @@ struct CharacterFormat {
 
 void ConvertCharacters(CConversionJob& job, const CharacterFormat& format);
 
+// What every format of 8 x 8 characters of colour indexes refuses before it writes
+// anything: a picture without a colour table (its indexes would mean nothing and its
+// palette would be empty) and one smaller than a character. True when the picture fits.
+bool RequireIndexedCharacters(CConversionJob& job);
+
 // Building blocks of character encoders; `bytes` holds the whole character.
 // Each pixel row, top first, as `planes` bytes: plane p holds bit p of each pixel's
 // index, the leftmost pixel in bit 7.
@@ -63,7 +68,8 @@ struct CHeaderStyle {
     bool emptyLineAfter;
 };
 
-// The declared size of a bitmap's data array is always width x height.
+// The declared size of a bitmap's data array is always width x height. Transparency comes
+// from the mask where the format's row says that the kind stores it.
 struct BitmapFormat {
     CHeaderStyle header;
     std::string_view title;                  // "GBA 32768 Color picture data"
@@ -74,7 +80,6 @@ struct BitmapFormat {
     int perLine;                             // values to a C line; 0: one pixel row to a line
     int binaryBytes;                         // bytes per value in the binary kind
     PixelForm form;                          // what the row holds: indexes or colours
-    bool readsMask;                          // transparency comes from the mask when there is one
     int pixelsPerValue;                      // 2 when a value packs a pixel pair
     // Appends the row's values.
     void (*encodeRow)(const BitmapRow& row, std::vector<uint32_t>& values);

@@ -7,11 +7,12 @@
 #include "base/TextFormat.h"
 #include "convert/CellWalker.h"
 #include "convert/ConversionJob.h"
+#include "formats/console/ConsoleFormat.h"
 
 namespace pixmill {
 
 // The FC's 64 colours as alpha, red, green, blue. Its black entries hold blue 1 and its
-// white holds blue 254, so pure black is caught before the search (see MakeFcPalette).
+// white holds blue 254, so pure black is caught before the search (see FcNumberOf).
 // clang-format off
 const ArgbEntry FcPaletteTable[kFcPaletteCount] = {
     {255, 120, 120, 120}, {255,  32,   0, 176}, {255,  40,   0, 184}, {255,  96,  16, 160},
@@ -73,17 +74,34 @@ void AppendCCharacter(std::string& text, int number, const std::array<uint8_t, 1
 
 }  // namespace
 
+uint8_t FcNumberOf(uint32_t color) {
+    if ((color & 0xFFFFFF) == 0) return kFcBlack;
+    const int nearest = FindNearestColor(255, (color >> 16) & 0xFF, (color >> 8) & 0xFF,
+                                         color & 0xFF, FcPaletteTable, kFcPaletteCount);
+    return static_cast<uint8_t>(nearest);
+}
+
+uint32_t FcTableColor(int number) {
+    const ArgbEntry& entry = FcPaletteTable[number & 0x3F];
+    return static_cast<uint32_t>(entry.red << 16 | entry.green << 8 | entry.blue);
+}
+
+uint32_t FcDecodeColor(int number) {
+    const uint32_t stored = FcTableColor(number);
+    // The colour the table's marks stand for: black for blue 1, white for blue 254.
+    uint32_t meant = stored;
+    if (stored == 0x000001) meant = 0x000000;
+    if (stored == 0xFFFFFE) meant = 0xFFFFFF;
+    if (FcNumberOf(meant) == (number & 0x3F)) return meant;
+    if (FcNumberOf(stored) == (number & 0x3F)) return stored;
+    // The entry repeats another's colour: no colour converts back to it.
+    return meant;
+}
+
 std::array<uint8_t, 4> MakeFcPalette(const CDibAccess& picture) {
     std::array<uint8_t, 4> palette{};
     for (int i = 0; i < 4; ++i) {
-        const uint32_t c = picture.GetPaletteColor(i);
-        if ((c & 0xFFFFFF) == 0) {
-            palette[i] = kFcBlack;
-            continue;
-        }
-        const int nearest = FindNearestColor(255, (c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF,
-                                             FcPaletteTable, kFcPaletteCount);
-        palette[i] = static_cast<uint8_t>(nearest);
+        palette[static_cast<size_t>(i)] = FcNumberOf(picture.GetPaletteColor(i));
     }
     return palette;
 }
@@ -104,7 +122,7 @@ std::array<uint8_t, 16> MakeFcCharacter(const CCell& cell) {
 }
 
 void ConvertFc4(CConversionJob& job) {
-    if (!job.RequireWholeCell(8, 8, "character")) return;
+    if (!RequireIndexedCharacters(job)) return;
     const CellGrid grid{8, 8, job.Width() / 8, job.Height() / 8};
     const std::array<uint8_t, 4> palette = MakeFcPalette(job.Picture());
     const bool cSource = job.Kind() == FileKind::C;

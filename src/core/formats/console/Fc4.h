@@ -20,6 +20,18 @@ struct CLossInput;
 inline constexpr int kFcPaletteCount = 64;
 extern const ArgbEntry FcPaletteTable[kFcPaletteCount];
 
+// The FC colour number a picture colour (0x00RRGGBB) converts to: pure black is the FC's
+// black 0x0F, any other colour the table's nearest.
+uint8_t FcNumberOf(uint32_t color);
+
+// The table's entry for an FC colour number (its low 6 bits) as 0x00RRGGBB.
+uint32_t FcTableColor(int number);
+
+// The colour decode gives an FC colour number (its low 6 bits): one that converts back to
+// the same number wherever one exists (pure black for 0x0F, pure white for 0x30). The
+// numbers whose entry repeats another entry's colour have none and get that colour.
+uint32_t FcDecodeColor(int number);
+
 // FC colour numbers for the picture's colour indexes 0 to 3.
 std::array<uint8_t, 4> MakeFcPalette(const CDibAccess& picture);
 

@@ -15,11 +15,6 @@ namespace {
 constexpr int kCharacterBytes = 16;
 constexpr int kPaletteBytes = 4;
 
-uint32_t FcColor(int number) {
-    const ArgbEntry& entry = FcPaletteTable[number & 0x3F];
-    return static_cast<uint32_t>(entry.red << 16 | entry.green << 8 | entry.blue);
-}
-
 // The characters of `data` laid out `across` to a row, as a 4-bit picture.
 Status BuildPicture(CDecodeJob& job, std::span<const uint8_t> data, int across,
                     std::span<const uint8_t> palette) {
@@ -33,7 +28,7 @@ Status BuildPicture(CDecodeJob& job, std::span<const uint8_t> data, int across,
     }
     std::vector<uint32_t> colors;
     for (const uint8_t number : palette) {
-        colors.push_back(FcColor(number));
+        colors.push_back(FcDecodeColor(number));
     }
     Status status;
     const int down = static_cast<int>(characters / static_cast<size_t>(across));
@@ -135,7 +130,7 @@ void CheckLossFc4(const CLossInput& input, CLossReport& report) {
         // Pure black is the FC's black (its table marks black entries with blue 1).
         if ((color & 0xFFFFFF) == 0) continue;
         colors.push_back(color);
-        matched.push_back(FcColor(palette[static_cast<size_t>(i)]));
+        matched.push_back(FcTableColor(palette[static_cast<size_t>(i)]));
     }
     ReportInexactColors("FC palette", colors, matched, report);
 }

@@ -42,7 +42,6 @@ constexpr BitmapFormat kGba32768{.header = {"// ", true},
                                  .perLine = 8,
                                  .binaryBytes = 2,
                                  .form = PixelForm::Colors,
-                                 .readsMask = false,
                                  .pixelsPerValue = 1,
                                  .encodeRow = EncodeColorRow<PackBgr555>};
 

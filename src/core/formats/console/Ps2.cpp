@@ -82,7 +82,6 @@ constexpr BitmapFormat IndexedFormat(std::string_view title, std::span<const Pal
             .perLine = 8,
             .binaryBytes = 1,
             .form = PixelForm::Indexes,
-            .readsMask = false,
             .pixelsPerValue = pixelsPerValue,
             .encodeRow = encodeRow};
 }
@@ -101,7 +100,6 @@ constexpr BitmapFormat kPs2Color32768{.header = kHeader,
                                       .perLine = 8,
                                       .binaryBytes = 2,
                                       .form = PixelForm::Colors,
-                                      .readsMask = true,
                                       .pixelsPerValue = 1,
                                       .encodeRow = EncodeWithAlpha<DirectWord16>};
 
@@ -114,7 +112,6 @@ constexpr BitmapFormat kPs2FullColor{.header = kHeader,
                                      .perLine = 4,
                                      .binaryBytes = 4,
                                      .form = PixelForm::Colors,
-                                     .readsMask = true,
                                      .pixelsPerValue = 1,
                                      .encodeRow = EncodeWithAlpha<PackAbgr8888>};
 

@@ -48,7 +48,6 @@ constexpr BitmapFormat BoardBitmap(std::string_view title, int valueBytes,
             .perLine = 0,
             .binaryBytes = valueBytes,
             .form = PixelForm::Colors,
-            .readsMask = false,
             .pixelsPerValue = 1,
             .encodeRow = encodeRow};
 }

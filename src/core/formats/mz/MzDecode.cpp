@@ -582,6 +582,19 @@ Status DecodeMz2200Color8Basic(CDecodeJob& job) {
     return DecodeBasic(job, kBasicEightColor);
 }
 
+namespace {
+
+// The bytes of "\tDW" data of a picture's planes: a word per 16 dots of each row the layout
+// keeps (`keptRows` of every band of 8; all rows when empty), for each plane.
+uint64_t AsmPlaneBytes(const BmpImage& picture, std::span<const int> keptRows, size_t planes) {
+    const uint64_t rows =
+        keptRows.empty() ? static_cast<uint64_t>(picture.Height())
+                         : static_cast<uint64_t>(CellRowsOf(picture.Height())) * keptRows.size();
+    return 2 * static_cast<uint64_t>(WordsPerRow(picture.Width())) * rows * planes;
+}
+
+}  // namespace
+
 void CheckLossMz2200Asm(const CLossInput& input, CLossReport& report) {
     const AsmLayout* layout = FindAsmLayout(input.format.index);
     if (!layout) return;
@@ -594,14 +607,17 @@ void CheckLossMz2200Asm(const CLossInput& input, CLossReport& report) {
     ReportInexactPixels(input, layout->planes->planes.size() == 1 ? kLitTarget : kEightColorTarget,
                         report, rows);
     if (!keptRows.empty()) ReportSkippedRows(input, keptRows, kCellRows, report);
+    ReportAsmDataSize(AsmPlaneBytes(input.picture, keptRows, layout->planes->planes.size()),
+                      report);
 }
 
 void CheckLossMz2200Color8(const CLossInput& input, CLossReport& report) {
     ReportInexactPixels(input, kEightColorTarget, report);
-    if (input.mask && input.kind != FileKind::ASM) {
-        report.Add("the mask is not converted: " + std::string(input.format.listText) +
-                   " stores a mask in the ASM kind only");
-    }
+    if (input.kind != FileKind::ASM) return;
+    // The mask block, when there is one, comes first in the same text.
+    const uint64_t maskBytes = input.mask ? AsmPlaneBytes(*input.mask, {}, 1) : 0;
+    ReportAsmDataSize(maskBytes + AsmPlaneBytes(input.picture, {}, kEightColor.planes.size()),
+                      report);
 }
 
 void CheckLossMz2200Color1Basic(const CLossInput& input, CLossReport& report) {
