@@ -119,7 +119,7 @@ int FuzzConvert(std::span<const uint8_t> input) {
     if (!LoadDocument(doc, file, flags)) return 0;
     ConvertOnThisThread(doc);
     for (const FormatInfo& format : AllFormats()) {
-        if (format.convert == nullptr || !format.IsOfferedFor(doc.GetBitCount())) continue;
+        if (!format.IsOfferedFor(doc.GetBitCount())) continue;
         for (int kind = 0; kind < format.kindCount; ++kind) {
             RequireLossChecksAgree(doc, format, kind);
             ConvertAndCheck(doc, format, kind);
@@ -149,7 +149,7 @@ int FuzzEdit(std::span<const uint8_t> input) {
     }
     RequireSavedPng(doc, /*mask=*/false);
     RequireSavedPng(doc, /*mask=*/true);
-    if (doc.GetBitmap() != nullptr && format.convert != nullptr) {
+    if (doc.GetBitmap() != nullptr) {
         ConvertAndCheck(doc, format, flags.kind % format.kindCount);
         RequireNoTemporaries();
     }

@@ -11,7 +11,6 @@
 #include "convert/InexactPixels.h"
 #include "convert/LossCheck.h"
 #include "convert/PixelDistance.h"
-#include "decode/ColorUnpack.h"
 #include "formats/console/TinyScreen.h"
 #include "formats/mz/Mz2200Asm.h"
 #include "formats/mz/PixelCodes.h"
@@ -80,7 +79,6 @@ TEST(VectorPassTest, EveryFormatsCheckGivesThePlainPassesWarnings) {
         if (!CpuRuns(pass)) continue;
         ++passes;
         for (const FormatInfo& format : AllFormats()) {
-            if (format.checkLoss == nullptr) continue;
             for (const int bits : {4, 8, 24, 32}) {
                 for (const int width : kWidths) {
                     const auto picture = EdgePicture(width, kHeight, bits, 7u * width + bits);

@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <span>
 
+#include "base/ColorWords.h"
 #include "base/Status.h"
-#include "decode/ColorUnpack.h"
 #include "formats/console/ConsoleFormat.h"
 
 namespace pixmill {

@@ -1,7 +1,4 @@
-#include "formats/console/GbWs4.h"
-
-#include "formats/console/ConsoleDecode.h"
-#include "formats/console/ConsoleFormat.h"
+#include "formats/console/ConsoleFormats.h"
 
 namespace pixmill {
 
@@ -39,28 +36,7 @@ constexpr CharacterDecoding kWs4Decoding{2, UnpackRgb444, DecodeTwoPlanes};
 
 }  // namespace
 
-void ConvertGb4(CConversionJob& job) {
-    ConvertCharacters(job, kGb4);
-}
-
-void ConvertWs4(CConversionJob& job) {
-    ConvertCharacters(job, kWs4);
-}
-
-Status DecodeGb4(CDecodeJob& job) {
-    return DecodeCharacters(job, kGb4, kGb4Decoding);
-}
-
-Status DecodeWs4(CDecodeJob& job) {
-    return DecodeCharacters(job, kWs4, kWs4Decoding);
-}
-
-void CheckLossGb4(const CLossInput& input, CLossReport& report) {
-    CheckCharacterLoss(input, kGb4, kGb4Decoding, report);
-}
-
-void CheckLossWs4(const CLossInput& input, CLossReport& report) {
-    CheckCharacterLoss(input, kWs4, kWs4Decoding, report);
-}
+constexpr CharacterDescription kGb4Format{{kGb4, kGb4Decoding}};
+constexpr CharacterDescription kWs4Format{{kWs4, kWs4Decoding}};
 
 }  // namespace pixmill

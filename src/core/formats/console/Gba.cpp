@@ -1,7 +1,4 @@
-#include "formats/console/Gba.h"
-
-#include "formats/console/ConsoleDecode.h"
-#include "formats/console/ConsoleFormat.h"
+#include "formats/console/ConsoleFormats.h"
 
 namespace pixmill {
 
@@ -65,40 +62,8 @@ constexpr BitmapDecoding kGba32768Decoding{.unpackers = {},
 
 }  // namespace
 
-void ConvertGba16(CConversionJob& job) {
-    ConvertCharacters(job, kGba16);
-}
-
-void ConvertGba256(CConversionJob& job) {
-    ConvertCharacters(job, kGba256);
-}
-
-void ConvertGba32768(CConversionJob& job) {
-    ConvertBitmap(job, kGba32768);
-}
-
-Status DecodeGba16(CDecodeJob& job) {
-    return DecodeCharacters(job, kGba16, kGba16Decoding);
-}
-
-Status DecodeGba256(CDecodeJob& job) {
-    return DecodeCharacters(job, kGba256, kGba256Decoding);
-}
-
-Status DecodeGba32768(CDecodeJob& job) {
-    return DecodeBitmap(job, kGba32768, kGba32768Decoding);
-}
-
-void CheckLossGba16(const CLossInput& input, CLossReport& report) {
-    CheckCharacterLoss(input, kGba16, kGba16Decoding, report);
-}
-
-void CheckLossGba256(const CLossInput& input, CLossReport& report) {
-    CheckCharacterLoss(input, kGba256, kGba256Decoding, report);
-}
-
-void CheckLossGba32768(const CLossInput& input, CLossReport& report) {
-    CheckBitmapLoss(input, kGba32768, kGba32768Decoding, report);
-}
+constexpr CharacterDescription kGba16Format{{kGba16, kGba16Decoding}};
+constexpr CharacterDescription kGba256Format{{kGba256, kGba256Decoding}};
+constexpr BitmapDescription kGba32768Format{{kGba32768, kGba32768Decoding}};
 
 }  // namespace pixmill

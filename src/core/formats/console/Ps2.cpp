@@ -1,9 +1,6 @@
-#include "formats/console/Ps2.h"
-
 #include <array>
 
-#include "formats/console/ConsoleDecode.h"
-#include "formats/console/ConsoleFormat.h"
+#include "formats/console/ConsoleFormats.h"
 
 namespace pixmill {
 
@@ -158,52 +155,9 @@ constexpr BitmapDecoding kFullColorDecoding{.unpackers = {},
 
 }  // namespace
 
-void ConvertPs2Color16(CConversionJob& job) {
-    ConvertBitmap(job, kPs2Color16);
-}
-
-void ConvertPs2Color256(CConversionJob& job) {
-    ConvertBitmap(job, kPs2Color256);
-}
-
-void ConvertPs2Color32768(CConversionJob& job) {
-    ConvertBitmap(job, kPs2Color32768);
-}
-
-void ConvertPs2FullColor(CConversionJob& job) {
-    ConvertBitmap(job, kPs2FullColor);
-}
-
-Status DecodePs2Color16(CDecodeJob& job) {
-    return DecodeBitmap(job, kPs2Color16, kIndexedDecoding);
-}
-
-Status DecodePs2Color256(CDecodeJob& job) {
-    return DecodeBitmap(job, kPs2Color256, kIndexedDecoding);
-}
-
-Status DecodePs2Color32768(CDecodeJob& job) {
-    return DecodeBitmap(job, kPs2Color32768, kColor32768Decoding);
-}
-
-Status DecodePs2FullColor(CDecodeJob& job) {
-    return DecodeBitmap(job, kPs2FullColor, kFullColorDecoding);
-}
-
-void CheckLossPs2Color16(const CLossInput& input, CLossReport& report) {
-    CheckBitmapLoss(input, kPs2Color16, kIndexedDecoding, report);
-}
-
-void CheckLossPs2Color256(const CLossInput& input, CLossReport& report) {
-    CheckBitmapLoss(input, kPs2Color256, kIndexedDecoding, report);
-}
-
-void CheckLossPs2Color32768(const CLossInput& input, CLossReport& report) {
-    CheckBitmapLoss(input, kPs2Color32768, kColor32768Decoding, report);
-}
-
-void CheckLossPs2FullColor(const CLossInput& input, CLossReport& report) {
-    CheckBitmapLoss(input, kPs2FullColor, kFullColorDecoding, report);
-}
+constexpr BitmapDescription kPs2Color16Format{{kPs2Color16, kIndexedDecoding}};
+constexpr BitmapDescription kPs2Color256Format{{kPs2Color256, kIndexedDecoding}};
+constexpr BitmapDescription kPs2Color32768Format{{kPs2Color32768, kColor32768Decoding}};
+constexpr BitmapDescription kPs2FullColorFormat{{kPs2FullColor, kFullColorDecoding}};
 
 }  // namespace pixmill

@@ -1,7 +1,4 @@
-#include "formats/console/Ws16.h"
-
-#include "formats/console/ConsoleDecode.h"
-#include "formats/console/ConsoleFormat.h"
+#include "formats/console/ConsoleFormats.h"
 
 namespace pixmill {
 
@@ -52,28 +49,7 @@ constexpr CharacterDecoding kWs16PackedDecoding{4, UnpackRgb444, DecodeLeftPixel
 
 }  // namespace
 
-void ConvertWs16Plane(CConversionJob& job) {
-    ConvertCharacters(job, kWs16Plane);
-}
-
-void ConvertWs16Packed(CConversionJob& job) {
-    ConvertCharacters(job, kWs16Packed);
-}
-
-Status DecodeWs16Plane(CDecodeJob& job) {
-    return DecodeCharacters(job, kWs16Plane, kWs16PlaneDecoding);
-}
-
-Status DecodeWs16Packed(CDecodeJob& job) {
-    return DecodeCharacters(job, kWs16Packed, kWs16PackedDecoding);
-}
-
-void CheckLossWs16Plane(const CLossInput& input, CLossReport& report) {
-    CheckCharacterLoss(input, kWs16Plane, kWs16PlaneDecoding, report);
-}
-
-void CheckLossWs16Packed(const CLossInput& input, CLossReport& report) {
-    CheckCharacterLoss(input, kWs16Packed, kWs16PackedDecoding, report);
-}
+constexpr CharacterDescription kWs16PlaneFormat{{kWs16Plane, kWs16PlaneDecoding}};
+constexpr CharacterDescription kWs16PackedFormat{{kWs16Packed, kWs16PackedDecoding}};
 
 }  // namespace pixmill
