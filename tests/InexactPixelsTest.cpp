@@ -97,7 +97,7 @@ TEST(VectorPassTest, EveryFormatsCheckGivesThePlainPassesWarnings) {
 }
 
 uint32_t Bgr233Shown(uint32_t value) {
-    return UnpackBgr233(value);
+    return UnpackWord<kBgr233>(value);
 }
 
 uint32_t FirstColor(uint32_t value) {

@@ -79,6 +79,7 @@ constexpr uint32_t PackWord(uint32_t rgb) {
     return PackColorWord(Word, rgb);
 }
 
+// The unpacker of a word, as a ColorUnpacker: UnpackWord<kBgr555>.
 template <const ColorWord& Word>
 constexpr uint32_t UnpackWord(uint32_t value) {
     return UnpackColorWord(Word, value);
@@ -90,15 +91,6 @@ inline constexpr ColorPacker PackBgr565 = PackWord<kBgr565>;
 inline constexpr ColorPacker PackRgb565 = PackWord<kRgb565>;
 inline constexpr ColorPacker PackBgr233 = PackWord<kBgr233>;
 inline constexpr ColorPacker PackGrb332 = PackWord<kGrb332>;
-
-inline constexpr ColorUnpacker UnpackBgr555 = UnpackWord<kBgr555>;
-inline constexpr ColorUnpacker UnpackRgb444 = UnpackWord<kRgb444>;
-inline constexpr ColorUnpacker UnpackBgr565 = UnpackWord<kBgr565>;
-inline constexpr ColorUnpacker UnpackRgb565 = UnpackWord<kRgb565>;
-inline constexpr ColorUnpacker UnpackBgr233 = UnpackWord<kBgr233>;
-inline constexpr ColorUnpacker UnpackGrb332 = UnpackWord<kGrb332>;
-// The colour, alpha left out.
-inline constexpr ColorUnpacker UnpackAbgr8888 = UnpackWord<kAbgr8888>;
 
 // Bgr555 with bit 15 as a flag (opaque, or "not transparent").
 constexpr uint32_t PackAbgr1555(uint32_t rgb, bool flag) {
@@ -116,11 +108,11 @@ constexpr uint32_t SwapBytes16(uint32_t word) {
 static_assert(WidenComponent(0x1F, 5) == 0xFF && WidenComponent(0x10, 5) == 0x84);
 static_assert(WidenComponent(0x3F, 6) == 0xFF && WidenComponent(0x0F, 4) == 0xFF);
 static_assert(WidenComponent(0x3, 2) == 0xFF && WidenComponent(0x5, 3) == 0xB6);
-static_assert(PackBgr555(0xFF8000) == 0x021F && UnpackBgr555(0x021F) == 0xFF8400);
-static_assert(PackRgb444(0xFF8800) == 0x0F80 && UnpackRgb444(0x0F80) == 0xFF8800);
-static_assert(UnpackRgb565(0xF800) == 0xFF0000 && UnpackBgr565(0x001F) == 0xFF0000);
-static_assert(UnpackBgr233(0x20) == 0x000024 && UnpackBgr233(0x03) == 0xFF0000);
+static_assert(PackBgr555(0xFF8000) == 0x021F && UnpackWord<kBgr555>(0x021F) == 0xFF8400);
+static_assert(PackRgb444(0xFF8800) == 0x0F80 && UnpackWord<kRgb444>(0x0F80) == 0xFF8800);
+static_assert(UnpackWord<kRgb565>(0xF800) == 0xFF0000 && UnpackWord<kBgr565>(0x001F) == 0xFF0000);
+static_assert(UnpackWord<kBgr233>(0x20) == 0x000024 && UnpackWord<kBgr233>(0x03) == 0xFF0000);
 static_assert(PackAbgr8888(0x123456, 0x80) == 0x80563412);
-static_assert(UnpackAbgr8888(PackAbgr8888(0x123456, 0x80)) == 0x123456);
+static_assert(UnpackWord<kAbgr8888>(PackAbgr8888(0x123456, 0x80)) == 0x123456);
 
 }  // namespace pixmill

@@ -4,10 +4,6 @@ namespace pixmill {
 
 namespace {
 
-void EncodeTwoPlanes(const CCell& cell, std::span<uint8_t> bytes) {
-    EncodePlaneRows(cell, 2, bytes);
-}
-
 // The two formats differ only in their title and colour words.
 constexpr CharacterFormat FourColorFormat(std::string_view title, ColorPacker pack) {
     return {.title = title,
@@ -21,18 +17,14 @@ constexpr CharacterFormat FourColorFormat(std::string_view title, ColorPacker pa
             .dataType = "unsigned char",
             .dataBraceOnSameLine = false,
             .characterBytes = 16,
-            .encode = EncodeTwoPlanes};
+            .encode = EncodePlanes<2>};
 }
 
 constexpr CharacterFormat kGb4 = FourColorFormat("GB 4 Color picture data", PackBgr555);
 constexpr CharacterFormat kWs4 = FourColorFormat("WS 4 Color picture data", PackRgb444);
 
-void DecodeTwoPlanes(std::span<const uint8_t> bytes, std::span<uint8_t> indexes) {
-    DecodePlaneRows(bytes, 2, indexes);
-}
-
-constexpr CharacterDecoding kGb4Decoding{2, UnpackBgr555, DecodeTwoPlanes};
-constexpr CharacterDecoding kWs4Decoding{2, UnpackRgb444, DecodeTwoPlanes};
+constexpr CharacterDecoding kGb4Decoding{2, UnpackWord<kBgr555>, DecodePlanes<2>};
+constexpr CharacterDecoding kWs4Decoding{2, UnpackWord<kRgb444>, DecodePlanes<2>};
 
 }  // namespace
 

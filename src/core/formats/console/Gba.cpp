@@ -4,10 +4,6 @@ namespace pixmill {
 
 namespace {
 
-void EncodeLeftPixelLow(const CCell& cell, std::span<uint8_t> bytes) {
-    EncodeNibblePairs(cell, /*leftHigh=*/false, bytes);
-}
-
 constexpr PaletteTable kGbaPalette{.pack = PackBgr555,
                                    .wordBytes = 2,
                                    .sideExtension = ".pal",
@@ -16,19 +12,20 @@ constexpr PaletteTable kGbaPalette{.pack = PackBgr555,
                                    .braceOnSameLine = true,
                                    .perLine = 8};
 
-constexpr CharacterFormat kGba16{.title = "GBA 16 Color picture data",
-                                 .palette = kGbaPalette,
-                                 .dataType = "unsigned char",
-                                 .dataBraceOnSameLine = true,
-                                 .characterBytes = 32,
-                                 .encode = EncodeLeftPixelLow};
+constexpr CharacterFormat GbaCharacters(std::string_view title, int characterBytes,
+                                        void (*encode)(const CCell&, std::span<uint8_t>)) {
+    return {.title = title,
+            .palette = kGbaPalette,
+            .dataType = "unsigned char",
+            .dataBraceOnSameLine = true,
+            .characterBytes = characterBytes,
+            .encode = encode};
+}
 
-constexpr CharacterFormat kGba256{.title = "GBA 256 Color picture data",
-                                  .palette = kGbaPalette,
-                                  .dataType = "unsigned char",
-                                  .dataBraceOnSameLine = true,
-                                  .characterBytes = 64,
-                                  .encode = EncodeIndexBytes};
+constexpr CharacterFormat kGba16 =
+    GbaCharacters("GBA 16 Color picture data", 32, EncodePairs</*leftHigh=*/false>);
+constexpr CharacterFormat kGba256 =
+    GbaCharacters("GBA 256 Color picture data", 64, EncodeIndexBytes);
 
 constexpr BitmapFormat kGba32768{.header = {"// ", true},
                                  .title = "GBA 32768 Color picture data",
@@ -43,15 +40,11 @@ constexpr BitmapFormat kGba32768{.header = {"// ", true},
                                  .pixelsPerValue = 1,
                                  .encodeRow = EncodeColorRow<PackBgr555>};
 
-void DecodeLeftPixelLow(std::span<const uint8_t> bytes, std::span<uint8_t> indexes) {
-    DecodeNibblePairs(bytes, /*leftHigh=*/false, indexes);
-}
-
-constexpr CharacterDecoding kGba16Decoding{4, UnpackBgr555, DecodeLeftPixelLow};
-constexpr CharacterDecoding kGba256Decoding{8, UnpackBgr555, DecodeIndexBytes};
+constexpr CharacterDecoding kGba16Decoding{4, UnpackWord<kBgr555>, DecodePairs</*leftHigh=*/false>};
+constexpr CharacterDecoding kGba256Decoding{8, UnpackWord<kBgr555>, DecodeIndexBytes};
 
 uint32_t OpaqueBgr555(uint32_t word) {
-    return 0xFF000000u | UnpackBgr555(word);
+    return 0xFF000000u | UnpackWord<kBgr555>(word);
 }
 
 constexpr BitmapDecoding kGba32768Decoding{.unpackers = {},

@@ -116,7 +116,8 @@ constexpr BitmapFormat kPs2FullColor{.header = kHeader,
                                      .encodeRow = EncodeWithAlpha<PackAbgr8888>};
 
 // The picture's colours come from the 32-bit palette, which holds them exactly.
-constexpr std::array<ColorUnpacker, 2> kPaletteUnpackers = {UnpackBgr555, UnpackAbgr8888};
+constexpr std::array<ColorUnpacker, 2> kPaletteUnpackers = {UnpackWord<kBgr555>,
+                                                            UnpackWord<kAbgr8888>};
 
 constexpr BitmapDecoding kIndexedDecoding{.unpackers = kPaletteUnpackers,
                                           .colorPalette = 1,
@@ -130,7 +131,7 @@ uint32_t OpaqueWord16(uint32_t color) {
 
 // Bit 15 set (opaque) gives alpha 0xFF, clear gives 0.
 uint32_t Word16Color(uint32_t word) {
-    return ((word & 0x8000u) != 0 ? 0xFF000000u : 0) | UnpackBgr555(word);
+    return ((word & 0x8000u) != 0 ? 0xFF000000u : 0) | UnpackWord<kBgr555>(word);
 }
 
 uint32_t OpaqueAbgr8888(uint32_t color) {
@@ -138,7 +139,7 @@ uint32_t OpaqueAbgr8888(uint32_t color) {
 }
 
 uint32_t Abgr8888Color(uint32_t value) {
-    return (value & 0xFF000000u) | UnpackAbgr8888(value);
+    return (value & 0xFF000000u) | UnpackWord<kAbgr8888>(value);
 }
 
 constexpr BitmapDecoding kColor32768Decoding{.unpackers = {},

@@ -60,11 +60,11 @@ constexpr BitmapFormat kPyBadge65536 =
     BoardBitmap("PyBadge 65536 Color(RGB565) picture data", 2, EncodeColorRow<PyBadge65536Value>);
 
 uint32_t SwappedBgr565Color(uint32_t value) {
-    return UnpackBgr565(SwapBytes16(value));
+    return UnpackWord<kBgr565>(SwapBytes16(value));
 }
 
 uint32_t SwappedRgb565Color(uint32_t value) {
-    return UnpackRgb565(SwapBytes16(value));
+    return UnpackWord<kRgb565>(SwapBytes16(value));
 }
 
 constexpr BitmapDecoding BoardDecoding(uint32_t (*colorValue)(uint32_t),
@@ -76,7 +76,8 @@ constexpr BitmapDecoding BoardDecoding(uint32_t (*colorValue)(uint32_t),
             .storesAlpha = false};
 }
 
-constexpr BitmapDecoding kTinyScreen256Decoding = BoardDecoding(TinyScreen256Value, UnpackBgr233);
+constexpr BitmapDecoding kTinyScreen256Decoding =
+    BoardDecoding(TinyScreen256Value, UnpackWord<kBgr233>);
 constexpr BitmapDecoding kTinyScreen65536Decoding =
     BoardDecoding(TinyScreen65536Value, SwappedBgr565Color);
 constexpr BitmapDecoding kPyBadge65536Decoding =

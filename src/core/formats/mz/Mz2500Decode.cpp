@@ -48,7 +48,7 @@ Status ReadTriple(CTextScanner& scanner, uint32_t& color) {
     if (Status status = ReadTwoWide(scanner, red); !status) return status;
     if (Status status = scanner.Expect(","); !status) return status;
     if (Status status = ReadTwoWide(scanner, blue); !status) return status;
-    color = UnpackRgb444(red << 8 | green << 4 | blue);
+    color = UnpackWord<kRgb444>(red << 8 | green << 4 | blue);
     return Status::Ok();
 }
 
@@ -135,12 +135,12 @@ Status DecodeGsave(CDecodeJob& job, const GsaveFormat& format, int bits,
     return Status::Ok();
 }
 
-constexpr PixelTarget kGsave256Target{PackGrb332, UnpackGrb332, PixelTarget::Rule::EachComponent,
-                                      "256 colour codes"};
+constexpr PixelTarget kGsave256Target{PackGrb332, UnpackWord<kGrb332>,
+                                      PixelTarget::Rule::EachComponent, "256 colour codes"};
 
 // A palette colour as the program stores it: each component's top 4 bits, widened.
 uint32_t Gsave16Color(uint32_t color) {
-    return UnpackRgb444(PackRgb444(color));
+    return UnpackWord<kRgb444>(PackRgb444(color));
 }
 
 // The 16 colours of the palette program, or the colour of every 256-colour code.
@@ -148,7 +148,7 @@ Status ReadGsavePalette(CDecodeJob& job, const GsaveFormat& format,
                         std::vector<uint32_t>& palette) {
     if (format.colorCode == nullptr) return ReadPaletteProgram(job, palette);
     for (uint32_t code = 0; code < 256; ++code) {
-        palette.push_back(UnpackGrb332(code));
+        palette.push_back(UnpackWord<kGrb332>(code));
     }
     return Status::Ok();
 }
