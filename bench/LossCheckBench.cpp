@@ -50,15 +50,10 @@ PictureSize SizeFor(const FormatInfo& format, FileKind kind) {
     return {kBenchSide, kBenchSide};
 }
 
-// Arguments: format, kind index, pixel pass.
+// Arguments: format, kind index.
 void CheckBesideConversion(benchmark::State& state) {
     const FormatInfo& format = *FindFormat(static_cast<int>(state.range(0)));
     const int kindIndex = static_cast<int>(state.range(1));
-    const auto pass = static_cast<PixelPass>(state.range(2));
-    if (!CpuRuns(pass)) {
-        state.SkipWithError("this processor does not run the pass");
-        return;
-    }
     const FileKind kind = format.kinds[static_cast<size_t>(kindIndex)];
     const PictureSize size = SizeFor(format, kind);
     CPIXMILLDoc doc;
@@ -87,7 +82,7 @@ void CheckBesideConversion(benchmark::State& state) {
             break;
         }
         const double checkStart = CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
-        const CLossReport report = CheckLoss({format, kind, *doc.GetBitmap(), nullptr, pass});
+        const CLossReport report = CheckLoss({format, kind, *doc.GetBitmap(), nullptr});
         checkSeconds += CpuSeconds(CLOCK_THREAD_CPUTIME_ID) - checkStart;
         warnings = report.Warnings().size();
         benchmark::DoNotOptimize(warnings);
@@ -100,20 +95,16 @@ void CheckBesideConversion(benchmark::State& state) {
     state.counters["check_share"] = 100 * checkSeconds / convertSeconds;
     state.SetLabel(std::string(format.shortName) + " " + std::string(KindText(kind)) + " " +
                    std::to_string(size.width) + "x" + std::to_string(size.height) + ", " +
-                   std::to_string(warnings) + " warnings" +
-                   (pass == PixelPass::Avx2 ? ", 256-bit pass" : ""));
+                   std::to_string(warnings) + " warnings");
 }
 
 void EveryFormatAndKind(benchmark::internal::Benchmark* bench) {
     for (const FormatInfo& format : AllFormats()) {
         for (int kind = 0; kind < format.kindCount; ++kind) {
-            bench->Args({format.index, kind, static_cast<int64_t>(PixelPass::Fastest)});
-            if (BitsFor(format) == 24) {
-                bench->Args({format.index, kind, static_cast<int64_t>(PixelPass::Avx2)});
-            }
+            bench->Args({format.index, kind});
         }
     }
-    bench->ArgNames({"format", "kind", "pass"})->Unit(benchmark::kMillisecond)->UseRealTime();
+    bench->ArgNames({"format", "kind"})->Unit(benchmark::kMillisecond)->UseRealTime();
 }
 
 BENCHMARK(CheckBesideConversion)->Apply(EveryFormatAndKind);

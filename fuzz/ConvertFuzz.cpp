@@ -94,17 +94,13 @@ void RequireSavedPng(const CPIXMILLDoc& doc, bool mask) {
             "a saved PNG has the picture's size");
 }
 
-// The format's loss check gives the same warnings with every pass that counts pixels (the
-// vector passes where this processor runs them) as with the plain one.
-void RequireLossChecksAgree(const CPIXMILLDoc& doc, const FormatInfo& format, int kind) {
-    const CLossInput plain{format, format.kinds[static_cast<size_t>(kind)], *doc.GetBitmap(),
-                           doc.GetMask(), PixelPass::Plain};
-    const std::vector<std::string> expected = CheckLoss(plain).Warnings();
-    for (const PixelPass pass : {PixelPass::Avx2, PixelPass::Avx512, PixelPass::Fastest}) {
-        CLossInput input = plain;
-        input.pass = pass;
-        Require(CheckLoss(input).Warnings() == expected,
-                "every pass gives the plain pass's loss warnings");
+// The format's loss check reads any picture the loaders give without going outside it
+// (the sanitizers watch); its warnings are what the golden files check.
+void RunLossCheck(const CPIXMILLDoc& doc, const FormatInfo& format, int kind) {
+    const CLossReport report = CheckLoss(
+        {format, format.kinds[static_cast<size_t>(kind)], *doc.GetBitmap(), doc.GetMask()});
+    for (const std::string& warning : report.Warnings()) {
+        Require(!warning.empty(), "a loss warning says something");
     }
 }
 
@@ -121,7 +117,7 @@ int FuzzConvert(std::span<const uint8_t> input) {
     for (const FormatInfo& format : AllFormats()) {
         if (!format.IsOfferedFor(doc.GetBitCount())) continue;
         for (int kind = 0; kind < format.kindCount; ++kind) {
-            RequireLossChecksAgree(doc, format, kind);
+            RunLossCheck(doc, format, kind);
             ConvertAndCheck(doc, format, kind);
         }
     }

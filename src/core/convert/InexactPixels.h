@@ -53,21 +53,9 @@ struct InexactPixels {
     bool operator==(const InexactPixels&) const = default;
 };
 
-// Which pass counts 24- and 32-bit pictures: the plain one, a vector pass of 256 or 512
-// bits, or the fastest this machine offers for the target. A vector pass the processor
-// does not run or whose rule the target does not follow counts with the plain pass. All
-// give the same figures.
-enum class PixelPass { Plain, Avx2, Avx512, Fastest };
-
 // The converted pixels of `picture` whose colour `target` changes. Pictures with a colour
 // table look at each table colour once, weighed by its pixels.
 InexactPixels CountInexactPixels(const BmpImage& picture, const PixelTarget& target,
-                                 const ConvertedRows& rows, PixelPass pass = PixelPass::Fastest);
-
-// Whether this processor runs the pass (Plain and Fastest: always).
-bool CpuRuns(PixelPass pass);
-
-// The pass that counts this picture for this target when `asked` is asked for.
-PixelPass PassTaken(const BmpImage& picture, const PixelTarget& target, PixelPass asked);
+                                 const ConvertedRows& rows);
 
 }  // namespace pixmill

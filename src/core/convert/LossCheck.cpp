@@ -6,8 +6,6 @@
 #include <cstring>
 
 #include "base/TextFormat.h"
-#include "convert/HighIndexes.h"
-#include "convert/PixelDistance.h"
 
 namespace pixmill {
 
@@ -38,11 +36,10 @@ int WholeCells(int pixels, int cellPixels) {
 }
 
 // Pixels of `kBits` bits (1, 2, 4 or 8) whose index is 2^indexBits or more, in the whole
-// cells: 32 bytes at a time with AVX2 (`vector`, where the processor runs it), then eight
-// bytes at a time: the index bits from indexBits up are kept and ORed down into each
+// cells, eight bytes at a time: the index bits from indexBits up are kept and ORed down into each
 // pixel's lowest bit, and those bits counted a byte at a time in a word of byte counters.
 template <int kBits>
-uint64_t CountIndexesFrom(const BmpImage& picture, CellSize cell, int indexBits, bool vector) {
+uint64_t CountIndexesFrom(const BmpImage& picture, CellSize cell, int indexBits) {
     constexpr uint64_t kPixelMask = (1u << kBits) - 1;
     constexpr uint64_t kLowestBits = EveryField(1, kBits);
     constexpr uint64_t kBytes = EveryField(0xFF, 8);
@@ -60,15 +57,11 @@ uint64_t CountIndexesFrom(const BmpImage& picture, CellSize cell, int indexBits,
             (counters & EveryField(0xFF, 16)) + (counters >> 8 & EveryField(0xFF, 16));
         count += (pairs * EveryField(1, 16)) >> 48;
     };
-    // The bytes the vector count takes, a whole number of words.
-    const size_t vectorBytes = vector ? wholeBytes / 32 * 32 : 0;
-    const HighIndexLookup lookup = MakeHighIndexLookup(kBits, indexBits);
     // The rows in memory order (bottom-up), from the last converted one.
     for (int y = height - 1; y >= 0; --y) {
         const uint8_t* row = picture.Row(y);
-        if (vectorBytes != 0) count += CountHighIndexesAvx2(row, vectorBytes, lookup);
         uint64_t counters = 0;
-        for (size_t w = vectorBytes / 8; w < words; ++w) {
+        for (size_t w = 0; w < words; ++w) {
             uint64_t x = 0;
             std::memcpy(&x, row + 8 * w, 8);
             x &= high;
@@ -131,16 +124,15 @@ void ReportPartialCells(const CLossInput& input, CellSize cell, CLossReport& rep
 void ReportIndexesAbove(const CLossInput& input, int bits, CLossReport& report, CellSize cell) {
     // A picture's indexes reach no further than its depth.
     uint64_t pixels = 0;
-    const bool vector = input.pass != PixelPass::Plain && CpuRunsAvx2();
     switch (input.picture.BitCount()) {
         case 2:
-            pixels = bits < 2 ? CountIndexesFrom<2>(input.picture, cell, bits, vector) : 0;
+            pixels = bits < 2 ? CountIndexesFrom<2>(input.picture, cell, bits) : 0;
             break;
         case 4:
-            pixels = bits < 4 ? CountIndexesFrom<4>(input.picture, cell, bits, vector) : 0;
+            pixels = bits < 4 ? CountIndexesFrom<4>(input.picture, cell, bits) : 0;
             break;
         case 8:
-            pixels = bits < 8 ? CountIndexesFrom<8>(input.picture, cell, bits, vector) : 0;
+            pixels = bits < 8 ? CountIndexesFrom<8>(input.picture, cell, bits) : 0;
             break;
         default:
             break;  // 1-bit pictures fit every target, others have no indexes
@@ -171,7 +163,7 @@ void ReportInexactColors(std::string_view paletteName, const std::vector<uint32_
 
 void ReportInexactPixels(const CLossInput& input, const PixelTarget& target, CLossReport& report,
                          const ConvertedRows& rows) {
-    const InexactPixels inexact = CountInexactPixels(input.picture, target, rows, input.pass);
+    const InexactPixels inexact = CountInexactPixels(input.picture, target, rows);
     if (inexact.pixels == 0) return;
     const std::string what =
         target.colorsName.empty()

@@ -22,9 +22,6 @@ struct CLossInput {
     FileKind kind;
     const BmpImage& picture;
     const BmpImage* mask;  // null when there is none
-    // The pass that counts inexact pixels (and, for any but Plain, lets the count of high
-    // indexes use AVX2); tests and the fuzz target set the plain one to compare.
-    PixelPass pass = PixelPass::Fastest;
 };
 
 class CLossReport {
