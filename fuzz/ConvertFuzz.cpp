@@ -30,7 +30,11 @@ Flags ReadFlags(uint8_t byte) {
 
 // Loads the mask (when asked) and the picture; false when the picture does not load.
 bool LoadDocument(CPIXMILLDoc& doc, std::span<const uint8_t> file, const Flags& flags) {
-    if (flags.withMask) LoadInto(doc, file, flags.png, /*show=*/1);
+    if (flags.withMask) {
+        // Bytes refused as a mask leave the document without one; whether the input is
+        // converted is the picture's load alone.
+        [[maybe_unused]] const Status mask = LoadInto(doc, file, flags.png, /*show=*/1);
+    }
     return static_cast<bool>(LoadInto(doc, file, flags.png, /*show=*/0));
 }
 
