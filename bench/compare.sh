@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
-# Whole-process comparison of pixmill-cli with standard tools on 4096 x 4096 pictures,
-# printed as markdown tables:
+# Whole-process comparison of pixmill-cli with standard tools, printed as markdown tables:
+#   - small pictures: whole-process time of the 32 x 16 sample and of a 256 x 240 picture
+#     converted to fc4 C, gba16 BIN and mz2200-8 ASM against `xxd -i` of the same input
+#     (hyperfine without a shell, 30 runs): what one process per sprite costs;
+# and on 4096 x 4096 pictures:
 #   - C source: every format's C kind against `xxd -i` writing a C array, in output bytes
 #     per second;
 #   - edits: dither8 and width-double against ImageMagick's -ordered-dither o2x2 and
@@ -14,13 +17,16 @@
 #
 #   bench/compare.sh [BUILD_DIR]      BUILD_DIR defaults to out/release
 #   PIXMILL_COMPARE_RUNS=N            timed runs per command (default 5)
+#   PIXMILL_COMPARE_SMALL_RUNS=N      timed runs per command of the small pictures (default 30)
+#   PIXMILL_COMPARE_SMALL_ONLY=1      only the small pictures
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-out/release}
 runs=${PIXMILL_COMPARE_RUNS:-5}
+small_runs=${PIXMILL_COMPARE_SMALL_RUNS:-30}
 magick=/usr/bin/convert-im6.q16
 
-for tool in hyperfine xxd /usr/bin/time "$magick" awk; do
+for tool in hyperfine xxd /usr/bin/time "$magick" awk file; do
   command -v "$tool" >/dev/null || { echo "compare: $tool is missing; run scripts/setup-deps.sh" >&2; exit 1; }
 done
 if [ ! -x "$build/pixmill-cli" ]; then
@@ -35,7 +41,12 @@ inputs="$build/compare-inputs"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$inputs"
-if [ ! -s "$inputs/in4.bmp" ]; then
+if [ ! -s "$inputs/tiles256.bmp" ]; then
+  # The sample scaled up by whole pixels: the same 4-bit picture, 256 x 240 (a screen).
+  "$magick" sample/sample.bmp -scale 800%x1500% -type Palette -compress none \
+    BMP3:"$inputs/tiles256.bmp"
+fi
+if [ -z "${PIXMILL_COMPARE_SMALL_ONLY:-}" ] && [ ! -s "$inputs/in4.bmp" ]; then
   echo "compare: making the 4096 x 4096 input pictures" >&2
   # Crossed gradients with a checkerboard: every hue, fine detail and edges.
   "$magick" -size 4096x4096 gradient:red-blue \( -size 4096x4096 gradient:lime-black -rotate 90 \) \
@@ -63,8 +74,33 @@ input_for() {
 }
 
 echo "Run on $(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) cores, load average at the start:" \
-  "$(cut -d' ' -f1-3 /proc/loadavg); $runs timed runs per command (medians)."
+  "$(cut -d' ' -f1-3 /proc/loadavg); $small_runs timed runs per command for the small pictures," \
+  "$runs for the others (medians)."
 echo
+
+echo "### Small pictures: whole-process time against xxd -i"
+echo
+echo "Each conversion and \`xxd -i\` of the same input file, both writing a file, in one hyperfine"
+echo "run without a shell ($small_runs runs after 5 warm-ups, medians); the loss check runs and its"
+echo "warnings go to /dev/null."
+echo
+echo "| picture | format | kind | pixmill-cli ms | xxd -i ms | ratio |"
+echo "|---|---|---|---:|---:|---:|"
+for picture in sample/sample.bmp "$inputs/tiles256.bmp"; do
+  size=$(file -b "$picture" | grep -oE '[0-9]+ x -?[0-9]+' | head -1 | tr -d -)
+  for target in "fc4 c .c" "gba16 bin .bin" "mz2200-8 asm .asm"; do
+    read -r format kind extension <<<"$target"
+    rm -rf "$work/s" && mkdir "$work/s"
+    hyperfine -N --style none --warmup 5 --runs "$small_runs" --export-csv "$work/s.csv" \
+      -n pixmill "$cli convert $picture -f $format -k $kind -o $work/s/out$extension" \
+      -n xxd "xxd -i $picture $work/s/xxd.c" >/dev/null
+    awk -v p="$size" -v f="$format" -v k="$kind" -v t="$(median "$work/s.csv" pixmill)" \
+      -v xt="$(median "$work/s.csv" xxd)" 'BEGIN {
+        printf "| %s | %s | %s | %.2f | %.2f | %.2f |\n", p, f, k, t * 1e3, xt * 1e3, t / xt }'
+  done
+done
+echo
+[ -n "${PIXMILL_COMPARE_SMALL_ONLY:-}" ] && exit 0
 
 echo "### C source: output bytes per second against xxd -i"
 echo

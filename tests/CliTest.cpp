@@ -396,6 +396,119 @@ TEST(CliTest, TerminateLeavesTheOlderOutputAndNoTemporary) {
     EXPECT_EQ(names, (std::vector<std::string>{"big.bmp", "err.txt", "out.c"}));
 }
 
+std::vector<std::string> FolderNames(const TempDir& dir) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A conversion whose end and a signal come together: the run is reported once, with the
+// exit status its one line stands for. The signal is sent once the whole output has been
+// read, so it meets the run anywhere from its last write to its exit.
+TEST(CliTest, ARunEndingAsASignalComesIsReportedOnce) {
+    TempDir dir;
+    test::WriteFileBytes(dir.File("pic.bmp"), BigFourBitBmp(256));
+    const std::string fifo = dir.File("pipe");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    for (int run = 0; run < 10; ++run) {
+        SCOPED_TRACE(run);
+        BackgroundCli cli(
+            {"convert", dir.File("pic.bmp"), "-f", "fc4", "-k", "c", "-o", fifo, "--quiet"},
+            dir.File("err.txt"));
+        const int reader = open(fifo.c_str(), O_RDONLY);
+        ASSERT_GE(reader, 0);
+        char buffer[65536];
+        while (read(reader, buffer, sizeof buffer) > 0) {
+        }
+        close(reader);
+        cli.Signal(SIGINT);
+        const int exitCode = cli.Wait();
+        const std::string err = ReadFileText(dir.File("err.txt"));
+        if (exitCode == 0) {
+            EXPECT_EQ(err, "");  // it had ended before the signal came
+            continue;
+        }
+        EXPECT_EQ(exitCode, 130);
+        EXPECT_TRUE(err == "pixmill-cli: interrupted after the conversion had ended\n" ||
+                    err == "pixmill-cli: interrupted; the conversion was cancelled\n")
+            << err;
+    }
+}
+
+// Without descriptors to spare (a limit of 3 leaves none for the signals, 4 none for the
+// worker's end) a conversion is refused with the cause, before anything is written.
+TEST(CliTest, NoDescriptorToWaitWithIsReportedWithTheCause) {
+    TempDir dir;
+    const struct {
+        const char* limit;
+        const char* message;
+    } cases[] = {{"3", "pixmill-cli: cannot watch for signals: Too many open files\n"},
+                 {"4", "pixmill-cli: cannot wait for the conversion: Too many open files\n"}};
+    for (const auto& limit : cases) {
+        SCOPED_TRACE(limit.limit);
+        const test::ProcessResult r = test::RunProcess(
+            {"/bin/sh", "-c",
+             // Descriptors the test runner passed down would take the free numbers.
+             std::string("exec 3>&- 4>&- 5>&- 6>&- 7>&- 8>&- 9>&-; ulimit -n ") + limit.limit +
+                 "; exec \"$0\" \"$@\"",
+             Cli(), "convert", Sample("sample.bmp"), "-f", "fc4", "-k", "c", "-o", "out.c"},
+            dir.Path());
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_EQ(r.err, limit.message);
+        EXPECT_FALSE(std::filesystem::exists(dir.File("out.c")));
+    }
+}
+
+// SIGINT or SIGTERM while decode reads its input: the decoded picture is not put in place,
+// the older file stays as it was, no temporary is left, and the status is 128 + the signal.
+// The input is a FIFO, so the signal comes while the tool is reading it.
+struct DecodeSignalCase {
+    int signal;
+    const char* output;
+};
+
+class CliDecodeSignalTest : public testing::TestWithParam<DecodeSignalCase> {};
+
+TEST_P(CliDecodeSignalTest, KeepsTheOlderPictureAndNoTemporary) {
+    TempDir dir;
+    ASSERT_EQ(RunCli({"convert", Sample("sample.bmp"), "-f", "fc4", "-k", "bin", "-o",
+                      dir.File("s.bin"), "--quiet"})
+                  .exitCode,
+              0);
+    const std::vector<uint8_t> data = ReadFileBytes(dir.File("s.bin"));
+    ASSERT_EQ(rename(dir.File("s.bin").c_str(), dir.File("data.bin").c_str()), 0);
+    ASSERT_EQ(mkfifo(dir.File("s.bin").c_str(), 0600), 0);
+    const std::string output = GetParam().output;
+    test::WriteFileBytes(dir.File(output), {'o', 'l', 'd'});
+    const auto before = FolderNames(dir);
+    BackgroundCli cli({"decode", dir.File("s.bin"), "-f", "fc4", "-k", "bin", "--width", "32", "-o",
+                       dir.File(output)},
+                      dir.File("err.txt"));
+    const int writer = open(dir.File("s.bin").c_str(), O_WRONLY);
+    ASSERT_GE(writer, 0);
+    const size_t half = data.size() / 2;
+    ASSERT_EQ(write(writer, data.data(), half), static_cast<ssize_t>(half));
+    cli.Signal(GetParam().signal);
+    const size_t rest = data.size() - half;
+    ASSERT_EQ(write(writer, data.data() + half, rest), static_cast<ssize_t>(rest));
+    close(writer);
+    EXPECT_EQ(cli.Wait(), 128 + GetParam().signal);
+    EXPECT_EQ(ReadFileText(dir.File("err.txt")),
+              "pixmill-cli: interrupted; the picture was not written\n");
+    EXPECT_EQ(ReadFileText(dir.File(output)), "old");
+    std::vector<std::string> after = before;
+    after.push_back("err.txt");
+    std::sort(after.begin(), after.end());
+    EXPECT_EQ(FolderNames(dir), after);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, CliDecodeSignalTest,
+                         testing::Values(DecodeSignalCase{SIGINT, "out.bmp"},
+                                         DecodeSignalCase{SIGTERM, "out.png"}));
+
 // A picture that does not fit the format: warnings by default, nothing with --quiet, and a
 // refusal before anything is written with --strict.
 TEST(CliTest, LossesAreWarnedSilencedOrRefused) {

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -110,7 +111,9 @@ TEST_F(ConversionJobTest, SideFileOfAnOutputInADottedFolderStaysInIt) {
 TEST_F(ConversionJobTest, UncreatablePathIsReported) {
     const auto result = RunConversion(doc, "/nonexistent-dir/out.bin", FMT_FC_4, kBin);
     EXPECT_EQ(result.outcome, ConversionOutcome::Failed);
-    EXPECT_EQ(result.message, "cannot create /nonexistent-dir/out.dat: No such file or directory");
+    EXPECT_EQ(result.message,
+              "cannot create /nonexistent-dir/out.dat: folder /nonexistent-dir does not exist (No "
+              "such file or directory)");
     EXPECT_FALSE(doc.IsBusy());
 }
 
@@ -207,6 +210,38 @@ TEST_F(ConversionJobTest, LateCancelDoesNotStopTheNextConversion) {
     EXPECT_EQ(doc.GetConversionResult().outcome, ConversionOutcome::Cancelled);
     EXPECT_FALSE(doc.IsCancelRequested());
     EXPECT_FALSE(std::filesystem::exists(dir.File("v.c")));
+}
+
+// Whether the end descriptor polls readable now, without waiting.
+bool EndIsSignalled(const CPIXMILLDoc& doc) {
+    pollfd end{doc.GetEndFd(), POLLIN, 0};
+    return poll(&end, 1, 0) == 1 && (end.revents & POLLIN) != 0;
+}
+
+// The end descriptor is readable exactly while no conversion runs: before the first, not
+// while the worker is held back, again once it has ended (also when its thread could not be
+// made), so a front end may wait on it alone.
+TEST_F(ConversionJobTest, EndDescriptorIsReadableWheneverNoConversionRuns) {
+    ASSERT_GE(doc.GetEndFd(), 0);
+    EXPECT_TRUE(EndIsSignalled(doc));
+    for (int run = 0; run < 2; ++run) {
+        test::HeldWorker held;
+        doc.SetThreadLauncher(held.Launcher());
+        ASSERT_TRUE(doc.StartConversion(dir.File("e.bin").c_str(), FMT_FC_4, kBin));
+        EXPECT_FALSE(EndIsSignalled(doc));
+        held.Release();
+        pollfd end{doc.GetEndFd(), POLLIN, 0};
+        ASSERT_EQ(poll(&end, 1, -1), 1);
+        EXPECT_FALSE(doc.IsBusy());
+        doc.WaitForConversion();
+        EXPECT_EQ(doc.GetConversionResult().outcome, ConversionOutcome::Succeeded);
+        EXPECT_TRUE(EndIsSignalled(doc));
+    }
+    doc.SetThreadLauncher([](std::function<void()>) -> std::thread {
+        throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+    });
+    EXPECT_FALSE(doc.StartConversion(dir.File("f.bin").c_str(), FMT_FC_4, kBin));
+    EXPECT_TRUE(EndIsSignalled(doc));
 }
 
 TEST_F(ConversionJobTest, DestroyingTheDocumentStopsTheWorker) {

@@ -15,16 +15,22 @@
 // conversion; 128 + the signal number when SIGINT or SIGTERM stopped a run (which then
 // cleans up as a cancel does). What a conversion drops is told as warnings on stderr.
 
+#include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/signalfd.h>
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <charconv>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <functional>
+#include <initializer_list>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -105,7 +111,8 @@ void PrintLosses(const CLossReport& losses, std::string_view level) {
 }
 
 // SIGINT and SIGTERM are blocked from the start (so every thread inherits the block) and
-// taken synchronously: the run in progress is cancelled and cleans up before we exit.
+// taken synchronously through a signalfd: the run in progress is cancelled and cleans up
+// before we exit. The descriptor lets a wait for the worker's end take them too.
 class CSignalWatch {
   public:
     CSignalWatch() {
@@ -113,29 +120,43 @@ class CSignalWatch {
         sigaddset(&m_set, SIGINT);
         sigaddset(&m_set, SIGTERM);
         pthread_sigmask(SIG_BLOCK, &m_set, nullptr);
+        m_fd = signalfd(-1, &m_set, SFD_NONBLOCK | SFD_CLOEXEC);
+        if (m_fd < 0) m_nError = errno;
     }
+    ~CSignalWatch() {
+        if (m_fd >= 0) close(m_fd);
+    }
+    CSignalWatch(const CSignalWatch&) = delete;
+    CSignalWatch& operator=(const CSignalWatch&) = delete;
 
-    // Waits up to `milliseconds` for a signal; returns it, or 0.
-    int Wait(long milliseconds) {
-        const timespec timeout{milliseconds / 1000, (milliseconds % 1000) * 1000000};
-        const int signal = sigtimedwait(&m_set, nullptr, &timeout);
-        if (signal > 0) {
+    // Throws when the system gave no descriptor: the signals could then not be taken.
+    void CheckReady() const {
+        if (m_fd < 0) {
+            throw CommandError{std::string("cannot watch for signals: ") + std::strerror(m_nError)};
+        }
+    }
+    int Fd() const { return m_fd; }
+    // Takes the signals that have arrived, without waiting; returns the last, or 0.
+    int Take() {
+        int taken = 0;
+        signalfd_siginfo info{};
+        while (read(m_fd, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) {
+            taken = static_cast<int>(info.ssi_signo);
             // A second signal ends the program at once, as if nothing were blocked.
             if (m_nSignal != 0) Unblock();
-            m_nSignal = signal;
+            m_nSignal = taken;
         }
-        return signal > 0 ? signal : 0;
+        return taken;
     }
     int Received() const { return m_nSignal; }
     // Whether a signal has arrived, without waiting.
     bool Pending() {
-        Wait(0);
+        Take();
         return m_nSignal != 0;
     }
     // Exits with 128 + signal when one has arrived.
     void ExitIfReceived() {
-        Wait(0);
-        if (m_nSignal != 0) throw CommandError{"interrupted", kExitSignalBase + m_nSignal};
+        if (Pending()) throw CommandError{"interrupted", kExitSignalBase + m_nSignal};
     }
 
   private:
@@ -146,6 +167,8 @@ class CSignalWatch {
     }
 
     sigset_t m_set;
+    int m_fd = -1;
+    int m_nError = 0;  // why there is no descriptor
     int m_nSignal = 0;
 };
 
@@ -154,9 +177,9 @@ class CSignalWatch {
 class CProgressLine {
   public:
     explicit CProgressLine(std::string what)
-        : m_strWhat(std::move(what)),
-          m_bTerminal(isatty(STDERR_FILENO) == 1),
-          m_start(std::chrono::steady_clock::now()) {}
+        : m_strWhat(std::move(what)), m_bTerminal(isatty(STDERR_FILENO) == 1) {
+        if (m_bTerminal) m_start = std::chrono::steady_clock::now();
+    }
     ~CProgressLine() {
         if (m_bShown) std::fprintf(stderr, "\r\033[K");
     }
@@ -165,7 +188,7 @@ class CProgressLine {
 
     void Show(uint64_t done, uint64_t total) {
         if (!m_bTerminal || total == 0) return;
-        if (std::chrono::steady_clock::now() - m_start < std::chrono::seconds(1)) return;
+        if (std::chrono::steady_clock::now() - m_start < kDelay) return;
         const int percent = static_cast<int>(done * 100 / total);
         if (m_bShown && percent == m_nPercent) return;
         m_bShown = true;
@@ -173,8 +196,19 @@ class CProgressLine {
         std::fprintf(stderr, "\rpixmill-cli: %s %d%%", m_strWhat.c_str(), percent);
         std::fflush(stderr);
     }
+    // How long a wait may last before Show has something to do, in milliseconds; -1 (no
+    // limit) when no line is ever shown. Before the line appears: until it is due.
+    int NextLookMilliseconds() const {
+        if (!m_bTerminal) return -1;
+        const auto due = m_start + kDelay - std::chrono::steady_clock::now();
+        if (due <= std::chrono::steady_clock::duration::zero()) return kRefreshMilliseconds;
+        return static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(due).count());
+    }
 
   private:
+    static constexpr std::chrono::seconds kDelay{1};
+    static constexpr int kRefreshMilliseconds = 100;
+
     std::string m_strWhat;
     bool m_bTerminal;
     bool m_bShown = false;
@@ -220,10 +254,10 @@ int ResolveKind(const FormatInfo& format, const std::string& text) {
     return index;
 }
 
-// "-" is standard output; it is written in place, like /dev/stdout.
+// "-" is standard output, descriptor 1 itself; the core takes it as it is.
 std::string OutputPath(const std::string& option) {
     if (option.empty()) throw CommandError{"the output path (-o) must not be empty", kExitUsage};
-    return option == "-" ? "/dev/stdout" : option;
+    return option;
 }
 
 void Check(const Status& status) {
@@ -324,14 +358,17 @@ void CheckDepth(const FormatInfo& format, const CPIXMILLDoc& doc, const std::str
                        std::to_string(doc.GetBitCount()) + " (--force converts it anyway)"};
 }
 
-// Waits for the worker, showing progress and turning a signal into a cancel. The end of the
-// work is seen at the next look, so the looks are frequent: a tenth of a second between
-// them added 50 ms on average to every run.
+// Waits for the worker's end and for signals together, a signal turning into a cancel.
+// Nothing else wakes the wait but the progress line, and only while one is shown.
 void WaitForWorker(CPIXMILLDoc& doc, CSignalWatch& signals) {
-    constexpr long kLookMilliseconds = 5;
     CProgressLine line("converting");
+    pollfd watched[] = {{doc.GetEndFd(), POLLIN, 0}, {signals.Fd(), POLLIN, 0}};
     while (doc.IsBusy()) {
-        if (signals.Wait(kLookMilliseconds) != 0) doc.RequestCancel();
+        if (poll(watched, std::size(watched), line.NextLookMilliseconds()) < 0 && errno != EINTR) {
+            throw CommandError{std::string("cannot wait for the conversion: ") +
+                               std::strerror(errno)};
+        }
+        if (signals.Take() != 0) doc.RequestCancel();
         line.Show(doc.GetUnitsDone(), doc.GetUnitsTotal());
     }
     doc.WaitForConversion();
@@ -397,6 +434,10 @@ void RunConvert(const ConvertOptions& options, bool nameGiven, CSignalWatch& sig
     }
     const std::vector<EditStep> edits = ParseEdits(options.edits);
     CPIXMILLDoc doc;
+    if (doc.GetEndFd() < 0) {
+        throw CommandError{std::string("cannot wait for the conversion: ") +
+                           std::strerror(doc.GetEndFdError())};
+    }
     // The picture as it stands once loaded and edited.
     const auto lossInput = [&] {
         return CLossInput{format, format.kinds[kind], *doc.GetBitmap(), doc.GetMask()};
@@ -435,7 +476,9 @@ void RunConvert(const ConvertOptions& options, bool nameGiven, CSignalWatch& sig
     if (!options.quiet) PrintLosses(losses, "warning");
 }
 
-void RunDecode(const DecodeOptions& options, bool widthGiven) {
+// The decode reads and decodes on this thread, with the signals waiting; a signal that
+// came meanwhile stops the run before anything is put in place.
+void RunDecode(const DecodeOptions& options, bool widthGiven, CSignalWatch& signals) {
     const FormatInfo& format = ResolveFormat(options.format);
     CDecodeRequest request;
     request.format = &format;
@@ -455,9 +498,17 @@ void RunDecode(const DecodeOptions& options, bool widthGiven) {
                            std::string(KindText(format.kinds[request.kindIndex])) +
                            " stores no transparency, so there is no mask to write"};
     }
-    Check(WriteDecodedPicture(*decoded.picture, OutputPath(options.output), decoded.filesRead));
-    if (decoded.mask && !options.maskOut.empty()) {
-        Check(WriteDecodedPicture(*decoded.mask, OutputPath(options.maskOut), decoded.filesRead));
+    bool stopped = false;
+    const Status written =
+        WriteDecodedPictures(decoded, OutputPath(options.output), options.maskOut, [&] {
+            stopped = signals.Pending();
+            return stopped;
+        });
+    if (!stopped) Check(written);
+    if (signals.Received() != 0) {
+        throw CommandError{stopped ? "interrupted; the picture was not written"
+                                   : "interrupted after the picture was written",
+                           kExitSignalBase + signals.Received()};
     }
 }
 
@@ -471,7 +522,7 @@ void RunExportPng(const ExportOptions& options, CSignalWatch& signals) {
     const Status saved =
         doc.SaveAsPng(output, options.which == "mask", [&](uint64_t done, uint64_t total) {
             line.Show(done, total);
-            return signals.Wait(0) == 0;
+            return signals.Take() == 0;
         });
     if (signals.Received() != 0) {
         throw CommandError{
@@ -526,6 +577,28 @@ void AddEditOption(CLI::App& command, std::vector<std::string>& edits) {
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
 }
 
+// A descriptor 0, 1 or 2 the caller closed is taken by one that can be neither read nor
+// written (each open takes the lowest free number), so no file of the run becomes standard
+// output by accident and the output layer finds standard output closed.
+void HoldClosedStandardDescriptors() {
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+        if (::fcntl(fd, F_GETFD) >= 0) continue;
+        const int held = ::open("/", O_PATH | O_DIRECTORY);
+        if (held >= 0 && held != fd) {
+            ::dup2(held, fd);
+            ::close(held);
+        }
+    }
+}
+
+// A reader of a FIFO named as an output gets the end of the file also when the run failed
+// before it was opened, instead of waiting for ever.
+void ReleaseReaders(std::initializer_list<const std::string*> outputs) {
+    for (const std::string* output : outputs) {
+        if (!output->empty()) ReleaseFifoReader(*output);
+    }
+}
+
 constexpr std::string_view kUsageHint = "Run 'pixmill-cli --help' for usage.";
 
 int Fail(const std::string& message, int exitCode, std::string_view hint = {}) {
@@ -555,6 +628,7 @@ std::optional<int> CheckFirstArgument(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    HoldClosedStandardDescriptors();
     CSignalWatch signals;
     CLI::App app{
         "Converts BMP and PNG pictures into graphics data for retro and small-board targets."};
@@ -623,11 +697,13 @@ int main(int argc, char** argv) {
     }
 
     try {
+        if (!formatsCommand->parsed()) signals.CheckReady();
         if (convertCommand->parsed()) RunConvert(convert, nameOption->count() > 0, signals);
         if (exportCommand->parsed()) RunExportPng(exportPng, signals);
-        if (decodeCommand->parsed()) RunDecode(decode, widthOption->count() > 0);
+        if (decodeCommand->parsed()) RunDecode(decode, widthOption->count() > 0, signals);
         if (formatsCommand->parsed()) RunFormats(tabSeparated);
     } catch (const CommandError& error) {
+        ReleaseReaders({&convert.output, &exportPng.output, &decode.output, &decode.maskOut});
         return Fail(error.message, error.exitCode);
     }
     return 0;

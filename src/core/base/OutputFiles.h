@@ -3,18 +3,25 @@
 // - a regular file is written to a temporary file in the same folder and renamed into
 //   place only when the run has ended with all its files complete, so a failed run leaves
 //   whatever was there before untouched and no temporary behind;
-// - a device or FIFO is written directly, and so is our own standard output (opened as
-//   /dev/stdout or by any other name), without truncating what the shell redirected;
+// - a device or FIFO is written directly, and so is our own standard output ("-", which is
+//   descriptor 1 itself, or any name of the file it is), without truncating what the shell
+//   redirected; a closed or read-only standard output is refused;
+// - a symbolic link is never replaced: the file it points to is, where that file's folder
+//   exists; a link into a missing folder is refused;
+// - an existing file is replaced only when the running user may write it, and the new file
+//   keeps the old one's owner, group and mode;
 // - an output that is one of the run's input files (same device and inode, however it is
 //   spelled) is refused before anything is written.
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <list>
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/RawFile.h"
@@ -32,11 +39,24 @@ struct FileIdentity {
 // The identity of the file at `path` (symbolic links followed); none when it does not exist.
 std::optional<FileIdentity> IdentifyFile(const std::string& path);
 
+// The output name that stands for standard output, descriptor 1, never a file of that name.
+inline constexpr std::string_view kStandardOutputPath = "-";
+// An output as messages name it: "standard output" for "-", else the path.
+std::string OutputName(const std::string& path);
+// The identity of what an output path writes to: standard output's file for "-".
+std::optional<FileIdentity> IdentifyOutput(const std::string& path);
+// Whether two output paths end in the same file: the same name, a symbolic link to the
+// other (also one whose target does not exist yet), or a hard link.
+bool SameOutput(const std::string& first, const std::string& second);
+// A FIFO at `path` is opened for writing and closed again at once, so a reader waiting on
+// it sees the end of the file; nothing happens to anything else, or when nobody reads.
+void ReleaseFifoReader(const std::string& path);
+
 // How an output path is written.
 enum class OutputPlace {
     NewFile,         // a regular file, or nothing yet: temporary file, then rename
     Stream,          // a device or FIFO: written directly, never removed
-    StandardOutput,  // the file our standard output is: written through it, in place
+    StandardOutput,  // "-", or the file our standard output is: written through descriptor 1
     Folder,          // a folder: cannot be an output
 };
 OutputPlace ClassifyOutput(const std::string& path);
@@ -76,7 +96,11 @@ class COutputFiles {
         bool keepOnCancel = false;
     };
 
-    void OpenTemporary(Output& output);
+    void OpenStandardOutput(Output& output);
+    void OpenNewFile(Output& output);
+    // `replaced` describes the file the temporary will replace; null for a new file.
+    void OpenTemporary(Output& output, const struct stat* replaced);
+    void TakeOver(Output& output, int fd, const struct stat& replaced);
     void Discard(Output& output);
     Status PutInPlace(Output& output);
     bool IsInput(const std::string& path) const;

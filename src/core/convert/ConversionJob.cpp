@@ -75,14 +75,13 @@ bool CConversionJob::RequireColorTable() {
 // `what` names the file in messages: "a .dat side file".
 bool CConversionJob::SideFileAllowed(const std::string& sidePath, std::string_view what) {
     if (m_mainPlace == OutputPlace::StandardOutput || m_mainPlace == OutputPlace::Stream) {
-        Fail("cannot write " + OutPath() + ": " + std::string(Format().listText) + " " +
+        Fail("cannot write " + OutName() + ": " + std::string(Format().listText) + " " +
              std::string(KindText(Kind())) + " writes " + std::string(what) +
              " next to its output, so the output must be a file, not " +
              DescribePlace(m_mainPlace));
         return false;
     }
-    const std::optional<FileIdentity> side = IdentifyFile(sidePath);
-    if (sidePath == OutPath() || (side && side == IdentifyFile(OutPath()))) {
+    if (SameOutput(sidePath, OutPath())) {
         Fail("cannot create " + sidePath + ": the output is also the path of " + std::string(what) +
              "; choose another extension");
         return false;
@@ -163,11 +162,11 @@ ConversionResult RunConversionJob(const CConversionRequest& request, const std::
         try {
             request.format->description->Convert(job);
         } catch (const std::bad_alloc&) {
-            job.Fail("out of memory while converting to " + request.outPath);
+            job.Fail("out of memory while converting to " + OutputName(request.outPath));
         } catch (const std::exception& error) {
-            job.Fail("conversion to " + request.outPath + " failed: " + error.what());
+            job.Fail("conversion to " + OutputName(request.outPath) + " failed: " + error.what());
         } catch (...) {
-            job.Fail("conversion to " + request.outPath + " failed");
+            job.Fail("conversion to " + OutputName(request.outPath) + " failed");
         }
         return job.Finish();
     } catch (...) {

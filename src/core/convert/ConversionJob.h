@@ -87,6 +87,8 @@ class CConversionJob {
     // for the formats that have one), as the dialog's "no selection" does.
     FileKind Kind() const;
     const std::string& OutPath() const { return m_request.outPath; }
+    // The output as messages name it ("standard output" for "-").
+    std::string OutName() const { return OutputName(m_request.outPath); }
     // The data name as it stands in the header lines of assembler and BASIC text.
     const std::string& Name() const { return m_request.name; }
     // The data name in a C "//" comment: it can never continue onto the next line.

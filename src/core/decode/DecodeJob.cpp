@@ -76,20 +76,56 @@ Status RunDecode(const CDecodeRequest& request, CDecodedPicture& decoded) {
     return Status::Ok();
 }
 
-Status WriteDecodedPicture(const BmpImage& image, const std::string& path,
-                           std::vector<FileIdentity> inputs) {
+namespace {
+
+// What `path` gets of `image`: its BMP bytes as they are, or, for a name ending in .png, a
+// PNG made in `png`.
+Status FileBytes(const BmpImage& image, const std::string& path, std::vector<uint8_t>& png,
+                 std::span<const uint8_t>& bytes) {
     if (PictureTypeByName(path) != PictureFileType::Png) {
-        return WriteWholeFile(path, {image.Data(), image.Size()}, std::move(inputs));
+        bytes = {image.Data(), image.Size()};
+        return Status::Ok();
     }
-    std::vector<uint8_t> png;
     std::string error;
     const bool encoded = image.BitCount() <= 8
                              ? EncodePalettePng(image, png, error)
                              : EncodeBlockAsPng(image, png, error, {}, image.BitCount() == 32);
-    if (!encoded) {
-        return Status::Error(path + ": " + error);
+    if (!encoded) return Status::Error(OutputName(path) + ": " + error);
+    bytes = png;
+    return Status::Ok();
+}
+
+}  // namespace
+
+Status WriteDecodedPicture(const BmpImage& image, const std::string& path,
+                           std::vector<FileIdentity> inputs) {
+    std::vector<uint8_t> png;
+    std::span<const uint8_t> bytes;
+    if (Status status = FileBytes(image, path, png, bytes); !status) return status;
+    return WriteWholeFile(path, bytes, std::move(inputs));
+}
+
+Status WriteDecodedPictures(const CDecodedPicture& decoded, const std::string& picturePath,
+                            const std::string& maskPath, const std::function<bool()>& stop) {
+    const bool withMask = decoded.mask && !maskPath.empty();
+    if (withMask && SameOutput(picturePath, maskPath)) {
+        return Status::Error("cannot write the mask to " + OutputName(maskPath) +
+                             ": the picture is written there; choose another name for the mask");
     }
-    return WriteWholeFile(path, png, std::move(inputs));
+    std::vector<uint8_t> png[2];
+    std::span<const uint8_t> bytes[2];
+    if (Status status = FileBytes(*decoded.picture, picturePath, png[0], bytes[0]); !status) {
+        return status;
+    }
+    if (withMask) {
+        if (Status status = FileBytes(*decoded.mask, maskPath, png[1], bytes[1]); !status) {
+            return status;
+        }
+    }
+    COutputFiles outputs(decoded.filesRead);
+    outputs.Open(picturePath).Write(bytes[0].data(), bytes[0].size());
+    if (withMask) outputs.Open(maskPath).Write(bytes[1].data(), bytes[1].size());
+    return outputs.Finish(!outputs.AnyFailed() && stop && stop());
 }
 
 }  // namespace pixmill

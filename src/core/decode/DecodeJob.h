@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -91,5 +92,13 @@ Status RunDecode(const CDecodeRequest& request, CDecodedPicture& decoded);
 // alpha of 32-bit pictures kept). None of `inputs` is ever replaced.
 Status WriteDecodedPicture(const BmpImage& image, const std::string& path,
                            std::vector<FileIdentity> inputs);
+
+// Writes the picture to `picturePath` and, when `maskPath` is given and there is a mask,
+// the mask to `maskPath`, as one run: both files or neither. Two paths that end in the same
+// file are refused before anything is written; none of the files read is ever replaced.
+// `stop`, when given, is asked once everything is written and before anything is put in
+// place; true cancels the run, which then leaves every older file as it was and returns Ok.
+Status WriteDecodedPictures(const CDecodedPicture& decoded, const std::string& picturePath,
+                            const std::string& maskPath, const std::function<bool()>& stop = {});
 
 }  // namespace pixmill

@@ -472,6 +472,7 @@ Status CPIXMILLDoc::StartConversion(const char* outPath, int format, int kind,
 
     // A cancel left from before never stops this run.
     m_bCancel.store(0);
+    m_end.Clear();
     m_bBusy.store(1);
     try {
         m_worker = m_launchThread([this, request = MakeRequest(*info, kind)] {
@@ -479,6 +480,7 @@ Status CPIXMILLDoc::StartConversion(const char* outPath, int format, int kind,
         });
     } catch (const std::exception& error) {
         m_bBusy.store(0);
+        m_end.Set();
         m_conversionResult = {ConversionOutcome::Failed,
                               std::string("cannot start the conversion: ") + error.what()};
         return Status::Error(m_conversionResult.message);
@@ -494,6 +496,7 @@ void CPIXMILLDoc::EndConversion(ConversionResult result) {
     m_conversionResult = std::move(result);
     m_bCancel.store(0);
     m_bBusy.store(0);
+    m_end.Set();
 }
 
 void CPIXMILLDoc::WaitForConversion() {

@@ -1,7 +1,7 @@
 // The document: the picture and its mask, the flags that enable commands, and the one
 // conversion worker. Both front ends drive it the same way: load, edit, StartConversion,
-// wait until IsBusy() is false, read the result. Its state changes only through the
-// operations below; the fields are private and read through accessors.
+// wait until IsBusy() is false (or GetEndFd() is readable), read the result. Its state changes only
+// through the operations below; the fields are private and read through accessors.
 #pragma once
 
 #include <atomic>
@@ -13,6 +13,7 @@
 #include <string_view>
 #include <thread>
 
+#include "base/EndSignal.h"
 #include "base/Names.h"
 #include "base/Progress.h"
 #include "base/Status.h"
@@ -118,6 +119,12 @@ class CPIXMILLDoc {
         if (IsBusy()) m_bCancel.store(1);
     }
     bool IsBusy() const { return m_bBusy.load() != 0; }
+    // A descriptor that polls readable whenever no conversion runs: cleared by
+    // StartConversion, set by the worker as its last act, after IsBusy() has turned false.
+    // A front end waits on it (with poll) instead of looking at IsBusy() by the clock.
+    // -1 when the system had no descriptor to give; IsBusy() is then the only way.
+    int GetEndFd() const { return m_end.Fd(); }
+    int GetEndFdError() const { return m_end.Error(); }  // errno of the failure, when -1
     bool IsCancelRequested() const { return m_bCancel.load() != 0; }
     // Units of work done and in all, of the running or last conversion.
     uint64_t GetUnitsDone() const { return m_progress.done.load(); }
@@ -210,8 +217,8 @@ class CPIXMILLDoc {
     void FinishLoad(const CFile& file);
     std::vector<FileIdentity> InputFiles() const;
     CConversionRequest MakeRequest(const FormatInfo& format, int kind) const;
-    // The worker's last act: records the result, then clears m_bCancel and m_bBusy in
-    // that order.
+    // The worker's last act: records the result, clears m_bCancel and m_bBusy in that
+    // order, then sets m_end.
     void EndConversion(ConversionResult result);
     // Joins the worker of the last conversion, if any. A cancel asked for after its worker
     // had ended is dropped here, so m_bCancel is 0 whenever no worker runs.
@@ -241,6 +248,7 @@ class CPIXMILLDoc {
     std::atomic<int> m_bBusy{0};
     std::atomic<int> m_bCancel{0};
     CConversionProgress m_progress;
+    CEndSignal m_end;  // readable whenever m_bBusy is 0 and the worker has nothing left to do
 
     int m_nCharWidth = 32;
     int m_nCharHeight = 32;

@@ -22,7 +22,7 @@ constexpr int kOneColorFirstDataLine = 100;
 constexpr size_t kFlushSize = 64 * 1024;
 
 std::string TooManyLines(const CConversionJob& job, const BasicFormat& format, int64_t lines) {
-    return "cannot write " + job.OutPath() + ": the picture is " + std::to_string(job.Width()) +
+    return "cannot write " + job.OutName() + ": the picture is " + std::to_string(job.Width()) +
            " x " + std::to_string(job.Height()) + " dots, which needs " + std::to_string(lines) +
            " DATA lines" + (format.planes.size() > 1 ? " per plane" : "") + "; " +
            std::string(job.Format().listText) + " would number them past 65535, the largest " +

@@ -53,7 +53,7 @@ void WritePlaneFiles(CConversionJob& job, FileKind kind) {
     const int64_t planeSize = static_cast<int64_t>(bytesPerRow) * job.Height();
     const std::optional<uint16_t> sizeField = CheckedNarrow<uint16_t>(planeSize);
     if (mzt && !sizeField) {
-        job.Fail("cannot write " + job.OutPath() + ": the picture is " +
+        job.Fail("cannot write " + job.OutName() + ": the picture is " +
                  std::to_string(job.Width()) + " x " + std::to_string(job.Height()) +
                  " dots, so each plane holds " + std::to_string(planeSize) +
                  " bytes, more than the 65535 an MZT header can state; use the BIN kind");

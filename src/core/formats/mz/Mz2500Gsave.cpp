@@ -27,7 +27,7 @@ void WriteGsave(CConversionJob& job, const GsaveFormat& format) {
     const std::optional<uint16_t> width = CheckedNarrow<uint16_t>(job.Width());
     const std::optional<uint16_t> height = CheckedNarrow<uint16_t>(job.Height());
     if (!width || !height) {
-        job.Fail("cannot write " + job.OutPath() + ": the header holds sizes up to 65535 dots");
+        job.Fail("cannot write " + job.OutName() + ": the header holds sizes up to 65535 dots");
         return;
     }
     const size_t groups = GsaveGroups(format, job.Width());

@@ -373,11 +373,45 @@ Status DecodeColor8Asm(CDecodeJob& job) {
 
 constexpr char kPlaneLetters[] = {'B', 'R', 'G'};
 
+// The name convert was given when `inPath` is one of the plane files it wrote.
+std::optional<std::string> MainNameOfPlaneFile(const std::string& inPath,
+                                               std::string_view extension) {
+    const size_t slash = inPath.rfind('/');
+    const size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+    for (const char letter : kPlaneLetters) {
+        for (size_t at = inPath.find(letter, nameStart); at != std::string::npos;
+             at = inPath.find(letter, at + 1)) {
+            std::string main = inPath;
+            main.erase(at, 1);
+            if (PlaneFilePath(main, extension, letter) == inPath) return main;
+        }
+    }
+    return std::nullopt;
+}
+
+// A plane file that cannot be read; when INPUT is itself a plane file, the message says
+// which name decode takes instead.
+Status PlaneFileMissing(const CDecodeJob& job, const Status& failure) {
+    const std::string_view extension = KindExtension(job.Kind());
+    const std::optional<std::string> main = MainNameOfPlaneFile(job.InPath(), extension);
+    if (!main) return failure;
+    std::string planes;
+    for (const char letter : kPlaneLetters) {
+        planes += (planes.empty()               ? ""
+                   : letter == kPlaneLetters[2] ? " and "
+                                                : ", ") +
+                  PlaneFilePath(*main, extension, letter);
+    }
+    return Status::Error(failure.message + "; " + job.InPath() +
+                         " is a plane file: give decode the name convert was given, " + *main +
+                         ", and it reads " + planes);
+}
+
 // One plane file's bytes, behind its MZT header in the MZT kind.
 Status ReadPlaneFile(CDecodeJob& job, char letter, std::vector<uint8_t>& plane) {
     const FileKind kind = job.Kind();
     const std::string path = PlaneFilePath(job.InPath(), KindExtension(kind), letter);
-    if (Status status = job.ReadFile(path, plane); !status) return status;
+    if (Status status = job.ReadFile(path, plane); !status) return PlaneFileMissing(job, status);
     if (kind != FileKind::MZT) return Status::Ok();
     if (plane.size() < kMztHeaderSize) {
         return Status::Error(path + ": shorter than the 128-byte MZT header");
