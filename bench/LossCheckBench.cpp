@@ -100,7 +100,6 @@ void CheckBesideConversion(benchmark::State& state) {
 
 void EveryFormatAndKind(benchmark::internal::Benchmark* bench) {
     for (const FormatInfo& format : AllFormats()) {
-        if (format.checkLoss == nullptr || format.convert == nullptr) continue;
         for (int kind = 0; kind < format.kindCount; ++kind) {
             bench->Args({format.index, kind});
         }

@@ -30,7 +30,11 @@ Flags ReadFlags(uint8_t byte) {
 
 // Loads the mask (when asked) and the picture; false when the picture does not load.
 bool LoadDocument(CPIXMILLDoc& doc, std::span<const uint8_t> file, const Flags& flags) {
-    if (flags.withMask) LoadInto(doc, file, flags.png, /*show=*/1);
+    if (flags.withMask) {
+        // Bytes refused as a mask leave the document without one; whether the input is
+        // converted is the picture's load alone.
+        [[maybe_unused]] const Status mask = LoadInto(doc, file, flags.png, /*show=*/1);
+    }
     return static_cast<bool>(LoadInto(doc, file, flags.png, /*show=*/0));
 }
 
@@ -115,7 +119,7 @@ int FuzzConvert(std::span<const uint8_t> input) {
     if (!LoadDocument(doc, file, flags)) return 0;
     ConvertOnThisThread(doc);
     for (const FormatInfo& format : AllFormats()) {
-        if (format.convert == nullptr || !format.IsOfferedFor(doc.GetBitCount())) continue;
+        if (!format.IsOfferedFor(doc.GetBitCount())) continue;
         for (int kind = 0; kind < format.kindCount; ++kind) {
             RunLossCheck(doc, format, kind);
             ConvertAndCheck(doc, format, kind);
@@ -145,7 +149,7 @@ int FuzzEdit(std::span<const uint8_t> input) {
     }
     RequireSavedPng(doc, /*mask=*/false);
     RequireSavedPng(doc, /*mask=*/true);
-    if (doc.GetBitmap() != nullptr && format.convert != nullptr) {
+    if (doc.GetBitmap() != nullptr) {
         ConvertAndCheck(doc, format, flags.kind % format.kindCount);
         RequireNoTemporaries();
     }

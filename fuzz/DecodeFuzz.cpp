@@ -98,7 +98,7 @@ int FuzzDecode(std::span<const uint8_t> input) {
     constexpr size_t kHeader = 4;
     if (input.size() < kHeader) return 0;
     const FormatInfo* format = FindFormat(input[0] % FMT_COUNT);
-    if (format == nullptr || format->decode == nullptr) return 0;
+    if (format == nullptr) return 0;
     const DecodeCase decodeCase{format, (input[1] & 0x7F) % (format->kindCount + 1),
                                 input[2] | input[3] << 8, (input[1] & 0x80) != 0};
     WriteFiles(decodeCase, input.subspan(kHeader));

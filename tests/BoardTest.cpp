@@ -13,8 +13,8 @@ namespace {
 using test::ConvertPicture;
 using test::MakeBmpFile;
 
-constexpr int kBin = 0;
-constexpr int kC = 1;
+using test::kBin;
+using test::kC;
 
 struct ValueCase {
     uint32_t color;  // as a 24-bit pixel (or a 32-bit word)

@@ -164,13 +164,6 @@ TEST(CliTest, ErrorsNameTheCauseAndExitNonZero) {
          "no mask"},
         {{"frobnicate"}, 2, "frobnicate"},
     };
-    // A format this build cannot write yet is refused as such.
-    if (const FormatInfo* unbuilt = test::FirstFormatWithoutConverter()) {
-        cases.push_back({{"convert", Sample("sample.bmp"), "-f", std::string(unbuilt->shortName),
-                          "-k", "0", "-o", out, "--force"},
-                         1,
-                         "not available"});
-    }
     for (const Case& c : cases) {
         const CliResult r = RunCli(c.args);
         EXPECT_EQ(r.exitCode, c.exitCode) << c.args[0] << " " << c.mention << ": " << r.err;

@@ -22,8 +22,57 @@ using test::MakeBmpFile;
 using test::ReadFileBytes;
 using test::TempDir;
 
-constexpr int kBin = 0;
-constexpr int kC = 1;
+using test::kBin;
+using test::kC;
+
+// One pixel row of an 8 x 8 character whose other rows are index 0: its bytes stand at
+// that row's place and every other byte is 0. Every index has a colour-table entry.
+struct RowCase {
+    ConvertFormat format;
+    int bits;                       // of the picture
+    int row;                        // which pixel row of the character
+    std::vector<uint32_t> indexes;  // its pixels
+    std::vector<uint8_t> bytes;     // what that row becomes
+};
+
+class CharacterRowTest : public testing::TestWithParam<RowCase> {};
+
+TEST_P(CharacterRowTest, RowBytes) {
+    const RowCase& c = GetParam();
+    const auto converted = ConvertPicture(
+        MakeBmpFile(
+            8, 8, c.bits, std::vector<uint32_t>(size_t{1} << c.bits, 0xFFFFFF),
+            [&](int x, int y) { return y == c.row ? c.indexes[static_cast<size_t>(x)] : 0u; }),
+        c.format, kBin);
+    ASSERT_EQ(converted.result.outcome, ConversionOutcome::Succeeded) << converted.result.message;
+    std::vector<uint8_t> expected(8 * c.bytes.size(), 0);
+    std::copy(c.bytes.begin(), c.bytes.end(),
+              expected.begin() + static_cast<std::ptrdiff_t>(c.row) * std::ssize(c.bytes));
+    EXPECT_EQ(converted.Bytes("out.bin"), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, CharacterRowTest,
+    testing::Values(
+        // Plane 0 then plane 1, leftmost pixel in bit 7.
+        RowCase{FMT_GB_4, 4, 2, {3, 0, 0, 0, 0, 0, 0, 1}, {0x81, 0x80}},
+        RowCase{FMT_GB_4, 4, 2, {6, 6, 6, 6, 6, 6, 6, 6}, {0x00, 0xFF}},   // 0110: plane 1 only
+        RowCase{FMT_GB_4, 4, 2, {1, 5, 9, 13, 0, 0, 0, 0}, {0xF0, 0x00}},  // bits above 1 ignored
+        RowCase{FMT_WS_4, 4, 2, {3, 0, 0, 0, 0, 0, 0, 1}, {0x81, 0x80}},
+        RowCase{FMT_WS_16_PLANE, 4, 2, {15, 0, 0, 0, 0, 0, 0, 8}, {0x80, 0x80, 0x80, 0x81}},
+        RowCase{FMT_WS_16_PLANE, 4, 2, {1, 2, 4, 8, 0, 0, 0, 0}, {0x80, 0x40, 0x20, 0x10}},
+        // Left pixel in the high nibble.
+        RowCase{FMT_WS_16_PACKED, 4, 2, {1, 2, 3, 4, 5, 6, 7, 8}, {0x12, 0x34, 0x56, 0x78}},
+        RowCase{FMT_WS_16_PACKED, 4, 2, {15, 0, 0, 9, 10, 11, 12, 13}, {0xF0, 0x09, 0xAB, 0xCD}},
+        // Left pixel in the low nibble: the opposite of the WS packed pixels.
+        RowCase{FMT_GBA_16, 4, 5, {1, 2, 3, 4, 5, 6, 7, 8}, {0x21, 0x43, 0x65, 0x87}},
+        RowCase{FMT_GBA_16, 4, 5, {15, 0, 0, 15, 9, 10, 11, 12}, {0x0F, 0xF0, 0xA9, 0xCB}},
+        RowCase{FMT_GBA_256,
+                8,
+                5,
+                {0, 1, 127, 128, 200, 255, 16, 17},
+                {0, 1, 127, 128, 200, 255, 16, 17}},
+        RowCase{FMT_GBA_256, 4, 5, {15, 14, 0, 1, 2, 3, 4, 5}, {15, 14, 0, 1, 2, 3, 4, 5}}));
 
 // The arrays are dumped in the host's byte order, and the binary files are little-endian.
 static_assert(std::endian::native == std::endian::little);

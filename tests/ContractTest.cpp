@@ -263,8 +263,7 @@ TEST_P(ConverterContractTest, TinyPicturesAreConvertedOrRefusedCleanly) {
 }
 
 INSTANTIATE_TEST_SUITE_P(AllFormats, ConverterContractTest,
-                         testing::ValuesIn(test::ConverterKinds(/*decodableOnly=*/false)),
-                         test::FormatKindCaseName);
+                         testing::ValuesIn(test::AllFormatKinds()), test::FormatKindCaseName);
 
 }  // namespace
 }  // namespace pixmill

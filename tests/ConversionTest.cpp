@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "BmpFixture.h"
+#include "ConvertFixture.h"
 #include "DocFixture.h"
 #include "TestFiles.h"
 #include "base/FormatTable.h"
@@ -23,8 +24,8 @@ using test::ReadFileBytes;
 using test::RunConversion;
 using test::TempDir;
 
-constexpr int kBin = 0;
-constexpr int kC = 1;
+using test::kBin;
+using test::kC;
 
 // A document with a 4-bit picture, ready to convert to FC.
 class ConversionJobTest : public testing::Test {
@@ -280,13 +281,6 @@ TEST_F(ConversionJobTest, StartRefusals) {
     EXPECT_EQ(doc.GetConversionResult().outcome, ConversionOutcome::Failed);
     EXPECT_FALSE(doc.StartConversion("", FMT_FC_4, kBin));
     EXPECT_FALSE(doc.StartConversion("x.bin", 30, kBin));
-    // A format this build cannot write yet is refused by name.
-    if (const FormatInfo* unbuilt = test::FirstFormatWithoutConverter()) {
-        const Status notBuilt = doc.StartConversion("x.bin", unbuilt->index, kBin);
-        EXPECT_FALSE(notBuilt);
-        EXPECT_NE(notBuilt.message.find(unbuilt->listText), std::string::npos) << notBuilt.message;
-        EXPECT_FALSE(doc.IsBusy());
-    }
 
     CPIXMILLDoc empty;
     EXPECT_FALSE(empty.StartConversion("x.bin", FMT_FC_4, kBin));
@@ -308,9 +302,23 @@ void RefusesBeforeWriting(CConversionJob& job) {
     job.CreateMain().WriteText("ignored");
 }
 
+using ConverterProc = void (*)(CConversionJob& job);
+
 struct MisbehaviourCase {
     ConverterProc convert;
     const char* message;
+};
+
+// A format whose conversion is the case's converter; nothing else is asked of it.
+class MisbehavingFormat final : public FormatDescription {
+  public:
+    explicit MisbehavingFormat(ConverterProc convert) : m_convert(convert) {}
+    void Convert(CConversionJob& job) const override { m_convert(job); }
+    Status Decode(CDecodeJob&) const override { return Status::Error("not read back"); }
+    void CheckLoss(const CLossInput&, CLossReport&) const override {}
+
+  private:
+    ConverterProc m_convert;
 };
 
 class ConverterExceptionTest : public testing::TestWithParam<MisbehaviourCase> {};
@@ -319,7 +327,8 @@ TEST_P(ConverterExceptionTest, EndsAsFailedAndLeavesOldFilesAlone) {
     TempDir dir;
     test::WriteFileBytes(dir.File("out.bin"), {7});
     FormatInfo format = *FindFormat(FMT_FC_4);
-    format.convert = GetParam().convert;
+    const MisbehavingFormat misbehaving(GetParam().convert);
+    format.description = &misbehaving;
     CConversionRequest request;
     request.format = &format;
     request.outPath = dir.File("out.bin");

@@ -2,6 +2,7 @@
 
 #include "BmpFixture.h"
 #include "CHarness.h"
+#include "ConvertFixture.h"
 #include "DocFixture.h"
 #include "TestFiles.h"
 #include "base/FormatTable.h"
@@ -18,8 +19,8 @@ using test::ReadFileText;
 using test::RunConversion;
 using test::TempDir;
 
-constexpr int kBin = 0;
-constexpr int kC = 1;
+using test::kBin;
+using test::kC;
 
 struct PaletteCase {
     uint32_t rgb;

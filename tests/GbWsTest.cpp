@@ -12,8 +12,8 @@ namespace {
 using test::ConvertPicture;
 using test::MakeBmpFile;
 
-constexpr int kBin = 0;
-constexpr int kC = 1;
+using test::kBin;
+using test::kC;
 
 struct WordCase {
     ConvertFormat format;
@@ -46,42 +46,6 @@ INSTANTIATE_TEST_SUITE_P(
                     WordCase{FMT_WS_4, 0x102030, 0x0123},
                     WordCase{FMT_WS_16_PLANE, 0xFF8000, 0x0F80},
                     WordCase{FMT_WS_16_PACKED, 0x102030, 0x0123}));
-
-struct RowCase {
-    ConvertFormat format;
-    std::vector<uint32_t> indexes;  // pixel row 2 of the only character
-    std::vector<uint8_t> bytes;     // what that row becomes
-};
-
-class GbWsRowTest : public testing::TestWithParam<RowCase> {};
-
-// Row 2 of an 8 x 8 character whose other rows are index 0: its bytes stand at the third
-// row's place and every other byte is 0.
-TEST_P(GbWsRowTest, RowBytes) {
-    const RowCase& c = GetParam();
-    const auto converted = ConvertPicture(
-        MakeBmpFile(8, 8, 4, std::vector<uint32_t>(16, 0xFFFFFF),
-                    [&](int x, int y) { return y == 2 ? c.indexes[static_cast<size_t>(x)] : 0u; }),
-        c.format, kBin);
-    ASSERT_EQ(converted.result.outcome, ConversionOutcome::Succeeded) << converted.result.message;
-    std::vector<uint8_t> expected(8 * c.bytes.size(), 0);
-    std::copy(c.bytes.begin(), c.bytes.end(), expected.begin() + 2 * c.bytes.size());
-    EXPECT_EQ(converted.Bytes("out.bin"), expected);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Rows, GbWsRowTest,
-    testing::Values(
-        // Plane 0 then plane 1, leftmost pixel in bit 7.
-        RowCase{FMT_GB_4, {3, 0, 0, 0, 0, 0, 0, 1}, {0x81, 0x80}},
-        RowCase{FMT_GB_4, {6, 6, 6, 6, 6, 6, 6, 6}, {0x00, 0xFF}},   // 0110: plane 1 only
-        RowCase{FMT_GB_4, {1, 5, 9, 13, 0, 0, 0, 0}, {0xF0, 0x00}},  // bits above 1 ignored
-        RowCase{FMT_WS_4, {3, 0, 0, 0, 0, 0, 0, 1}, {0x81, 0x80}},
-        RowCase{FMT_WS_16_PLANE, {15, 0, 0, 0, 0, 0, 0, 8}, {0x80, 0x80, 0x80, 0x81}},
-        RowCase{FMT_WS_16_PLANE, {1, 2, 4, 8, 0, 0, 0, 0}, {0x80, 0x40, 0x20, 0x10}},
-        // Left pixel in the high nibble.
-        RowCase{FMT_WS_16_PACKED, {1, 2, 3, 4, 5, 6, 7, 8}, {0x12, 0x34, 0x56, 0x78}},
-        RowCase{FMT_WS_16_PACKED, {15, 0, 0, 9, 10, 11, 12, 13}, {0xF0, 0x09, 0xAB, 0xCD}}));
 
 // 16 x 8, two characters; a colour table of 5 entries, so the palette runs onto a second
 // line. Character 0: every pixel of row y has index y % 4. Character 1: row 0 is

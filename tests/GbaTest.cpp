@@ -13,43 +13,12 @@ namespace {
 using test::ConvertPicture;
 using test::MakeBmpFile;
 
-constexpr int kBin = 0;
-constexpr int kC = 1;
+using test::kBin;
+using test::kC;
 
 std::vector<uint32_t> Table(size_t entries) {
     return std::vector<uint32_t>(entries, 0xFFFFFF);
 }
-
-struct RowCase {
-    ConvertFormat format;
-    int bits;
-    std::vector<uint32_t> indexes;  // pixel row 5 of the only character
-    std::vector<uint8_t> bytes;
-};
-
-class GbaRowTest : public testing::TestWithParam<RowCase> {};
-
-TEST_P(GbaRowTest, RowBytes) {
-    const RowCase& c = GetParam();
-    const auto converted = ConvertPicture(
-        MakeBmpFile(8, 8, c.bits, Table(size_t{1} << c.bits),
-                    [&](int x, int y) { return y == 5 ? c.indexes[static_cast<size_t>(x)] : 0u; }),
-        c.format, kBin);
-    ASSERT_EQ(converted.result.outcome, ConversionOutcome::Succeeded) << converted.result.message;
-    std::vector<uint8_t> expected(8 * c.bytes.size(), 0);
-    std::copy(c.bytes.begin(), c.bytes.end(), expected.begin() + 5 * c.bytes.size());
-    EXPECT_EQ(converted.Bytes("out.bin"), expected);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Rows, GbaRowTest,
-    testing::Values(
-        // Left pixel in the low nibble: the opposite of the WS packed pixels.
-        RowCase{FMT_GBA_16, 4, {1, 2, 3, 4, 5, 6, 7, 8}, {0x21, 0x43, 0x65, 0x87}},
-        RowCase{FMT_GBA_16, 4, {15, 0, 0, 15, 9, 10, 11, 12}, {0x0F, 0xF0, 0xA9, 0xCB}},
-        RowCase{
-            FMT_GBA_256, 8, {0, 1, 127, 128, 200, 255, 16, 17}, {0, 1, 127, 128, 200, 255, 16, 17}},
-        RowCase{FMT_GBA_256, 4, {15, 14, 0, 1, 2, 3, 4, 5}, {15, 14, 0, 1, 2, 3, 4, 5}}));
 
 TEST(GbaPaletteTest, SideFileHasOneWordPerTableEntry) {
     const auto converted = ConvertPicture(

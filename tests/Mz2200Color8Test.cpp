@@ -18,7 +18,7 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-constexpr int kBin = 0;
+using test::kBin;
 constexpr int kMzt = 1;
 constexpr int kAsm = 2;
 

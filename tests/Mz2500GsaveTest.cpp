@@ -18,7 +18,7 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-constexpr int kBin = 0;
+using test::kBin;
 
 Bytes DataOf(const Bytes& file, size_t count) {
     if (file.size() < kGsaveHeaderSize + count) return {};

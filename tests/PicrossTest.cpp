@@ -18,8 +18,8 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 using Grid = std::vector<std::vector<int>>;
 
-constexpr int kBin = 0;
-constexpr int kC = 1;
+using test::kBin;
+using test::kC;
 
 // A dot is black when every component is below 8 (its 5-bit reduction is 0).
 TEST(PicrossTest, NearBlackThreshold) {

@@ -13,18 +13,9 @@ namespace {
 using test::ConvertPicture;
 using test::MakeBmpFile;
 
-constexpr int kBin = 0;
-constexpr int kC = 1;
-
-std::vector<uint8_t> Le(std::initializer_list<uint32_t> values, int bytes) {
-    std::vector<uint8_t> out;
-    for (const uint32_t value : values) {
-        for (int i = 0; i < bytes; ++i) {
-            out.push_back(static_cast<uint8_t>(value >> (8 * i)));
-        }
-    }
-    return out;
-}
+using test::kBin;
+using test::kC;
+using test::Le;
 
 struct PaletteCase {
     uint32_t rgb;

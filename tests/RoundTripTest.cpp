@@ -134,8 +134,7 @@ TEST_P(RoundTripTest, ConvertingTheDecodedPictureGivesTheSameData) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(AllFormats, RoundTripTest,
-                         testing::ValuesIn(test::ConverterKinds(/*decodableOnly=*/true)),
+INSTANTIATE_TEST_SUITE_P(AllFormats, RoundTripTest, testing::ValuesIn(test::AllFormatKinds()),
                          test::FormatKindCaseName);
 
 }  // namespace

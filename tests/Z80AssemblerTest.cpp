@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "BmpFixture.h"
+#include "ConvertFixture.h"
 #include "DocFixture.h"
 #include "TestFiles.h"
 #include "Z80Harness.h"
@@ -246,7 +247,7 @@ void PrintTo(const EightColorCase& c, std::ostream* os) {
 
 class Z80EightColorTest : public testing::TestWithParam<EightColorCase> {};
 
-constexpr int kBin = 0;
+using test::kBin;
 constexpr int kAsm = 2;
 
 TEST_P(Z80EightColorTest, BlocksAreThePlanesAndTheBinaryFiles) {

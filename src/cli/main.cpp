@@ -587,15 +587,16 @@ void RunFormats(bool tabSeparated) {
         const std::string name(format.shortName);
         const std::string listText(format.listText);
         if (tabSeparated) {
-            std::printf("%d\t%s\t%s\t%s\t%s\t%s\t%s\n", static_cast<int>(format.index),
+            // The last field is always "available": every format converts and decodes; it
+            // stays for the scripts that read seven fields.
+            std::printf("%d\t%s\t%s\t%s\t%s\t%s\tavailable\n", static_cast<int>(format.index),
                         name.c_str(), kinds.c_str(), extensions.c_str(),
-                        DepthColumn(format).c_str(), listText.c_str(),
-                        format.convert ? "available" : "not available");
+                        DepthColumn(format).c_str(), listText.c_str());
             continue;
         }
-        std::printf("%-3d %-16s %-12s %-16s %-16s %s%s\n", static_cast<int>(format.index),
+        std::printf("%-3d %-16s %-12s %-16s %-16s %s\n", static_cast<int>(format.index),
                     name.c_str(), kinds.c_str(), extensions.c_str(), DepthColumn(format).c_str(),
-                    listText.c_str(), format.convert ? "" : "  (not available yet)");
+                    listText.c_str());
     }
 }
 

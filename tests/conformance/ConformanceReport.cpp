@@ -272,7 +272,11 @@ void ComparePixels(const CPIXMILLDoc& doc, const fs::path& file, bool png, Row& 
         return;
     }
     bmp::BmpLayout layout;
-    if (!png) bmp::ParseBmpLayout(c.bytes, layout);
+    if (const Status parsed = png ? Status::Ok() : bmp::ParseBmpLayout(c.bytes, layout); !parsed) {
+        row.pixels = "not compared: " + parsed.message;
+        row.unexplained = true;
+        return;
+    }
     int differing = 0;
     int unexplained = 0;
     std::string first;

@@ -2,33 +2,13 @@
 # Writes the input pictures of the MZ and Picross golden cases (uncompressed bottom-up BMP,
 # 40-byte header) into the folders that use them. Run it here only to change a picture;
 # the .bmp files are committed.
-import os
-import struct
+from bmpfile import bmp
 
 # Black, the seven colours, then colours at the thresholds: (1,1,1) is dark in every plane,
 # (2,0,0) sets the red plane, (7,7,7) sets every plane but is black for Picross, (8,8,8)
 # is the darkest grey Picross fills.
 COLOURS = [0x000000, 0x0000FF, 0xFF0000, 0xFF00FF, 0x00FF00, 0x00FFFF, 0xFFFF00, 0xFFFFFF,
            0x010101, 0x020000, 0x070707, 0x080808]
-
-
-def bmp(path, width, height, bits, palette, pixel):
-    stride = (width * bits + 31) // 32 * 4
-    rows = b""
-    for y in reversed(range(height)):
-        if bits == 4:
-            nibbles = [pixel(x, y) for x in range(width)] + [0]
-            row = bytes(nibbles[i] << 4 | nibbles[i + 1] for i in range(0, width, 2))
-        else:
-            row = b"".join(pixel(x, y).to_bytes(3, "little") for x in range(width))
-        rows += row.ljust(stride, b"\0")
-    offset = 14 + 40 + 4 * len(palette)
-    data = b"BM" + struct.pack("<IHHI", offset + len(rows), 0, 0, offset)
-    data += struct.pack("<IiiHHIIiiII", 40, width, height, 1, bits, 0, len(rows), 2834, 2834,
-                        len(palette), 0)
-    data += b"".join(struct.pack("<I", c) for c in palette) + rows
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    open(path, "wb").write(data)
 
 
 def colours(x, y):

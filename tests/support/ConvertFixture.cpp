@@ -54,4 +54,14 @@ ConvertedFiles ConvertPicture(const std::vector<uint8_t>& pictureFile, int forma
                           maskFile.empty() ? std::nullopt : std::optional(maskFile));
 }
 
+std::vector<uint8_t> Le(std::initializer_list<uint32_t> values, int bytes) {
+    std::vector<uint8_t> out;
+    for (const uint32_t value : values) {
+        for (int i = 0; i < bytes; ++i) {
+            out.push_back(static_cast<uint8_t>(value >> (8 * i)));
+        }
+    }
+    return out;
+}
+
 }  // namespace pixmill::test

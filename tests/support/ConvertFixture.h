@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <map>
 #include <optional>
 #include <string>
@@ -12,6 +13,13 @@
 #include "doc/PIXMILLDoc.h"
 
 namespace pixmill::test {
+
+// The kind indexes of the formats whose kinds are BIN and C (most of them).
+inline constexpr int kBin = 0;
+inline constexpr int kC = 1;
+
+// The values as `bytes` bytes each, low byte first: what the binary kinds write.
+std::vector<uint8_t> Le(std::initializer_list<uint32_t> values, int bytes);
 
 struct ConvertedFiles {
     ConversionResult result;

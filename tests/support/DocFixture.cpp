@@ -10,13 +10,6 @@ Status LoadBytes(CPIXMILLDoc& doc, const std::vector<uint8_t>& bytes, const std:
     return doc.Serialize(file);
 }
 
-const FormatInfo* FirstFormatWithoutConverter() {
-    for (const FormatInfo& format : AllFormats()) {
-        if (format.convert == nullptr) return &format;
-    }
-    return nullptr;
-}
-
 ConversionResult RunConversion(CPIXMILLDoc& doc, const std::string& outPath, int format, int kind) {
     const Status started = doc.StartConversion(outPath.c_str(), format, kind);
     if (!started) return {ConversionOutcome::Failed, started.message};

@@ -16,10 +16,6 @@ namespace pixmill::test {
 // Loads through Serialize, so the name's extension picks the loader.
 Status LoadBytes(CPIXMILLDoc& doc, const std::vector<uint8_t>& bytes, const std::string& fileName);
 
-// The first format of the table that this build has no converter for; null once every
-// format has one.
-const FormatInfo* FirstFormatWithoutConverter();
-
 // Starts a conversion and waits for it; a start failure comes back as a failed result.
 ConversionResult RunConversion(CPIXMILLDoc& doc, const std::string& outPath, int format, int kind);
 

@@ -2,10 +2,9 @@
 
 namespace pixmill::test {
 
-std::vector<FormatKindCase> ConverterKinds(bool decodableOnly) {
+std::vector<FormatKindCase> AllFormatKinds() {
     std::vector<FormatKindCase> cases;
     for (const FormatInfo& format : AllFormats()) {
-        if (format.convert == nullptr || (decodableOnly && format.decode == nullptr)) continue;
         for (int kind = 0; kind < format.kindCount; ++kind) {
             cases.push_back({&format, kind});
         }

@@ -16,9 +16,8 @@ struct FormatKindCase {
     int kind;
 };
 
-// Every kind of every format this build converts; with `decodableOnly`, of the formats it
-// can read back too.
-std::vector<FormatKindCase> ConverterKinds(bool decodableOnly);
+// Every kind of every format.
+std::vector<FormatKindCase> AllFormatKinds();
 
 // "mz2200_8_ASM": the format's short name and the kind, as a test name.
 std::string FormatKindCaseName(const testing::TestParamInfo<FormatKindCase>& info);

@@ -68,10 +68,6 @@ Status ExpectAsmComment(CTextScanner& scanner, std::string_view text) {
     return ExpectLineEnd(scanner);
 }
 
-bool AtAsmComment(const CTextScanner& scanner) {
-    return scanner.Rest().starts_with(kCommentStart);
-}
-
 Status ReadAsmComment(CTextScanner& scanner, std::string& text) {
     if (!scanner.Accept(kCommentStart)) return scanner.Expected("a comment line '; ...'");
     text = std::string(scanner.ReadLine());

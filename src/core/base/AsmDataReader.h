@@ -19,8 +19,6 @@ Status ExpectLineEnd(CTextScanner& scanner);
 
 // A comment line whose text is exactly `text`.
 Status ExpectAsmComment(CTextScanner& scanner, std::string_view text);
-// Whether a comment line comes next.
-bool AtAsmComment(const CTextScanner& scanner);
 // A comment line; `text` is what follows "\t; ".
 Status ReadAsmComment(CTextScanner& scanner, std::string& text);
 

@@ -1,6 +1,7 @@
 // The 30 output formats: index, short name, list text, file kinds with their extensions,
-// the picture depths they are offered for, and the converter. The conversion dialog, the
-// command-line tool and the tests all read these rows; no format fact lives elsewhere.
+// the picture depths they are offered for, and the description of what the format writes,
+// reads back and loses. The conversion dialog, the command-line tool and the tests all read
+// these rows; no format fact lives elsewhere.
 #pragma once
 
 #include <array>
@@ -74,13 +75,41 @@ enum DepthGroup : unsigned {
 };
 DepthGroup DepthGroupOf(int bitCount);
 
-// A converter runs on the conversion worker, inside the frame its job gives it.
-using ConverterProc = void (*)(CConversionJob& job);
-// A decoder reads back what the converter wrote and gives the picture it describes.
-using DecoderProc = Status (*)(CDecodeJob& job);
-// A loss check says what the converter would drop of a picture (cut columns, index bits,
-// colours forced to the target's nearest).
-using LossCheckProc = void (*)(const CLossInput& input, CLossReport& report);
+// What a format does, described once: its family's code converts, reads back and checks
+// the loss from the format's constant facts. A family's facts (what it encodes with, what
+// it decodes with, its loss rule) are one struct; FamilyFormat below turns a value of it
+// into a description, so that adding a format means one constant and one table row.
+class FormatDescription {
+  public:
+    // Runs on the conversion worker, inside the frame its job gives it.
+    virtual void Convert(CConversionJob& job) const = 0;
+    // Reads back what Convert wrote and gives the picture it describes.
+    virtual Status Decode(CDecodeJob& job) const = 0;
+    // Says what Convert would drop of a picture (cut columns, index bits, colours forced to
+    // the target's nearest).
+    virtual void CheckLoss(const CLossInput& input, CLossReport& report) const = 0;
+
+  protected:
+    constexpr FormatDescription() = default;
+    constexpr ~FormatDescription() = default;
+};
+
+// The description of a format of the family whose facts are `Facts`: the family provides
+// WriteFormat, ReadFormat and CheckFormatLoss for them.
+template <typename Facts>
+class FamilyFormat final : public FormatDescription {
+  public:
+    constexpr explicit FamilyFormat(const Facts& facts) : m_facts(facts) {}
+
+    void Convert(CConversionJob& job) const override { WriteFormat(job, m_facts); }
+    Status Decode(CDecodeJob& job) const override { return ReadFormat(job, m_facts); }
+    void CheckLoss(const CLossInput& input, CLossReport& report) const override {
+        CheckFormatLoss(input, m_facts, report);
+    }
+
+  private:
+    Facts m_facts;
+};
 
 struct FormatInfo {
     ConvertFormat index;
@@ -88,11 +117,9 @@ struct FormatInfo {
     std::string_view listText;   // "FC 4 色" in the format list
     std::array<FileKind, 3> kinds;
     int kindCount;
-    unsigned offeredFor;                // DepthGroup bits
-    ConverterProc convert;              // null for formats this build cannot write yet
-    DecoderProc decode = nullptr;       // null for formats this build cannot read back yet
-    LossCheckProc checkLoss = nullptr;  // null when nothing is checked
-    unsigned maskKinds = 0;             // KindBit of each kind that stores the mask
+    unsigned offeredFor;                   // DepthGroup bits
+    const FormatDescription* description;  // what the format writes, reads and checks
+    unsigned maskKinds = 0;                // KindBit of each kind that stores the mask
 
     // Whether the kind stores the transparency of a mask given with the picture.
     bool StoresMask(FileKind kind) const { return (maskKinds & KindBit(kind)) != 0; }
@@ -110,6 +137,9 @@ const FormatInfo* FindFormat(std::string_view shortName);
 // Position of the kind named `name` ("bin", "C", ...; any case) in the format's kind list,
 // or -1 when the format has no such kind.
 int FindKindIndex(const FormatInfo& format, std::string_view name);
+
+// The kind at `kindIndex` of the format's kinds; its first kind for an index outside them.
+FileKind KindAt(const FormatInfo& format, int kindIndex);
 
 // Whether the converter writes the output path itself, or only files it derives from it
 // (the MZ-2200 eight-colour plane files), which the decoder then reads instead.

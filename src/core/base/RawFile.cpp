@@ -16,7 +16,6 @@ bool CRawFile::Create(const std::string& path) {
     if (m_fd >= 0) Close();
     m_strPath = path;
     m_strError.clear();
-    m_bCreated = false;
     m_buffer.clear();
     m_buffer.reserve(kBufferSize);
     m_fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
@@ -24,7 +23,6 @@ bool CRawFile::Create(const std::string& path) {
         FailOn("create", errno);
         return false;
     }
-    m_bCreated = true;
     return true;
 }
 
@@ -61,7 +59,6 @@ bool CRawFile::Close() {
 void CRawFile::Refuse(const std::string& path, const std::string& reason) {
     if (m_fd >= 0) Close();
     m_strPath = path;
-    m_bCreated = false;
     if (!Failed()) m_strError = "cannot create " + path + ": " + reason;
 }
 
@@ -93,7 +90,6 @@ void CRawFile::Attach(int fd, const std::string& path) {
     m_buffer.clear();
     m_buffer.reserve(kBufferSize);
     m_fd = fd;
-    m_bCreated = true;
 }
 
 void CRawFile::Fail(const std::string& message) {

@@ -35,8 +35,6 @@ class CRawFile {
     // "cannot write PATH: reason" for the first failure; empty while all went well.
     const std::string& GetError() const { return m_strError; }
     const std::string& GetPath() const { return m_strPath; }
-    // True once Create has made or truncated the file, so cleanup knows what is ours.
-    bool WasCreated() const { return m_bCreated; }
 
   private:
     bool Flush();
@@ -46,7 +44,6 @@ class CRawFile {
 
     static constexpr size_t kBufferSize = 64 * 1024;
     int m_fd = -1;
-    bool m_bCreated = false;
     std::string m_strPath;
     std::string m_strError;
     std::vector<uint8_t> m_buffer;

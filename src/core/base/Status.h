@@ -6,7 +6,8 @@
 
 namespace pixmill {
 
-struct Status {
+// [[nodiscard]]: a status that is dropped is an error nobody hears of.
+struct [[nodiscard]] Status {
     bool ok = true;
     std::string message;  // "pic.bmp: colour table runs past the end of the file"
 

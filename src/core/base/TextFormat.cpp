@@ -48,4 +48,8 @@ void AppendCByteLine(std::string& out, std::span<const uint8_t> bytes) {
     at[-1] = '\n';
 }
 
+std::string CountText(uint64_t count, std::string_view one, std::string_view many) {
+    return std::to_string(count) + " " + std::string(count == 1 ? one : many);
+}
+
 }  // namespace pixmill

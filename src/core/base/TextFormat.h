@@ -8,6 +8,7 @@
 #include <cstring>
 #include <span>
 #include <string>
+#include <string_view>
 
 namespace pixmill {
 
@@ -48,6 +49,9 @@ void AppendHexDigits(std::string& out, uint32_t value, int digits);
 
 // Appends value in decimal ("%d").
 void AppendDecimal(std::string& out, long long value);
+
+// "1 row" or "3 rows": the count, a space, then `one` for a count of 1, else `many`.
+std::string CountText(uint64_t count, std::string_view one, std::string_view many);
 
 // Appends "\t0xAA, 0xBB, ..., 0xZZ,\n": a tab, the bytes as "0x%02X" separated by ", ", and
 // a comma after the last one too.

@@ -41,9 +41,6 @@ class CCell {
     std::span<const uint8_t> IndexRow(int y) const {
         return {m_pIndexes + Offset(0, y), static_cast<size_t>(m_nWidth)};
     }
-    std::span<const uint32_t> ColorRow(int y) const {
-        return {m_pColors + Offset(0, y), static_cast<size_t>(m_nWidth)};
-    }
 
   private:
     friend class CCellWalker;

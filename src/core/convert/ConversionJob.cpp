@@ -38,9 +38,7 @@ CConversionJob::CConversionJob(const CConversionRequest& request, const std::ato
 }
 
 FileKind CConversionJob::Kind() const {
-    const FormatInfo& format = Format();
-    const int index = m_request.kindIndex;
-    return (index >= 0 && index < format.kindCount) ? format.kinds[index] : format.kinds[0];
+    return KindAt(Format(), m_request.kindIndex);
 }
 
 std::string CConversionJob::CommentName() const {
@@ -162,7 +160,7 @@ ConversionResult RunConversionJob(const CConversionRequest& request, const std::
     try {
         CConversionJob job(request, cancel, progress);
         try {
-            request.format->convert(job);
+            request.format->description->Convert(job);
         } catch (const std::bad_alloc&) {
             job.Fail("out of memory while converting to " + OutputName(request.outPath));
         } catch (const std::exception& error) {

@@ -5,13 +5,11 @@
 #include <cmath>
 #include <cstring>
 
+#include "base/TextFormat.h"
+
 namespace pixmill {
 
 namespace {
-
-std::string Plural(uint64_t count, std::string_view one, std::string_view many) {
-    return std::to_string(count) + " " + std::string(count == 1 ? one : many);
-}
 
 double Distance(uint32_t a, uint32_t b) {
     double sum = 0;
@@ -134,7 +132,7 @@ void ReportMask(const CLossInput& input, CLossReport& report) {
 
 CLossReport CheckLoss(const CLossInput& input) {
     CLossReport report;
-    if (input.format.checkLoss != nullptr) input.format.checkLoss(input, report);
+    input.format.description->CheckLoss(input, report);
     ReportMask(input, report);
     return report;
 }
@@ -144,12 +142,12 @@ void ReportPartialCells(const CLossInput& input, CellSize cell, CLossReport& rep
     const int height = input.picture.Height();
     if (const int columns = width - WholeCells(width, cell.width); columns != 0) {
         report.Add("the last " +
-                   Plural(static_cast<uint64_t>(columns), "column is", "columns are") +
+                   CountText(static_cast<uint64_t>(columns), "column is", "columns are") +
                    " not converted: width " + std::to_string(width) + " is not a multiple of " +
                    std::to_string(cell.width));
     }
     if (const int rows = height - WholeCells(height, cell.height); rows != 0) {
-        report.Add("the last " + Plural(static_cast<uint64_t>(rows), "row is", "rows are") +
+        report.Add("the last " + CountText(static_cast<uint64_t>(rows), "row is", "rows are") +
                    " not converted: height " + std::to_string(height) + " is not a multiple of " +
                    std::to_string(cell.height));
     }
@@ -173,18 +171,10 @@ void ReportIndexesAbove(const CLossInput& input, int bits, CLossReport& report, 
     }
     if (pixels == 0) return;
     const size_t limit = size_t{1} << bits;
-    report.Add(Plural(pixels, "pixel uses a colour index", "pixels use colour indexes") +
+    report.Add(CountText(pixels, "pixel uses a colour index", "pixels use colour indexes") +
                " above " + std::to_string(limit - 1) + ", which " +
                std::string(input.format.listText) + " stores in " + std::to_string(bits) +
                (bits == 1 ? " bit" : " bits"));
-}
-
-void ReportColorTableSize(const CLossInput& input, int bits, CLossReport& report) {
-    const int colors = input.picture.ColorCount();
-    if (colors <= (1 << bits)) return;
-    report.Add("the picture has " + std::to_string(colors) + " colours; " +
-               std::string(input.format.listText) + " keeps the low " + std::to_string(bits) +
-               " bits of each index");
 }
 
 void ReportInexactColors(std::string_view paletteName, const std::vector<uint32_t>& colors,
@@ -209,9 +199,9 @@ void ReportInexactPixels(const CLossInput& input, const PixelTarget& target, CLo
     if (inexact.pixels == 0) return;
     const std::string what =
         target.colorsName.empty()
-            ? Plural(inexact.pixels, "pixel has a colour", "pixels have colours") + " that " +
+            ? CountText(inexact.pixels, "pixel has a colour", "pixels have colours") + " that " +
                   std::string(input.format.listText) + " does not store exactly"
-            : Plural(inexact.pixels, "pixel has", "pixels have") + " no exact match in the " +
+            : CountText(inexact.pixels, "pixel has", "pixels have") + " no exact match in the " +
                   std::string(target.colorsName) + " of " + std::string(input.format.listText);
     report.Add(what + " (largest difference: " +
                std::to_string(std::lround(std::sqrt(static_cast<double>(inexact.largestSquared)))) +
@@ -235,7 +225,7 @@ void ReportSkippedRows(const CLossInput& input, std::span<const int> keptRows, i
         skipped += converted.Keeps(y) ? 0 : 1;
     }
     if (skipped == 0) return;
-    report.Add(Plural(skipped, "row is", "rows are") +
+    report.Add(CountText(skipped, "row is", "rows are") +
                " not converted: " + std::string(input.format.listText) + " keeps rows " +
                ListOfNumbers(keptRows) + " of every " + std::to_string(period));
 }

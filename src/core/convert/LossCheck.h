@@ -1,7 +1,7 @@
 // What a conversion would drop of a picture, said before it runs: columns and rows beyond
 // whole cells, index bits the target does not store, colours forced to the target's
-// nearest. Each format's check (its row's `checkLoss`) adds one sentence per kind of loss,
-// with the figures; the command-line tool prints them as warnings, or refuses with
+// nearest. Each format's check (its description's CheckLoss) adds one sentence per kind of
+// loss, with the figures; the command-line tool prints them as warnings, or refuses with
 // --strict. The checks read the picture once; they never change it.
 #pragma once
 
@@ -56,10 +56,6 @@ void ReportPartialCells(const CLossInput& input, CellSize cell, CLossReport& rep
 // store `bits` bits of each colour-table index, counted in the whole cells the format
 // converts. Pictures without a table have no indexes.
 void ReportIndexesAbove(const CLossInput& input, int bits, CLossReport& report, CellSize cell = {});
-
-// "the picture has 256 colours; GBA/NDS 16 色 keeps the low 4 bits of each index", for a
-// colour table larger than the target's indexes reach.
-void ReportColorTableSize(const CLossInput& input, int bits, CLossReport& report);
 
 // "3 of the picture's colours have no exact match in the FC palette (largest difference:
 // 41)": `colors` are the picture's colours the target stores, `matched` the target's

@@ -13,9 +13,7 @@ namespace pixmill {
 CDecodeJob::CDecodeJob(const CDecodeRequest& request) : m_request(request) {}
 
 FileKind CDecodeJob::Kind() const {
-    const FormatInfo& format = Format();
-    const int index = m_request.kindIndex;
-    return (index >= 0 && index < format.kindCount) ? format.kinds[index] : format.kinds[0];
+    return KindAt(Format(), m_request.kindIndex);
 }
 
 Status CDecodeJob::ReadWhole(const std::string& path, std::vector<uint8_t>& bytes) {
@@ -61,14 +59,10 @@ Status CDecodeJob::Error(const std::string& message) const {
 
 Status RunDecode(const CDecodeRequest& request, CDecodedPicture& decoded) {
     const FormatInfo& format = *request.format;
-    if (format.decode == nullptr) {
-        return Status::Error("format " + std::string(format.shortName) +
-                             " cannot be decoded in this version");
-    }
     CDecodeJob job(request);
     Status status = WritesMainFile(format, job.Kind()) ? job.ReadMain() : Status::Ok();
     try {
-        if (status) status = format.decode(job);
+        if (status) status = format.description->Decode(job);
     } catch (const std::bad_alloc&) {
         status = job.Error("out of memory while decoding");
     } catch (const std::exception& error) {

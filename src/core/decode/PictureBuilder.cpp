@@ -4,10 +4,6 @@
 
 namespace pixmill {
 
-static_assert(WidenComponent(0x1F, 5) == 0xFF && WidenComponent(0x10, 5) == 0x84);
-static_assert(WidenComponent(0x3F, 6) == 0xFF && WidenComponent(0x0F, 4) == 0xFF);
-static_assert(WidenComponent(0x3, 2) == 0xFF && WidenComponent(0x5, 3) == 0xB6);
-
 int IndexBitsFor(int colors) {
     if (colors <= 2) return 1;
     if (colors <= 16) return 4;

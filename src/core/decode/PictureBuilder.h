@@ -15,16 +15,6 @@ namespace pixmill {
 // 1, 4 or 8: the smallest depth whose indexes reach `colors` colours (at most 256).
 int IndexBitsFor(int colors);
 
-// An n-bit colour component widened to 8 bits the usual way: the top bits repeated into the
-// low ones (5 bits c give c << 3 | c >> 2).
-constexpr uint32_t WidenComponent(uint32_t value, int bits) {
-    uint32_t wide = 0;
-    for (int shift = 8 - bits; shift > -bits; shift -= bits) {
-        wide |= shift >= 0 ? value << shift : value >> -shift;
-    }
-    return wide & 0xFF;
-}
-
 // Null (and `status` set) when the size is beyond the limits.
 std::unique_ptr<BmpImage> MakeIndexedPicture(int width, int height, int bits,
                                              std::span<const uint32_t> palette, Status& status);

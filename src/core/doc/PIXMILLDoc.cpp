@@ -457,10 +457,6 @@ Status CPIXMILLDoc::StartConversion(const char* outPath, int format, int kind,
     if (!m_pBitmap) return Status::Error("no picture is loaded");
     const FormatInfo* info = FindFormat(format);
     if (info == nullptr) return Status::Error("unknown format " + std::to_string(format));
-    if (info->convert == nullptr) {
-        return Status::Error("format " + std::string(info->shortName) + " (" +
-                             std::string(info->listText) + ") is not available in this version");
-    }
     const size_t pathLength = outPath == nullptr ? 0 : std::strlen(outPath);
     if (pathLength == 0) return Status::Error("no output path given");
     if (pathLength >= kMaxPathBuffer) {
@@ -487,7 +483,7 @@ Status CPIXMILLDoc::StartConversion(const char* outPath, int format, int kind,
     m_end.Clear();
     m_bBusy.store(1);
     try {
-        m_pThread = m_launchThread([this, request = MakeRequest(*info, kind)] {
+        m_worker = m_launchThread([this, request = MakeRequest(*info, kind)] {
             EndConversion(RunConversionJob(request, m_bCancel, m_progress));
         });
     } catch (const std::exception& error) {
@@ -526,7 +522,7 @@ void CPIXMILLDoc::StopConversion() {
 }
 
 void CPIXMILLDoc::JoinWorker() {
-    if (m_pThread.joinable()) m_pThread.join();
+    if (m_worker.joinable()) m_worker.join();
     m_bCancel.store(0);
 }
 

@@ -270,7 +270,7 @@ class CPIXMILLDoc {
     int m_bEnableEdit = 0;
     std::string m_strFilePath;  // full path of the file last loaded
 
-    std::thread m_pThread;  // the worker of the last conversion
+    std::thread m_worker;  // the worker of the last conversion
     ConversionResult m_conversionResult;
     std::string m_strTitle;
     CDocumentObserver* m_pObserver = nullptr;

@@ -4,18 +4,9 @@
 #include <cctype>
 #include <vector>
 
+#include "formats/console/ConsoleFormats.h"
 #include "formats/console/Fc4.h"
-#include "formats/console/GbWs4.h"
-#include "formats/console/Gba.h"
-#include "formats/console/Ps2.h"
-#include "formats/console/TinyScreen.h"
-#include "formats/console/Ws16.h"
-#include "formats/mz/Mz2200Asm.h"
-#include "formats/mz/Mz2200Basic.h"
-#include "formats/mz/Mz2200Color8.h"
-#include "formats/mz/Mz2500Gsave.h"
-#include "formats/mz/MzDecode.h"
-#include "formats/mz/Picross.h"
+#include "formats/mz/MzFormats.h"
 
 namespace pixmill {
 
@@ -39,36 +30,36 @@ constexpr unsigned kAll = DEPTH_ALL;
 
 // clang-format off
 constexpr FormatInfo kFormats[] = {
-    {FMT_FC_4,             "fc4",             "FC 4 色",                   kBinC, 2, k4,     ConvertFc4, DecodeFc4, CheckLossFc4},
-    {FMT_GB_4,             "gb4",             "GB 4 色",                   kBinC, 2, k4,     ConvertGb4, DecodeGb4, CheckLossGb4},
-    {FMT_WS_4,             "ws4",             "WS 4 色",                   kBinC, 2, k4,     ConvertWs4, DecodeWs4, CheckLossWs4},
-    {FMT_WS_16_PLANE,      "ws16-plane",      "WS 16 色プレーン",          kBinC, 2, k4,     ConvertWs16Plane, DecodeWs16Plane, CheckLossWs16Plane},
-    {FMT_WS_16_PACKED,     "ws16-packed",     "WS 16 色パックドピクセル",  kBinC, 2, k4,     ConvertWs16Packed, DecodeWs16Packed, CheckLossWs16Packed},
-    {FMT_GBA_16,           "gba16",           "GBA/NDS 16 色",             kBinC, 2, k4,     ConvertGba16, DecodeGba16, CheckLossGba16},
-    {FMT_GBA_256,          "gba256",          "GBA/NDS 256 色",            kBinC, 2, k4And8, ConvertGba256, DecodeGba256, CheckLossGba256},
-    {FMT_GBA_32768,        "gba32768",        "GBA/NDS 32768 色",          kBinC, 2, kAll,   ConvertGba32768, DecodeGba32768, CheckLossGba32768},
-    {FMT_PS2_16,           "ps2-16",          "PS2 16 色",                 kBinC, 2, k4,     ConvertPs2Color16, DecodePs2Color16, CheckLossPs2Color16},
-    {FMT_PS2_256,          "ps2-256",         "PS2 256 色",                kBinC, 2, k4And8, ConvertPs2Color256, DecodePs2Color256, CheckLossPs2Color256},
-    {FMT_PS2_32768,        "ps2-32768",       "PS2 32768 色",              kBinC, 2, kAll,   ConvertPs2Color32768, DecodePs2Color32768, CheckLossPs2Color32768, kMaskInBinAndC},
-    {FMT_PS2_FULL,         "ps2-full",        "PS2 1677 万色",             kBinC, 2, kAll,   ConvertPs2FullColor, DecodePs2FullColor, CheckLossPs2FullColor, kMaskInBinAndC},
-    {FMT_PICROSS,          "picross",         "ピクロス用データ",          kBinC, 2, kAll,   ConvertPicross, DecodePicross, CheckLossPicross},
-    {FMT_MZ2500_16,        "mz2500-16",       "MZ-2500 GSAVE 16 色",       kBin,  1, k4,     ConvertMz2500Gsave16, DecodeMz2500Gsave16, CheckLossMz2500Gsave16},
-    {FMT_MZ2500_256,       "mz2500-256",      "MZ-2500 GSAVE 256 色",      kBin,  1, kAll,   ConvertMz2500Gsave256, DecodeMz2500Gsave256, CheckLossMz2500Gsave256},
-    {FMT_TINYSCREEN_256,   "tinyscreen256",   "TinyScreen 256 色",         kBinC, 2, kAll,   ConvertTinyScreen256, DecodeTinyScreen256, CheckLossTinyScreen256},
-    {FMT_TINYSCREEN_65536, "tinyscreen65536", "TinyScreen 65536 色",       kBinC, 2, kAll,   ConvertTinyScreen65536, DecodeTinyScreen65536, CheckLossTinyScreen65536},
-    {FMT_PYBADGE_65536,    "pybadge65536",    "PyBadge 65536 色",          kBinC, 2, kAll,   ConvertPyBadge65536, DecodePyBadge65536, CheckLossPyBadge65536},
-    {FMT_MZ2200_1_BASIC,   "mz2200-1-basic",  "MZ-2200 1 色 BASIC用",      kBas,  1, kAll,   ConvertMz2200Color1Basic, DecodeMz2200Color1Basic, CheckLossMz2200Color1Basic},
-    {FMT_MZ2200_8_BASIC,   "mz2200-8-basic",  "MZ-2200 8 色 BASIC用",      kBas,  1, kNot1,  ConvertMz2200Color8Basic, DecodeMz2200Color8Basic, CheckLossMz2200Color8Basic},
-    {FMT_MZ2200_1,         "mz2200-1",        "MZ-2200 1 色",              kAsm,  1, kAll,   ConvertMz2200Color1, DecodeMz2200Asm, CheckLossMz2200Asm},
-    {FMT_MZ2200_1_16X2,    "mz2200-1-16x2",   "MZ-2200 1 色 16x2",         kAsm,  1, kAll,   ConvertMz2200Color1Char16x2, DecodeMz2200Asm, CheckLossMz2200Asm},
-    {FMT_MZ2200_1_16X4,    "mz2200-1-16x4",   "MZ-2200 1 色 16x4",         kAsm,  1, kAll,   ConvertMz2200Color1Char16x4, DecodeMz2200Asm, CheckLossMz2200Asm},
-    {FMT_MZ2200_1_16X8,    "mz2200-1-16x8",   "MZ-2200 1 色 16x8",         kAsm,  1, kAll,   ConvertMz2200Color1Char16x8, DecodeMz2200Asm, CheckLossMz2200Asm},
-    {FMT_MZ2200_1_NX4,     "mz2200-1-nx4",    "MZ-2200 1 色 Nx4",          kAsm,  1, kAll,   ConvertMz2200Color1Nx4, DecodeMz2200Asm, CheckLossMz2200Asm},
-    {FMT_MZ2200_8,         "mz2200-8",        "MZ-2200 8 色",              kBinMztAsm, 3, kNot1, ConvertMz2200Color8, DecodeMz2200Color8, CheckLossMz2200Color8, kMaskInAsm},
-    {FMT_MZ2200_8_16X2,    "mz2200-8-16x2",   "MZ-2200 8 色 16x2",         kAsm,  1, kNot1,  ConvertMz2200Color8Char16x2, DecodeMz2200Asm, CheckLossMz2200Asm},
-    {FMT_MZ2200_8_16X4,    "mz2200-8-16x4",   "MZ-2200 8 色 16x4",         kAsm,  1, kNot1,  ConvertMz2200Color8Char16x4, DecodeMz2200Asm, CheckLossMz2200Asm},
-    {FMT_MZ2200_8_16X8,    "mz2200-8-16x8",   "MZ-2200 8 色 16x8",         kAsm,  1, kNot1,  ConvertMz2200Color8Char16x8, DecodeMz2200Asm, CheckLossMz2200Asm},
-    {FMT_MZ2200_8_NX4,     "mz2200-8-nx4",    "MZ-2200 8 色 Nx4",          kAsm,  1, kNot1,  ConvertMz2200Color8Nx4, DecodeMz2200Asm, CheckLossMz2200Asm},
+    {FMT_FC_4,             "fc4",             "FC 4 色",                   kBinC, 2, k4,     &kFc4Format},
+    {FMT_GB_4,             "gb4",             "GB 4 色",                   kBinC, 2, k4,     &kGb4Format},
+    {FMT_WS_4,             "ws4",             "WS 4 色",                   kBinC, 2, k4,     &kWs4Format},
+    {FMT_WS_16_PLANE,      "ws16-plane",      "WS 16 色プレーン",          kBinC, 2, k4,     &kWs16PlaneFormat},
+    {FMT_WS_16_PACKED,     "ws16-packed",     "WS 16 色パックドピクセル",  kBinC, 2, k4,     &kWs16PackedFormat},
+    {FMT_GBA_16,           "gba16",           "GBA/NDS 16 色",             kBinC, 2, k4,     &kGba16Format},
+    {FMT_GBA_256,          "gba256",          "GBA/NDS 256 色",            kBinC, 2, k4And8, &kGba256Format},
+    {FMT_GBA_32768,        "gba32768",        "GBA/NDS 32768 色",          kBinC, 2, kAll,   &kGba32768Format},
+    {FMT_PS2_16,           "ps2-16",          "PS2 16 色",                 kBinC, 2, k4,     &kPs2Color16Format},
+    {FMT_PS2_256,          "ps2-256",         "PS2 256 色",                kBinC, 2, k4And8, &kPs2Color256Format},
+    {FMT_PS2_32768,        "ps2-32768",       "PS2 32768 色",              kBinC, 2, kAll,   &kPs2Color32768Format, kMaskInBinAndC},
+    {FMT_PS2_FULL,         "ps2-full",        "PS2 1677 万色",             kBinC, 2, kAll,   &kPs2FullColorFormat, kMaskInBinAndC},
+    {FMT_PICROSS,          "picross",         "ピクロス用データ",          kBinC, 2, kAll,   &kPicrossFormat},
+    {FMT_MZ2500_16,        "mz2500-16",       "MZ-2500 GSAVE 16 色",       kBin,  1, k4, &kMz2500Gsave16Format},
+    {FMT_MZ2500_256,       "mz2500-256",      "MZ-2500 GSAVE 256 色",      kBin,  1, kAll, &kMz2500Gsave256Format},
+    {FMT_TINYSCREEN_256,   "tinyscreen256",   "TinyScreen 256 色",         kBinC, 2, kAll,   &kTinyScreen256Format},
+    {FMT_TINYSCREEN_65536, "tinyscreen65536", "TinyScreen 65536 色",       kBinC, 2, kAll,   &kTinyScreen65536Format},
+    {FMT_PYBADGE_65536,    "pybadge65536",    "PyBadge 65536 色",          kBinC, 2, kAll,   &kPyBadge65536Format},
+    {FMT_MZ2200_1_BASIC,   "mz2200-1-basic",  "MZ-2200 1 色 BASIC用",      kBas,  1, kAll, &kMz2200Color1BasicFormat},
+    {FMT_MZ2200_8_BASIC,   "mz2200-8-basic",  "MZ-2200 8 色 BASIC用",      kBas,  1, kNot1, &kMz2200Color8BasicFormat},
+    {FMT_MZ2200_1,         "mz2200-1",        "MZ-2200 1 色",              kAsm,  1, kAll, &kMz2200Color1Format},
+    {FMT_MZ2200_1_16X2,    "mz2200-1-16x2",   "MZ-2200 1 色 16x2",         kAsm,  1, kAll, &kMz2200Color1Char16x2Format},
+    {FMT_MZ2200_1_16X4,    "mz2200-1-16x4",   "MZ-2200 1 色 16x4",         kAsm,  1, kAll, &kMz2200Color1Char16x4Format},
+    {FMT_MZ2200_1_16X8,    "mz2200-1-16x8",   "MZ-2200 1 色 16x8",         kAsm,  1, kAll, &kMz2200Color1Char16x8Format},
+    {FMT_MZ2200_1_NX4,     "mz2200-1-nx4",    "MZ-2200 1 色 Nx4",          kAsm,  1, kAll, &kMz2200Color1Nx4Format},
+    {FMT_MZ2200_8,         "mz2200-8",        "MZ-2200 8 色",              kBinMztAsm, 3, kNot1,  &kMz2200Color8Format, kMaskInAsm},
+    {FMT_MZ2200_8_16X2,    "mz2200-8-16x2",   "MZ-2200 8 色 16x2",         kAsm,  1, kNot1, &kMz2200Color8Char16x2Format},
+    {FMT_MZ2200_8_16X4,    "mz2200-8-16x4",   "MZ-2200 8 色 16x4",         kAsm,  1, kNot1, &kMz2200Color8Char16x4Format},
+    {FMT_MZ2200_8_16X8,    "mz2200-8-16x8",   "MZ-2200 8 色 16x8",         kAsm,  1, kNot1, &kMz2200Color8Char16x8Format},
+    {FMT_MZ2200_8_NX4,     "mz2200-8-nx4",    "MZ-2200 8 色 Nx4",          kAsm,  1, kNot1, &kMz2200Color8Nx4Format},
 };
 // clang-format on
 static_assert(std::size(kFormats) == FMT_COUNT);
@@ -150,6 +141,11 @@ int FindKindIndex(const FormatInfo& format, std::string_view name) {
         if (EqualIgnoringCase(KindText(format.kinds[i]), name)) return i;
     }
     return -1;
+}
+
+FileKind KindAt(const FormatInfo& format, int kindIndex) {
+    return (kindIndex >= 0 && kindIndex < format.kindCount) ? format.kinds[kindIndex]
+                                                            : format.kinds[0];
 }
 
 bool WritesMainFile(const FormatInfo& format, FileKind kind) {

@@ -1,25 +1,11 @@
 #!/usr/bin/env python3
 # Writes the input pictures of the edit golden cases (uncompressed bottom-up BMP, 40-byte
 # header). Run it here only to change a picture; the .bmp files are committed.
-import struct
+import os
+import sys
 
-
-def bmp(name, width, height, bits, palette, pixel):
-    stride = (width * bits + 31) // 32 * 4
-    rows = b""
-    for y in reversed(range(height)):
-        if bits == 4:
-            nibbles = [pixel(x, y) for x in range(width)] + [0]
-            row = bytes(nibbles[i] << 4 | nibbles[i + 1] for i in range(0, width, 2))
-        else:
-            row = b"".join(pixel(x, y).to_bytes(3, "little") for x in range(width))
-        rows += row.ljust(stride, b"\0")
-    offset = 14 + 40 + 4 * len(palette)
-    data = b"BM" + struct.pack("<IHHI", offset + len(rows), 0, 0, offset)
-    data += struct.pack("<IiiHHIIiiII", 40, width, height, 1, bits, 0, len(rows), 2834, 2834,
-                        len(palette), 0)
-    data += b"".join(struct.pack("<I", c) for c in palette) + rows
-    open(name, "wb").write(data)
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from bmpfile import bmp  # noqa: E402
 
 
 def rgb(r, g, b):

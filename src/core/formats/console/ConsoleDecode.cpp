@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "base/TextFormat.h"
 #include "base/TextScanner.h"
 #include "convert/LossCheck.h"
 #include "decode/DecodeJob.h"
@@ -36,10 +37,6 @@ struct StoredData {
     int64_t declaredSize = 0;  // of the C data array
     int dataLine = 0;          // where the C data array starts
 };
-
-std::string Count(size_t count, std::string_view one, std::string_view many) {
-    return std::to_string(count) + " " + std::string(count == 1 ? one : many);
-}
 
 uint32_t LargestValue(int bytes) {
     return bytes >= 4 ? 0xFFFFFFFFu : (1u << (8 * bytes)) - 1;
@@ -194,7 +191,7 @@ Status ResolveHeight(const CDecodeJob& job, const StoredData& data, size_t units
         if (units != expected || expected == 0) {
             return DataError(job, data,
                              "the data holds " +
-                                 Count(units, unitName, std::string(unitName) + "s") + "; a " +
+                                 CountText(units, unitName, std::string(unitName) + "s") + "; a " +
                                  std::to_string(data.width) + " x " + std::to_string(*data.height) +
                                  " dot picture holds " + std::to_string(expected));
         }
@@ -203,7 +200,7 @@ Status ResolveHeight(const CDecodeJob& job, const StoredData& data, size_t units
     }
     if (units == 0) return job.Error("the data holds no " + std::string(unitName));
     if (units % rowUnits != 0) {
-        return job.Error(Count(units, unitName, std::string(unitName) + "s") +
+        return job.Error(CountText(units, unitName, std::string(unitName) + "s") +
                          " do not fill whole rows of " + std::to_string(rowUnits));
     }
     height = static_cast<int>(units / rowUnits) * unitHeight;

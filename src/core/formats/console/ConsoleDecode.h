@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <span>
 
+#include "base/ColorWords.h"
 #include "base/Status.h"
-#include "decode/ColorUnpack.h"
 #include "formats/console/ConsoleFormat.h"
 
 namespace pixmill {
@@ -30,6 +30,16 @@ struct CharacterDecoding {
 void DecodePlaneRows(std::span<const uint8_t> bytes, int planes, std::span<uint8_t> indexes);
 void DecodeNibblePairs(std::span<const uint8_t> bytes, bool leftHigh, std::span<uint8_t> indexes);
 void DecodeIndexBytes(std::span<const uint8_t> bytes, std::span<uint8_t> indexes);
+
+// The same as character decoders of a format row.
+template <int Planes>
+void DecodePlanes(std::span<const uint8_t> bytes, std::span<uint8_t> indexes) {
+    DecodePlaneRows(bytes, Planes, indexes);
+}
+template <bool LeftHigh>
+void DecodePairs(std::span<const uint8_t> bytes, std::span<uint8_t> indexes) {
+    DecodeNibblePairs(bytes, LeftHigh, indexes);
+}
 
 // A picture with a colour table holding the stored palette; binary needs --width.
 Status DecodeCharacters(CDecodeJob& job, const CharacterFormat& format,

@@ -54,6 +54,16 @@ void EncodeNibblePairs(const CCell& cell, bool leftHigh, std::span<uint8_t> byte
 // Each pixel as one byte, its index.
 void EncodeIndexBytes(const CCell& cell, std::span<uint8_t> bytes);
 
+// The same as character encoders of a format row.
+template <int Planes>
+void EncodePlanes(const CCell& cell, std::span<uint8_t> bytes) {
+    EncodePlaneRows(cell, Planes, bytes);
+}
+template <bool LeftHigh>
+void EncodePairs(const CCell& cell, std::span<uint8_t> bytes) {
+    EncodeNibblePairs(cell, LeftHigh, bytes);
+}
+
 // One pixel row of the picture as a bitmap walk reads it.
 struct BitmapRow {
     std::span<const uint8_t> indexes;  // when the format reads indexes

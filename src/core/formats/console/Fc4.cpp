@@ -37,13 +37,12 @@ const ArgbEntry FcPaletteTable[kFcPaletteCount] = {
 namespace {
 
 constexpr uint8_t kFcBlack = 0x0F;
-constexpr int kCharacterBytes = 16;
 // C text is handed to the file in pieces of about this size.
 constexpr size_t kTextPiece = 512 * 1024;
 constexpr std::string_view kPaletteArray = "Palet";
 // The array size is a count of bytes in an int: at most one 16-byte character per 64
 // pixels of the largest picture.
-static_assert(kMaxPixels / 64 * kCharacterBytes <= INT32_MAX);
+static_assert(kMaxPixels / 64 * kFcCharacterBytes <= INT32_MAX);
 
 std::string CHeader(const CConversionJob& job, const std::array<uint8_t, 4>& palette,
                     int arraySize) {
@@ -121,7 +120,9 @@ std::array<uint8_t, 16> MakeFcCharacter(const CCell& cell) {
     return bytes;
 }
 
-void ConvertFc4(CConversionJob& job) {
+constexpr FcFormat kFc4Format{};
+
+void FcFormat::Convert(CConversionJob& job) const {
     if (!RequireIndexedCharacters(job)) return;
     const CellGrid grid{8, 8, job.Width() / 8, job.Height() / 8};
     const std::array<uint8_t, 4> palette = MakeFcPalette(job.Picture());
@@ -135,7 +136,7 @@ void ConvertFc4(CConversionJob& job) {
         job.WriteSideFile(".dat", dat, /*keepOnCancel=*/true);
     }
     CRawFile& out = job.CreateMain();
-    if (cSource) out.WriteText(CHeader(job, palette, grid.down * grid.across * kCharacterBytes));
+    if (cSource) out.WriteText(CHeader(job, palette, grid.down * grid.across * kFcCharacterBytes));
 
     int number = 0;
     std::string text;

@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 
-#include "base/Status.h"
+#include "base/FormatTable.h"
 #include "convert/NearestColor.h"
 
 namespace pixmill {
@@ -38,15 +38,22 @@ std::array<uint8_t, 4> MakeFcPalette(const CDibAccess& picture);
 // The 16 bytes of one 8 x 8 character: plane 0 rows, then plane 1.
 std::array<uint8_t, 16> MakeFcCharacter(const CCell& cell);
 
-// Binary (character file + ".dat" palette) or C source (two arrays).
-void ConvertFc4(CConversionJob& job);
+inline constexpr int kFcCharacterBytes = 16;
+inline constexpr int kFcPaletteBytes = 4;  // the ".dat" file: four FC colour numbers
 
-// Reads either kind back: a 4-bit picture of the characters' 2-bit indexes whose colour
-// table holds the FC colours of the stored palette. Binary needs --width.
-Status DecodeFc4(CDecodeJob& job);
+class FcFormat final : public FormatDescription {
+  public:
+    constexpr FcFormat() = default;
+    // Binary (character file + ".dat" palette) or C source (two arrays).
+    void Convert(CConversionJob& job) const override;
+    // Either kind read back: a 4-bit picture of the characters' 2-bit indexes whose colour
+    // table holds the FC colours of the stored palette. Binary needs --width.
+    Status Decode(CDecodeJob& job) const override;
+    // Columns and rows beyond whole characters, indexes above 3, colours the FC palette
+    // does not hold exactly.
+    void CheckLoss(const CLossInput& input, CLossReport& report) const override;
+};
 
-// Columns and rows beyond whole characters, indexes above 3, colours the FC palette does
-// not hold exactly.
-void CheckLossFc4(const CLossInput& input, CLossReport& report);
+extern const FcFormat kFc4Format;
 
 }  // namespace pixmill

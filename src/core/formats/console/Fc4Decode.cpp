@@ -12,16 +12,13 @@ namespace pixmill {
 
 namespace {
 
-constexpr int kCharacterBytes = 16;
-constexpr int kPaletteBytes = 4;
-
 // The characters of `data` laid out `across` to a row, as a 4-bit picture.
 Status BuildPicture(CDecodeJob& job, std::span<const uint8_t> data, int across,
                     std::span<const uint8_t> palette) {
-    if (data.size() % kCharacterBytes != 0) {
+    if (data.size() % kFcCharacterBytes != 0) {
         return job.Error("the data is not a whole number of 16-byte characters");
     }
-    const size_t characters = data.size() / kCharacterBytes;
+    const size_t characters = data.size() / kFcCharacterBytes;
     if (characters == 0 || characters % static_cast<size_t>(across) != 0) {
         return job.Error(std::to_string(characters) + " characters do not fill whole rows of " +
                          std::to_string(across));
@@ -33,10 +30,10 @@ Status BuildPicture(CDecodeJob& job, std::span<const uint8_t> data, int across,
     Status status;
     const int down = static_cast<int>(characters / static_cast<size_t>(across));
     std::unique_ptr<BmpImage> picture =
-        MakeIndexedPicture(8 * across, 8 * down, IndexBitsFor(kPaletteBytes), colors, status);
+        MakeIndexedPicture(8 * across, 8 * down, IndexBitsFor(kFcPaletteBytes), colors, status);
     if (!picture) return job.Error(status.message);
     for (size_t n = 0; n < characters; ++n) {
-        const uint8_t* character = data.data() + n * kCharacterBytes;
+        const uint8_t* character = data.data() + n * kFcCharacterBytes;
         const int left = 8 * static_cast<int>(n % static_cast<size_t>(across));
         const int top = 8 * static_cast<int>(n / static_cast<size_t>(across));
         for (int j = 0; j < 8; ++j) {
@@ -55,11 +52,11 @@ Status BuildPicture(CDecodeJob& job, std::span<const uint8_t> data, int across,
 Status DecodeBinary(CDecodeJob& job) {
     std::vector<uint8_t> dat;
     if (Status status = job.ReadSideFile(".dat", dat); !status) return status;
-    if (dat.size() < kPaletteBytes) return job.Error("the .dat palette holds fewer than 4 bytes");
+    if (dat.size() < kFcPaletteBytes) return job.Error("the .dat palette holds fewer than 4 bytes");
     int width = 0;
     if (Status status = job.ResolveWidth(std::nullopt, width); !status) return status;
     if (width % 8 != 0) return job.Error("--width must be a multiple of 8 for FC characters");
-    return BuildPicture(job, job.Main(), width / 8, std::span(dat).first(kPaletteBytes));
+    return BuildPicture(job, job.Main(), width / 8, std::span(dat).first(kFcPaletteBytes));
 }
 
 // "// W x H dot" on the third line gives the width.
@@ -103,7 +100,7 @@ Status DecodeCSource(CDecodeJob& job) {
     if (Status status = ToBytes(scanner, palette, paletteBytes); !status) return status;
     if (Status status = ReadCArray(scanner, data, 0xFF); !status) return status;
     if (Status status = ToBytes(scanner, data, dataBytes); !status) return status;
-    if (paletteBytes.size() != kPaletteBytes) {
+    if (paletteBytes.size() != kFcPaletteBytes) {
         return job.Error("the palette array holds " + std::to_string(paletteBytes.size()) +
                          " values, not 4");
     }
@@ -112,11 +109,11 @@ Status DecodeCSource(CDecodeJob& job) {
 
 }  // namespace
 
-Status DecodeFc4(CDecodeJob& job) {
+Status FcFormat::Decode(CDecodeJob& job) const {
     return job.Kind() == FileKind::C ? DecodeCSource(job) : DecodeBinary(job);
 }
 
-void CheckLossFc4(const CLossInput& input, CLossReport& report) {
+void FcFormat::CheckLoss(const CLossInput& input, CLossReport& report) const {
     constexpr CellSize kCharacter{8, 8};
     ReportPartialCells(input, kCharacter, report);
     ReportIndexesAbove(input, 2, report, kCharacter);

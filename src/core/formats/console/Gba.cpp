@@ -1,15 +1,8 @@
-#include "formats/console/Gba.h"
-
-#include "formats/console/ConsoleDecode.h"
-#include "formats/console/ConsoleFormat.h"
+#include "formats/console/ConsoleFormats.h"
 
 namespace pixmill {
 
 namespace {
-
-void EncodeLeftPixelLow(const CCell& cell, std::span<uint8_t> bytes) {
-    EncodeNibblePairs(cell, /*leftHigh=*/false, bytes);
-}
 
 constexpr PaletteTable kGbaPalette{.pack = PackBgr555,
                                    .wordBytes = 2,
@@ -19,19 +12,20 @@ constexpr PaletteTable kGbaPalette{.pack = PackBgr555,
                                    .braceOnSameLine = true,
                                    .perLine = 8};
 
-constexpr CharacterFormat kGba16{.title = "GBA 16 Color picture data",
-                                 .palette = kGbaPalette,
-                                 .dataType = "unsigned char",
-                                 .dataBraceOnSameLine = true,
-                                 .characterBytes = 32,
-                                 .encode = EncodeLeftPixelLow};
+constexpr CharacterFormat GbaCharacters(std::string_view title, int characterBytes,
+                                        void (*encode)(const CCell&, std::span<uint8_t>)) {
+    return {.title = title,
+            .palette = kGbaPalette,
+            .dataType = "unsigned char",
+            .dataBraceOnSameLine = true,
+            .characterBytes = characterBytes,
+            .encode = encode};
+}
 
-constexpr CharacterFormat kGba256{.title = "GBA 256 Color picture data",
-                                  .palette = kGbaPalette,
-                                  .dataType = "unsigned char",
-                                  .dataBraceOnSameLine = true,
-                                  .characterBytes = 64,
-                                  .encode = EncodeIndexBytes};
+constexpr CharacterFormat kGba16 =
+    GbaCharacters("GBA 16 Color picture data", 32, EncodePairs</*leftHigh=*/false>);
+constexpr CharacterFormat kGba256 =
+    GbaCharacters("GBA 256 Color picture data", 64, EncodeIndexBytes);
 
 constexpr BitmapFormat kGba32768{.header = {"// ", true},
                                  .title = "GBA 32768 Color picture data",
@@ -45,15 +39,11 @@ constexpr BitmapFormat kGba32768{.header = {"// ", true},
                                  .pixelsPerValue = 1,
                                  .encodeRow = EncodeColorRow<PackBgr555>};
 
-void DecodeLeftPixelLow(std::span<const uint8_t> bytes, std::span<uint8_t> indexes) {
-    DecodeNibblePairs(bytes, /*leftHigh=*/false, indexes);
-}
-
-constexpr CharacterDecoding kGba16Decoding{4, UnpackBgr555, DecodeLeftPixelLow};
-constexpr CharacterDecoding kGba256Decoding{8, UnpackBgr555, DecodeIndexBytes};
+constexpr CharacterDecoding kGba16Decoding{4, UnpackWord<kBgr555>, DecodePairs</*leftHigh=*/false>};
+constexpr CharacterDecoding kGba256Decoding{8, UnpackWord<kBgr555>, DecodeIndexBytes};
 
 uint32_t OpaqueBgr555(uint32_t word) {
-    return 0xFF000000u | UnpackBgr555(word);
+    return 0xFF000000u | UnpackWord<kBgr555>(word);
 }
 
 constexpr BitmapDecoding kGba32768Decoding{.unpackers = {},
@@ -64,40 +54,8 @@ constexpr BitmapDecoding kGba32768Decoding{.unpackers = {},
 
 }  // namespace
 
-void ConvertGba16(CConversionJob& job) {
-    ConvertCharacters(job, kGba16);
-}
-
-void ConvertGba256(CConversionJob& job) {
-    ConvertCharacters(job, kGba256);
-}
-
-void ConvertGba32768(CConversionJob& job) {
-    ConvertBitmap(job, kGba32768);
-}
-
-Status DecodeGba16(CDecodeJob& job) {
-    return DecodeCharacters(job, kGba16, kGba16Decoding);
-}
-
-Status DecodeGba256(CDecodeJob& job) {
-    return DecodeCharacters(job, kGba256, kGba256Decoding);
-}
-
-Status DecodeGba32768(CDecodeJob& job) {
-    return DecodeBitmap(job, kGba32768, kGba32768Decoding);
-}
-
-void CheckLossGba16(const CLossInput& input, CLossReport& report) {
-    CheckCharacterLoss(input, kGba16, kGba16Decoding, report);
-}
-
-void CheckLossGba256(const CLossInput& input, CLossReport& report) {
-    CheckCharacterLoss(input, kGba256, kGba256Decoding, report);
-}
-
-void CheckLossGba32768(const CLossInput& input, CLossReport& report) {
-    CheckBitmapLoss(input, kGba32768, kGba32768Decoding, report);
-}
+constexpr CharacterDescription kGba16Format{{kGba16, kGba16Decoding}};
+constexpr CharacterDescription kGba256Format{{kGba256, kGba256Decoding}};
+constexpr BitmapDescription kGba32768Format{{kGba32768, kGba32768Decoding}};
 
 }  // namespace pixmill

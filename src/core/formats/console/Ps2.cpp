@@ -1,9 +1,6 @@
-#include "formats/console/Ps2.h"
-
 #include <array>
 
-#include "formats/console/ConsoleDecode.h"
-#include "formats/console/ConsoleFormat.h"
+#include "formats/console/ConsoleFormats.h"
 
 namespace pixmill {
 
@@ -116,7 +113,8 @@ constexpr BitmapFormat kPs2FullColor{.header = kHeader,
                                      .encodeRow = EncodeWithAlpha<PackAbgr8888>};
 
 // The picture's colours come from the 32-bit palette, which holds them exactly.
-constexpr std::array<ColorUnpacker, 2> kPaletteUnpackers = {UnpackBgr555, UnpackAbgr8888};
+constexpr std::array<ColorUnpacker, 2> kPaletteUnpackers = {UnpackWord<kBgr555>,
+                                                            UnpackWord<kAbgr8888>};
 
 constexpr BitmapDecoding kIndexedDecoding{.unpackers = kPaletteUnpackers,
                                           .colorPalette = 1,
@@ -130,7 +128,7 @@ uint32_t OpaqueWord16(uint32_t color) {
 
 // Bit 15 set (opaque) gives alpha 0xFF, clear gives 0.
 uint32_t Word16Color(uint32_t word) {
-    return ((word & 0x8000u) != 0 ? 0xFF000000u : 0) | UnpackBgr555(word);
+    return ((word & 0x8000u) != 0 ? 0xFF000000u : 0) | UnpackWord<kBgr555>(word);
 }
 
 uint32_t OpaqueAbgr8888(uint32_t color) {
@@ -138,7 +136,7 @@ uint32_t OpaqueAbgr8888(uint32_t color) {
 }
 
 uint32_t Abgr8888Color(uint32_t value) {
-    return (value & 0xFF000000u) | UnpackAbgr8888(value);
+    return (value & 0xFF000000u) | UnpackWord<kAbgr8888>(value);
 }
 
 constexpr BitmapDecoding kColor32768Decoding{.unpackers = {},
@@ -155,52 +153,9 @@ constexpr BitmapDecoding kFullColorDecoding{.unpackers = {},
 
 }  // namespace
 
-void ConvertPs2Color16(CConversionJob& job) {
-    ConvertBitmap(job, kPs2Color16);
-}
-
-void ConvertPs2Color256(CConversionJob& job) {
-    ConvertBitmap(job, kPs2Color256);
-}
-
-void ConvertPs2Color32768(CConversionJob& job) {
-    ConvertBitmap(job, kPs2Color32768);
-}
-
-void ConvertPs2FullColor(CConversionJob& job) {
-    ConvertBitmap(job, kPs2FullColor);
-}
-
-Status DecodePs2Color16(CDecodeJob& job) {
-    return DecodeBitmap(job, kPs2Color16, kIndexedDecoding);
-}
-
-Status DecodePs2Color256(CDecodeJob& job) {
-    return DecodeBitmap(job, kPs2Color256, kIndexedDecoding);
-}
-
-Status DecodePs2Color32768(CDecodeJob& job) {
-    return DecodeBitmap(job, kPs2Color32768, kColor32768Decoding);
-}
-
-Status DecodePs2FullColor(CDecodeJob& job) {
-    return DecodeBitmap(job, kPs2FullColor, kFullColorDecoding);
-}
-
-void CheckLossPs2Color16(const CLossInput& input, CLossReport& report) {
-    CheckBitmapLoss(input, kPs2Color16, kIndexedDecoding, report);
-}
-
-void CheckLossPs2Color256(const CLossInput& input, CLossReport& report) {
-    CheckBitmapLoss(input, kPs2Color256, kIndexedDecoding, report);
-}
-
-void CheckLossPs2Color32768(const CLossInput& input, CLossReport& report) {
-    CheckBitmapLoss(input, kPs2Color32768, kColor32768Decoding, report);
-}
-
-void CheckLossPs2FullColor(const CLossInput& input, CLossReport& report) {
-    CheckBitmapLoss(input, kPs2FullColor, kFullColorDecoding, report);
-}
+constexpr BitmapDescription kPs2Color16Format{{kPs2Color16, kIndexedDecoding}};
+constexpr BitmapDescription kPs2Color256Format{{kPs2Color256, kIndexedDecoding}};
+constexpr BitmapDescription kPs2Color32768Format{{kPs2Color32768, kColor32768Decoding}};
+constexpr BitmapDescription kPs2FullColorFormat{{kPs2FullColor, kFullColorDecoding}};
 
 }  // namespace pixmill

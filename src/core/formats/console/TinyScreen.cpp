@@ -1,7 +1,6 @@
 #include "formats/console/TinyScreen.h"
 
-#include "formats/console/ConsoleDecode.h"
-#include "formats/console/ConsoleFormat.h"
+#include "formats/console/ConsoleFormats.h"
 
 namespace pixmill {
 
@@ -59,16 +58,12 @@ constexpr BitmapFormat kTinyScreen65536 = BoardBitmap("TinyScreen 65536 Color(RG
 constexpr BitmapFormat kPyBadge65536 =
     BoardBitmap("PyBadge 65536 Color(RGB565) picture data", 2, EncodeColorRow<PyBadge65536Value>);
 
-uint32_t Bgr233Color(uint32_t value) {
-    return UnpackBgr233(value);
-}
-
 uint32_t SwappedBgr565Color(uint32_t value) {
-    return UnpackBgr565(SwapBytes16(value));
+    return UnpackWord<kBgr565>(SwapBytes16(value));
 }
 
 uint32_t SwappedRgb565Color(uint32_t value) {
-    return UnpackRgb565(SwapBytes16(value));
+    return UnpackWord<kRgb565>(SwapBytes16(value));
 }
 
 constexpr BitmapDecoding BoardDecoding(uint32_t (*colorValue)(uint32_t),
@@ -80,7 +75,8 @@ constexpr BitmapDecoding BoardDecoding(uint32_t (*colorValue)(uint32_t),
             .storesAlpha = false};
 }
 
-constexpr BitmapDecoding kTinyScreen256Decoding = BoardDecoding(TinyScreen256Value, Bgr233Color);
+constexpr BitmapDecoding kTinyScreen256Decoding =
+    BoardDecoding(TinyScreen256Value, UnpackWord<kBgr233>);
 constexpr BitmapDecoding kTinyScreen65536Decoding =
     BoardDecoding(TinyScreen65536Value, SwappedBgr565Color);
 constexpr BitmapDecoding kPyBadge65536Decoding =
@@ -88,40 +84,8 @@ constexpr BitmapDecoding kPyBadge65536Decoding =
 
 }  // namespace
 
-void ConvertTinyScreen256(CConversionJob& job) {
-    ConvertBitmap(job, kTinyScreen256);
-}
-
-void ConvertTinyScreen65536(CConversionJob& job) {
-    ConvertBitmap(job, kTinyScreen65536);
-}
-
-void ConvertPyBadge65536(CConversionJob& job) {
-    ConvertBitmap(job, kPyBadge65536);
-}
-
-Status DecodeTinyScreen256(CDecodeJob& job) {
-    return DecodeBitmap(job, kTinyScreen256, kTinyScreen256Decoding);
-}
-
-Status DecodeTinyScreen65536(CDecodeJob& job) {
-    return DecodeBitmap(job, kTinyScreen65536, kTinyScreen65536Decoding);
-}
-
-Status DecodePyBadge65536(CDecodeJob& job) {
-    return DecodeBitmap(job, kPyBadge65536, kPyBadge65536Decoding);
-}
-
-void CheckLossTinyScreen256(const CLossInput& input, CLossReport& report) {
-    CheckBitmapLoss(input, kTinyScreen256, kTinyScreen256Decoding, report);
-}
-
-void CheckLossTinyScreen65536(const CLossInput& input, CLossReport& report) {
-    CheckBitmapLoss(input, kTinyScreen65536, kTinyScreen65536Decoding, report);
-}
-
-void CheckLossPyBadge65536(const CLossInput& input, CLossReport& report) {
-    CheckBitmapLoss(input, kPyBadge65536, kPyBadge65536Decoding, report);
-}
+constexpr BitmapDescription kTinyScreen256Format{{kTinyScreen256, kTinyScreen256Decoding}};
+constexpr BitmapDescription kTinyScreen65536Format{{kTinyScreen65536, kTinyScreen65536Decoding}};
+constexpr BitmapDescription kPyBadge65536Format{{kPyBadge65536, kPyBadge65536Decoding}};
 
 }  // namespace pixmill

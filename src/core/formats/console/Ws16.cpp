@@ -1,79 +1,39 @@
-#include "formats/console/Ws16.h"
-
-#include "formats/console/ConsoleDecode.h"
-#include "formats/console/ConsoleFormat.h"
+#include "formats/console/ConsoleFormats.h"
 
 namespace pixmill {
 
 namespace {
 
-void EncodeFourPlanes(const CCell& cell, std::span<uint8_t> bytes) {
-    EncodePlaneRows(cell, 4, bytes);
+// The two formats differ in their title, the placing of the arrays' braces and how a
+// character's pixels are stored.
+constexpr CharacterFormat Ws16Format(std::string_view title, bool braceOnSameLine,
+                                     void (*encode)(const CCell&, std::span<uint8_t>)) {
+    return {.title = title,
+            .palette = {.pack = PackRgb444,
+                        .wordBytes = 2,
+                        .sideExtension = ".pal",
+                        .cType = "const unsigned short",
+                        .cName = "Palet",
+                        .braceOnSameLine = braceOnSameLine,
+                        .perLine = 8},
+            .dataType = "const unsigned char",
+            .dataBraceOnSameLine = braceOnSameLine,
+            .characterBytes = 32,
+            .encode = encode};
 }
 
-void EncodeLeftPixelHigh(const CCell& cell, std::span<uint8_t> bytes) {
-    EncodeNibblePairs(cell, /*leftHigh=*/true, bytes);
-}
+constexpr CharacterFormat kWs16Plane =
+    Ws16Format("WS Plain 16 Color picture data", false, EncodePlanes<4>);
+constexpr CharacterFormat kWs16Packed =
+    Ws16Format("WS Packed Pixel 16 Color picture data", true, EncodePairs</*leftHigh=*/true>);
 
-constexpr PaletteTable WsPalette(bool braceOnSameLine) {
-    return {.pack = PackRgb444,
-            .wordBytes = 2,
-            .sideExtension = ".pal",
-            .cType = "const unsigned short",
-            .cName = "Palet",
-            .braceOnSameLine = braceOnSameLine,
-            .perLine = 8};
-}
-
-constexpr CharacterFormat kWs16Plane{.title = "WS Plain 16 Color picture data",
-                                     .palette = WsPalette(false),
-                                     .dataType = "const unsigned char",
-                                     .dataBraceOnSameLine = false,
-                                     .characterBytes = 32,
-                                     .encode = EncodeFourPlanes};
-
-constexpr CharacterFormat kWs16Packed{.title = "WS Packed Pixel 16 Color picture data",
-                                      .palette = WsPalette(true),
-                                      .dataType = "const unsigned char",
-                                      .dataBraceOnSameLine = true,
-                                      .characterBytes = 32,
-                                      .encode = EncodeLeftPixelHigh};
-
-void DecodeFourPlanes(std::span<const uint8_t> bytes, std::span<uint8_t> indexes) {
-    DecodePlaneRows(bytes, 4, indexes);
-}
-
-void DecodeLeftPixelHigh(std::span<const uint8_t> bytes, std::span<uint8_t> indexes) {
-    DecodeNibblePairs(bytes, /*leftHigh=*/true, indexes);
-}
-
-constexpr CharacterDecoding kWs16PlaneDecoding{4, UnpackRgb444, DecodeFourPlanes};
-constexpr CharacterDecoding kWs16PackedDecoding{4, UnpackRgb444, DecodeLeftPixelHigh};
+constexpr CharacterDecoding kWs16PlaneDecoding{4, UnpackWord<kRgb444>, DecodePlanes<4>};
+constexpr CharacterDecoding kWs16PackedDecoding{4, UnpackWord<kRgb444>,
+                                                DecodePairs</*leftHigh=*/true>};
 
 }  // namespace
 
-void ConvertWs16Plane(CConversionJob& job) {
-    ConvertCharacters(job, kWs16Plane);
-}
-
-void ConvertWs16Packed(CConversionJob& job) {
-    ConvertCharacters(job, kWs16Packed);
-}
-
-Status DecodeWs16Plane(CDecodeJob& job) {
-    return DecodeCharacters(job, kWs16Plane, kWs16PlaneDecoding);
-}
-
-Status DecodeWs16Packed(CDecodeJob& job) {
-    return DecodeCharacters(job, kWs16Packed, kWs16PackedDecoding);
-}
-
-void CheckLossWs16Plane(const CLossInput& input, CLossReport& report) {
-    CheckCharacterLoss(input, kWs16Plane, kWs16PlaneDecoding, report);
-}
-
-void CheckLossWs16Packed(const CLossInput& input, CLossReport& report) {
-    CheckCharacterLoss(input, kWs16Packed, kWs16PackedDecoding, report);
-}
+constexpr CharacterDescription kWs16PlaneFormat{{kWs16Plane, kWs16PlaneDecoding}};
+constexpr CharacterDescription kWs16PackedFormat{{kWs16Packed, kWs16PackedDecoding}};
 
 }  // namespace pixmill

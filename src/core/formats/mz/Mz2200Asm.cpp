@@ -7,6 +7,7 @@
 #include "base/AsmDataLines.h"
 #include "base/TextFormat.h"
 #include "convert/ConversionJob.h"
+#include "formats/mz/MzFormats.h"
 #include "formats/mz/PixelCodes.h"
 
 namespace pixmill {
@@ -204,7 +205,9 @@ bool WriteMz2200WholeBlocks(CConversionJob& job, CRawFile& out, const CPixelRows
     return true;
 }
 
-void ConvertMz2200Color1(CConversionJob& job) {
+namespace {
+
+void WriteWholePicture(CConversionJob& job) {
     std::string header;
     AppendMz2200AsmHeader(header, TitleOf(kOneColor, {}), job, DotsText(job.Width(), job.Height()));
     CRawFile& out = job.CreateMain();
@@ -214,36 +217,23 @@ void ConvertMz2200Color1(CConversionJob& job) {
     WriteMz2200WholeBlocks(job, out, job.PictureRows(), block);
 }
 
-void ConvertMz2200Color1Char16x2(CConversionJob& job) {
-    WriteCharacters(job, kOneColor, k16x2);
+}  // namespace
+
+void WriteFormat(CConversionJob& job, const AsmLayout& layout) {
+    if (layout.characters) return WriteCharacters(job, *layout.planes, *layout.characters);
+    if (layout.strips) return WriteStrips(job, *layout.strips);
+    WriteWholePicture(job);
 }
 
-void ConvertMz2200Color1Char16x4(CConversionJob& job) {
-    WriteCharacters(job, kOneColor, k16x4);
-}
-
-void ConvertMz2200Color1Char16x8(CConversionJob& job) {
-    WriteCharacters(job, kOneColor, k16x8);
-}
-
-void ConvertMz2200Color1Nx4(CConversionJob& job) {
-    WriteStrips(job, kOneColorStrips);
-}
-
-void ConvertMz2200Color8Char16x2(CConversionJob& job) {
-    WriteCharacters(job, kEightColor, k16x2);
-}
-
-void ConvertMz2200Color8Char16x4(CConversionJob& job) {
-    WriteCharacters(job, kEightColor, k16x4);
-}
-
-void ConvertMz2200Color8Char16x8(CConversionJob& job) {
-    WriteCharacters(job, kEightColor, k16x8);
-}
-
-void ConvertMz2200Color8Nx4(CConversionJob& job) {
-    WriteStrips(job, kEightColorStrips);
-}
+constexpr FamilyFormat<AsmLayout> kMz2200Color1Format{{&kOneColor, nullptr, nullptr}};
+constexpr FamilyFormat<AsmLayout> kMz2200Color1Char16x2Format{{&kOneColor, &k16x2, nullptr}};
+constexpr FamilyFormat<AsmLayout> kMz2200Color1Char16x4Format{{&kOneColor, &k16x4, nullptr}};
+constexpr FamilyFormat<AsmLayout> kMz2200Color1Char16x8Format{{&kOneColor, &k16x8, nullptr}};
+constexpr FamilyFormat<AsmLayout> kMz2200Color1Nx4Format{{&kOneColor, nullptr, &kOneColorStrips}};
+constexpr FamilyFormat<AsmLayout> kMz2200Color8Char16x2Format{{&kEightColor, &k16x2, nullptr}};
+constexpr FamilyFormat<AsmLayout> kMz2200Color8Char16x4Format{{&kEightColor, &k16x4, nullptr}};
+constexpr FamilyFormat<AsmLayout> kMz2200Color8Char16x8Format{{&kEightColor, &k16x8, nullptr}};
+constexpr FamilyFormat<AsmLayout> kMz2200Color8Nx4Format{
+    {&kEightColor, nullptr, &kEightColorStrips}};
 
 }  // namespace pixmill

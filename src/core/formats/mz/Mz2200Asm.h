@@ -90,14 +90,4 @@ struct PlaneBlock {
 bool WriteMz2200WholeBlocks(CConversionJob& job, CRawFile& out, const CPixelRows& image,
                             std::span<const PlaneBlock> blocks);
 
-void ConvertMz2200Color1(CConversionJob& job);
-void ConvertMz2200Color1Char16x2(CConversionJob& job);
-void ConvertMz2200Color1Char16x4(CConversionJob& job);
-void ConvertMz2200Color1Char16x8(CConversionJob& job);
-void ConvertMz2200Color1Nx4(CConversionJob& job);
-void ConvertMz2200Color8Char16x2(CConversionJob& job);
-void ConvertMz2200Color8Char16x4(CConversionJob& job);
-void ConvertMz2200Color8Char16x8(CConversionJob& job);
-void ConvertMz2200Color8Nx4(CConversionJob& job);
-
 }  // namespace pixmill

@@ -8,6 +8,7 @@
 #include "base/Narrow.h"
 #include "convert/ConversionJob.h"
 #include "formats/mz/Mz2200Asm.h"
+#include "formats/mz/MzFormats.h"
 #include "formats/mz/PixelCodes.h"
 
 namespace pixmill {
@@ -109,12 +110,11 @@ std::optional<std::vector<BasicBlockLines>> NumberBasicBlocks(const BasicFormat&
     return std::vector<BasicBlockLines>{{std::nullopt, kOneColorFirstDataLine}};
 }
 
-void ConvertMz2200Color1Basic(CConversionJob& job) {
-    WriteBasic(job, kBasicOneColor);
+void WriteFormat(CConversionJob& job, const BasicFormat& format) {
+    WriteBasic(job, format);
 }
 
-void ConvertMz2200Color8Basic(CConversionJob& job) {
-    WriteBasic(job, kBasicEightColor);
-}
+constexpr FamilyFormat<BasicFormat> kMz2200Color1BasicFormat{kBasicOneColor};
+constexpr FamilyFormat<BasicFormat> kMz2200Color8BasicFormat{kBasicEightColor};
 
 }  // namespace pixmill

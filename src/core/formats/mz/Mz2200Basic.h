@@ -59,7 +59,4 @@ std::optional<std::vector<BasicBlockLines>> NumberColorBlocks(int64_t dataLines)
 std::optional<std::vector<BasicBlockLines>> NumberBasicBlocks(const BasicFormat& format,
                                                               int64_t dataLines);
 
-void ConvertMz2200Color1Basic(CConversionJob& job);
-void ConvertMz2200Color8Basic(CConversionJob& job);
-
 }  // namespace pixmill

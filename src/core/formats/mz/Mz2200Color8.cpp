@@ -6,6 +6,7 @@
 #include "base/Narrow.h"
 #include "convert/ConversionJob.h"
 #include "formats/mz/Mz2200Asm.h"
+#include "formats/mz/MzFormats.h"
 #include "formats/mz/PixelCodes.h"
 #include "picture/ByteOrder.h"
 
@@ -127,7 +128,9 @@ std::array<uint8_t, kMztHeaderSize> MakeMztHeader(std::string_view fileName, cha
     return header;
 }
 
-void ConvertMz2200Color8(CConversionJob& job) {
+constexpr Mz2200Color8Format kMz2200Color8Format{};
+
+void Mz2200Color8Format::Convert(CConversionJob& job) const {
     if (job.Kind() == FileKind::ASM) {
         WriteAsm(job);
     } else {

@@ -15,8 +15,6 @@
 
 namespace pixmill {
 
-class CConversionJob;
-
 inline constexpr size_t kMztHeaderSize = 128;
 
 // The path of one plane file: in the output's file name (never in its folders) every
@@ -31,7 +29,5 @@ std::string PlaneFilePath(std::string_view outPath, std::string_view extension, 
 // the plane's size, load address C000h, execution address 00B1h, and a zero comment.
 std::array<uint8_t, kMztHeaderSize> MakeMztHeader(std::string_view fileName, char letter,
                                                   uint16_t size);
-
-void ConvertMz2200Color8(CConversionJob& job);
 
 }  // namespace pixmill

@@ -12,7 +12,7 @@
 #include "decode/DecodeJob.h"
 #include "decode/PictureBuilder.h"
 #include "formats/mz/Mz2500Gsave.h"
-#include "formats/mz/MzDecode.h"
+#include "formats/mz/MzFormats.h"
 #include "picture/ByteOrder.h"
 #include "picture/DibAccess.h"
 
@@ -20,18 +20,10 @@ namespace pixmill {
 
 namespace {
 
-constexpr std::string_view kSignature = "graphic data 000";
 constexpr size_t kModeOffset = 24;
-constexpr int kPaletteEntries = 16;
 constexpr int kTriplesPerLine = 4;
 constexpr std::string_view kProgramStart =
     "10 ' Palet data\n20 for I=0 to 15\n30 read G,R,B\n40 color=(I,G,R,B)\n50 next\n";
-
-// The colour of a 256-colour code GGGRRRBB, each part widened to 8 bits.
-uint32_t Gsave256Color(uint32_t code) {
-    return WidenComponent((code >> 2) & 7, 3) << 16 | WidenComponent(code >> 5, 3) << 8 |
-           WidenComponent(code & 3, 2);
-}
 
 // "%2d": a value 0 to 15, a space before one digit.
 Status ReadTwoWide(CTextScanner& scanner, uint32_t& value) {
@@ -56,7 +48,7 @@ Status ReadTriple(CTextScanner& scanner, uint32_t& color) {
     if (Status status = ReadTwoWide(scanner, red); !status) return status;
     if (Status status = scanner.Expect(","); !status) return status;
     if (Status status = ReadTwoWide(scanner, blue); !status) return status;
-    color = WidenComponent(red, 4) << 16 | WidenComponent(green, 4) << 8 | WidenComponent(blue, 4);
+    color = UnpackWord<kRgb444>(red << 8 | green << 4 | blue);
     return Status::Ok();
 }
 
@@ -70,7 +62,7 @@ Status ReadPaletteProgram(CDecodeJob& job, std::vector<uint32_t>& palette) {
     if (!scanner.Accept(kProgramStart))
         return scanner.Expected("the palette program's lines 10 to 50");
     palette.clear();
-    for (int line = 0; line < kPaletteEntries / kTriplesPerLine; ++line) {
+    for (int line = 0; line < kGsavePaletteEntries / kTriplesPerLine; ++line) {
         const std::string start = std::to_string(60 + 10 * line) + " data ";
         if (Status status = scanner.Expect(start); !status) return status;
         for (int i = 0; i < kTriplesPerLine; ++i) {
@@ -91,7 +83,7 @@ Status ReadHeader(CDecodeJob& job, const GsaveFormat& format, int& width, int& h
     if (data.size() < kGsaveHeaderSize) {
         return job.Error("shorter than the 256-byte GSAVE header");
     }
-    if (!std::equal(kSignature.begin(), kSignature.end(), data.begin())) {
+    if (!std::equal(kGsaveSignature.begin(), kGsaveSignature.end(), data.begin())) {
         return job.Error("the file does not start with \"graphic data 000\"");
     }
     if (data[kModeOffset] != format.mode) {
@@ -143,43 +135,25 @@ Status DecodeGsave(CDecodeJob& job, const GsaveFormat& format, int bits,
     return Status::Ok();
 }
 
-uint32_t Gsave256Value(uint32_t color) {
-    return Gsave256Code(color);
-}
-
-constexpr PixelTarget kGsave256Target{Gsave256Value, Gsave256Color,
+constexpr PixelTarget kGsave256Target{PackGrb332, UnpackWord<kGrb332>,
                                       PixelTarget::Rule::EachComponent, "256 colour codes"};
 
 // A palette colour as the program stores it: each component's top 4 bits, widened.
 uint32_t Gsave16Color(uint32_t color) {
-    uint32_t stored = 0;
-    for (const int shift : {0, 8, 16}) {
-        stored |= WidenComponent(((color >> shift) & 0xFF) >> 4, 4) << shift;
-    }
-    return stored;
+    return UnpackWord<kRgb444>(PackRgb444(color));
 }
 
-}  // namespace
-
-Status DecodeMz2500Gsave16(CDecodeJob& job) {
-    std::vector<uint32_t> palette;
-    if (Status status = ReadPaletteProgram(job, palette); !status) return status;
-    return DecodeGsave(job, kGsave16, IndexBitsFor(kPaletteEntries), palette);
-}
-
-Status DecodeMz2500Gsave256(CDecodeJob& job) {
-    std::vector<uint32_t> palette;
+// The 16 colours of the palette program, or the colour of every 256-colour code.
+Status ReadGsavePalette(CDecodeJob& job, const GsaveFormat& format,
+                        std::vector<uint32_t>& palette) {
+    if (format.colorCode == nullptr) return ReadPaletteProgram(job, palette);
     for (uint32_t code = 0; code < 256; ++code) {
-        palette.push_back(Gsave256Color(code));
+        palette.push_back(UnpackWord<kGrb332>(code));
     }
-    return DecodeGsave(job, kGsave256, IndexBitsFor(256), palette);
+    return Status::Ok();
 }
 
-}  // namespace pixmill
-
-namespace pixmill {
-
-void CheckLossMz2500Gsave16(const CLossInput& input, CLossReport& report) {
+void CheckGsave16Loss(const CLossInput& input, CLossReport& report) {
     constexpr CellSize kGroup{kGroupDots, 1};
     ReportPartialCells(input, kGroup, report);
     if (input.picture.BitCount() > 8) {
@@ -192,14 +166,23 @@ void CheckLossMz2500Gsave16(const CLossInput& input, CLossReport& report) {
     dib.Attach(&input.picture);
     std::vector<uint32_t> colors;
     std::vector<uint32_t> stored;
-    for (int i = 0; i < kPaletteEntries && i < dib.GetColorCount(); ++i) {
+    for (int i = 0; i < kGsavePaletteEntries && i < dib.GetColorCount(); ++i) {
         colors.push_back(dib.GetPaletteColor(i));
         stored.push_back(Gsave16Color(colors.back()));
     }
     ReportInexactColors("MZ-2500 palette", colors, stored, report);
 }
 
-void CheckLossMz2500Gsave256(const CLossInput& input, CLossReport& report) {
+}  // namespace
+
+Status ReadFormat(CDecodeJob& job, const GsaveFormat& format) {
+    std::vector<uint32_t> palette;
+    if (Status status = ReadGsavePalette(job, format, palette); !status) return status;
+    return DecodeGsave(job, format, IndexBitsFor(static_cast<int>(palette.size())), palette);
+}
+
+void CheckFormatLoss(const CLossInput& input, const GsaveFormat& format, CLossReport& report) {
+    if (format.colorCode == nullptr) return CheckGsave16Loss(input, report);
     ReportInexactPixels(input, kGsave256Target, report);
 }
 

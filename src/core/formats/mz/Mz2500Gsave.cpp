@@ -7,6 +7,7 @@
 #include "base/Narrow.h"
 #include "base/TextFormat.h"
 #include "convert/ConversionJob.h"
+#include "formats/mz/MzFormats.h"
 #include "formats/mz/PixelCodes.h"
 #include "picture/ByteOrder.h"
 #include "picture/DibAccess.h"
@@ -16,8 +17,6 @@ namespace pixmill {
 namespace {
 
 constexpr size_t kBlockSize = 4096;
-constexpr std::string_view kSignature = "graphic data 000";
-constexpr int kPaletteEntries = 16;
 
 CCodeRows CodeRows(const CPixelRows& pixels, const GsaveFormat& format, size_t rowLength) {
     return format.colorCode ? CCodeRows(pixels, rowLength, format.colorCode)
@@ -69,7 +68,7 @@ void AppendTwoWide(std::string& text, int value) {
 std::array<uint8_t, kGsaveHeaderSize> MakeGsaveHeader(uint16_t width, uint16_t height,
                                                       uint8_t mode) {
     std::array<uint8_t, kGsaveHeaderSize> header{};
-    std::copy(kSignature.begin(), kSignature.end(), header.begin());
+    std::copy(kGsaveSignature.begin(), kGsaveSignature.end(), header.begin());
     WriteLe16(&header[20], width);
     WriteLe16(&header[22], height);
     header[24] = mode;
@@ -79,14 +78,14 @@ std::array<uint8_t, kGsaveHeaderSize> MakeGsaveHeader(uint16_t width, uint16_t h
 std::string MakeGsavePaletteProgram(const CDibAccess& picture, int colors) {
     std::string text =
         "10 ' Palet data\n20 for I=0 to 15\n30 read G,R,B\n40 color=(I,G,R,B)\n50 next\n60 data ";
-    for (int i = 0; i < kPaletteEntries; ++i) {
+    for (int i = 0; i < kGsavePaletteEntries; ++i) {
         const uint32_t color = i < colors ? picture.GetPaletteColor(i) : 0;
         AppendTwoWide(text, static_cast<int>((color >> 8) & 0xFF) >> 4);
         text += ',';
         AppendTwoWide(text, static_cast<int>((color >> 16) & 0xFF) >> 4);
         text += ',';
         AppendTwoWide(text, static_cast<int>(color & 0xFF) >> 4);
-        if (i == kPaletteEntries - 1) {
+        if (i == kGsavePaletteEntries - 1) {
             text += '\n';
         } else if (i % 4 == 3) {
             // Four triples to a DATA line: lines 70, 80 and 90 follow line 60.
@@ -110,18 +109,19 @@ uint64_t GsaveFileSize(uint64_t dataBytes) {
     return written + (kBlockSize - written % kBlockSize);
 }
 
-void ConvertMz2500Gsave16(CConversionJob& job) {
-    // Only whole groups of 8 dots are written: a narrower picture would give no data.
-    if (!job.RequireWholeCell(kGroupDots, 1, "dot group")) return;
-    const std::string program = MakeGsavePaletteProgram(job.Picture(), job.Colors());
-    job.WriteSideFile(".bas",
-                      std::span(reinterpret_cast<const uint8_t*>(program.data()), program.size()),
-                      /*keepOnCancel=*/false);
-    WriteGsave(job, kGsave16);
+void WriteFormat(CConversionJob& job, const GsaveFormat& format) {
+    if (format.colorCode == nullptr) {
+        // Only whole groups of 8 dots are written: a narrower picture would give no data.
+        if (!job.RequireWholeCell(kGroupDots, 1, "dot group")) return;
+        const std::string program = MakeGsavePaletteProgram(job.Picture(), job.Colors());
+        job.WriteSideFile(
+            ".bas", std::span(reinterpret_cast<const uint8_t*>(program.data()), program.size()),
+            /*keepOnCancel=*/false);
+    }
+    WriteGsave(job, format);
 }
 
-void ConvertMz2500Gsave256(CConversionJob& job) {
-    WriteGsave(job, kGsave256);
-}
+constexpr FamilyFormat<GsaveFormat> kMz2500Gsave16Format{kGsave16};
+constexpr FamilyFormat<GsaveFormat> kMz2500Gsave256Format{kGsave256};
 
 }  // namespace pixmill

@@ -13,7 +13,9 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 
+#include "base/ColorWords.h"
 #include "formats/mz/PixelCodes.h"
 
 namespace pixmill {
@@ -22,6 +24,8 @@ class CConversionJob;
 class CDibAccess;
 
 inline constexpr size_t kGsaveHeaderSize = 256;
+inline constexpr std::string_view kGsaveSignature = "graphic data 000";  // header bytes 0-15
+inline constexpr int kGsavePaletteEntries = 16;  // the palette program's colours
 
 std::array<uint8_t, kGsaveHeaderSize> MakeGsaveHeader(uint16_t width, uint16_t height,
                                                       uint8_t mode);
@@ -29,8 +33,7 @@ std::array<uint8_t, kGsaveHeaderSize> MakeGsaveHeader(uint16_t width, uint16_t h
 // The 8-bit colour code of a colour 0x00RRGGBB: the top three bits of green, the top
 // three of red, the top two of blue, from bit 7 down; the lower bits are cut off.
 constexpr uint8_t Gsave256Code(uint32_t color) {
-    return static_cast<uint8_t>(((color >> 8) & 0xE0) | ((color >> 19) & 0x1C) |
-                                ((color >> 6) & 0x03));
+    return static_cast<uint8_t>(PackGrb332(color));
 }
 
 // The code bit each of a group's eight bytes holds, in the order they are written.
@@ -60,8 +63,5 @@ uint64_t GsaveFileSize(uint64_t dataBytes);
 // from the DATA lines 60 to 90 and set them. Entry i is palette colour i when i is below
 // `colors` (a colour missing from the table counts as white), else black.
 std::string MakeGsavePaletteProgram(const CDibAccess& picture, int colors);
-
-void ConvertMz2500Gsave16(CConversionJob& job);
-void ConvertMz2500Gsave256(CConversionJob& job);
 
 }  // namespace pixmill

@@ -1,7 +1,7 @@
 // MZ-2200 data read back: the assembler layouts, the eight-colour planes (assembler text,
 // plane files, MZT files) and the BASIC programs. Every kind fills one picture of plane
 // codes; the one- and eight-colour pictures are made from it the same way.
-#include "formats/mz/MzDecode.h"
+#include "formats/mz/MzFormats.h"
 
 #include <optional>
 #include <string>
@@ -300,26 +300,6 @@ Status DecodeWholePicture(CDecodeJob& job) {
     return SetPlanePicture(job, codes, 1);
 }
 
-// Which layout an assembler format has: a whole picture, characters or strips.
-struct AsmLayout {
-    ConvertFormat format;
-    const Mz2200Planes* planes;
-    const CellLines* characters;  // null unless the format writes characters
-    const StripStyle* strips;     // null unless the format writes strips
-};
-
-constexpr AsmLayout kAsmLayouts[] = {
-    {FMT_MZ2200_1, &kOneColor, nullptr, nullptr},
-    {FMT_MZ2200_1_16X2, &kOneColor, &k16x2, nullptr},
-    {FMT_MZ2200_1_16X4, &kOneColor, &k16x4, nullptr},
-    {FMT_MZ2200_1_16X8, &kOneColor, &k16x8, nullptr},
-    {FMT_MZ2200_1_NX4, &kOneColor, nullptr, &kOneColorStrips},
-    {FMT_MZ2200_8_16X2, &kEightColor, &k16x2, nullptr},
-    {FMT_MZ2200_8_16X4, &kEightColor, &k16x4, nullptr},
-    {FMT_MZ2200_8_16X8, &kEightColor, &k16x8, nullptr},
-    {FMT_MZ2200_8_NX4, &kEightColor, nullptr, &kEightColorStrips},
-};
-
 // The mask block's words as a mask: the picture's size when they fill it, else rows of
 // as many words as the picture's rows hold (or one) -- the mask was a picture of its own
 // size, which the file does not state; any of these gives the same words again.
@@ -532,13 +512,6 @@ Status DecodeBasic(CDecodeJob& job, const BasicFormat& format) {
     return SetPlanePicture(job, codes, format.planes.size());
 }
 
-const AsmLayout* FindAsmLayout(ConvertFormat format) {
-    for (const AsmLayout& layout : kAsmLayouts) {
-        if (layout.format == format) return &layout;
-    }
-    return nullptr;
-}
-
 // The colours the data gives back: white for a set bit of the one plane (any component
 // greater than 1, or the blue one alone), the eight colours for the three planes.
 uint32_t PlaneValue(uint32_t color) {
@@ -562,24 +535,18 @@ constexpr PixelTarget kEightColorTarget{PlaneValue, DigitalColor, PixelTarget::R
 
 }  // namespace
 
-Status DecodeMz2200Asm(CDecodeJob& job) {
-    const AsmLayout* layout = FindAsmLayout(job.Format().index);
-    if (!layout) return job.Error("no assembler layout for this format");
-    if (layout->characters) return DecodeCharacters(job, *layout->planes, *layout->characters);
-    if (layout->strips) return DecodeStrips(job, *layout->strips);
+Status ReadFormat(CDecodeJob& job, const AsmLayout& layout) {
+    if (layout.characters) return DecodeCharacters(job, *layout.planes, *layout.characters);
+    if (layout.strips) return DecodeStrips(job, *layout.strips);
     return DecodeWholePicture(job);
 }
 
-Status DecodeMz2200Color8(CDecodeJob& job) {
+Status Mz2200Color8Format::Decode(CDecodeJob& job) const {
     return job.Kind() == FileKind::ASM ? DecodeColor8Asm(job) : DecodeColor8Planes(job);
 }
 
-Status DecodeMz2200Color1Basic(CDecodeJob& job) {
-    return DecodeBasic(job, kBasicOneColor);
-}
-
-Status DecodeMz2200Color8Basic(CDecodeJob& job) {
-    return DecodeBasic(job, kBasicEightColor);
+Status ReadFormat(CDecodeJob& job, const BasicFormat& format) {
+    return DecodeBasic(job, format);
 }
 
 namespace {
@@ -595,23 +562,20 @@ uint64_t AsmPlaneBytes(const BmpImage& picture, std::span<const int> keptRows, s
 
 }  // namespace
 
-void CheckLossMz2200Asm(const CLossInput& input, CLossReport& report) {
-    const AsmLayout* layout = FindAsmLayout(input.format.index);
-    if (!layout) return;
+void CheckFormatLoss(const CLossInput& input, const AsmLayout& layout, CLossReport& report) {
     // Every column is converted (cells past the right edge read dark dots), but only the
     // layout's rows of every band.
     std::span<const int> keptRows;
-    if (layout->characters) keptRows = layout->characters->rows;
-    if (layout->strips) keptRows = kStripRows;
+    if (layout.characters) keptRows = layout.characters->rows;
+    if (layout.strips) keptRows = kStripRows;
     const ConvertedRows rows{keptRows, kCellRows};
-    ReportInexactPixels(input, layout->planes->planes.size() == 1 ? kLitTarget : kEightColorTarget,
+    ReportInexactPixels(input, layout.planes->planes.size() == 1 ? kLitTarget : kEightColorTarget,
                         report, rows);
     if (!keptRows.empty()) ReportSkippedRows(input, keptRows, kCellRows, report);
-    ReportAsmDataSize(AsmPlaneBytes(input.picture, keptRows, layout->planes->planes.size()),
-                      report);
+    ReportAsmDataSize(AsmPlaneBytes(input.picture, keptRows, layout.planes->planes.size()), report);
 }
 
-void CheckLossMz2200Color8(const CLossInput& input, CLossReport& report) {
+void Mz2200Color8Format::CheckLoss(const CLossInput& input, CLossReport& report) const {
     ReportInexactPixels(input, kEightColorTarget, report);
     if (input.kind != FileKind::ASM) return;
     // The mask block, when there is one, comes first in the same text.
@@ -620,12 +584,8 @@ void CheckLossMz2200Color8(const CLossInput& input, CLossReport& report) {
                       report);
 }
 
-void CheckLossMz2200Color1Basic(const CLossInput& input, CLossReport& report) {
-    ReportInexactPixels(input, kBlueTarget, report);
-}
-
-void CheckLossMz2200Color8Basic(const CLossInput& input, CLossReport& report) {
-    ReportInexactPixels(input, kEightColorTarget, report);
+void CheckFormatLoss(const CLossInput& input, const BasicFormat& format, CLossReport& report) {
+    ReportInexactPixels(input, format.planes.size() == 1 ? kBlueTarget : kEightColorTarget, report);
 }
 
 }  // namespace pixmill

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "convert/ConversionJob.h"
+#include "formats/mz/MzFormats.h"
 #include "picture/PixelRows.h"
 
 namespace pixmill {
@@ -32,7 +33,9 @@ void MakeRow(std::span<const uint32_t> colors, bool text, std::string& row) {
 
 }  // namespace
 
-void ConvertPicross(CConversionJob& job) {
+constexpr PicrossFormat kPicrossFormat{};
+
+void PicrossFormat::Convert(CConversionJob& job) const {
     const bool text = job.Kind() == FileKind::C;
     CRawFile& out = job.CreateMain();
     const CPixelRows rows = job.PictureRows();

@@ -10,12 +10,8 @@
 
 namespace pixmill {
 
-class CConversionJob;
-
 constexpr uint8_t PicrossCell(uint32_t color) {
     return (color & 0xF8F8F8) != 0 ? 1 : 0;
 }
-
-void ConvertPicross(CConversionJob& job);
 
 }  // namespace pixmill

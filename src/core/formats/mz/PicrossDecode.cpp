@@ -7,7 +7,7 @@
 #include "convert/LossCheck.h"
 #include "decode/DecodeJob.h"
 #include "decode/PictureBuilder.h"
-#include "formats/mz/MzDecode.h"
+#include "formats/mz/MzFormats.h"
 #include "formats/mz/Picross.h"
 
 namespace pixmill {
@@ -86,7 +86,7 @@ constexpr PixelTarget kPicrossTarget{PicrossValue, CellColor, PixelTarget::Rule:
 
 }  // namespace
 
-Status DecodePicross(CDecodeJob& job) {
+Status PicrossFormat::Decode(CDecodeJob& job) const {
     std::vector<uint8_t> cells;
     size_t cellsPerRow = 0;
     Status read = job.Kind() == FileKind::C ? ReadTextCells(job, cells, cellsPerRow)
@@ -120,7 +120,7 @@ Status DecodePicross(CDecodeJob& job) {
 
 namespace pixmill {
 
-void CheckLossPicross(const CLossInput& input, CLossReport& report) {
+void PicrossFormat::CheckLoss(const CLossInput& input, CLossReport& report) const {
     ReportInexactPixels(input, kPicrossTarget, report);
 }
 

@@ -1,0 +1,53 @@
+// The console and board formats, each one constant description: the facts of its shape
+// (characters or bitmaps) for writing and for reading back, which the shape's procedures
+// run from. The FC format, whose palette is a fixed table of its own, is in Fc4.h.
+#pragma once
+
+#include "base/FormatTable.h"
+#include "formats/console/ConsoleDecode.h"
+#include "formats/console/ConsoleFormat.h"
+
+namespace pixmill {
+
+struct CharacterFacts {
+    CharacterFormat encoding;
+    CharacterDecoding decoding;
+};
+
+struct BitmapFacts {
+    BitmapFormat encoding;
+    BitmapDecoding decoding;
+};
+
+void WriteFormat(CConversionJob& job, const CharacterFacts& facts);
+Status ReadFormat(CDecodeJob& job, const CharacterFacts& facts);
+void CheckFormatLoss(const CLossInput& input, const CharacterFacts& facts, CLossReport& report);
+
+void WriteFormat(CConversionJob& job, const BitmapFacts& facts);
+Status ReadFormat(CDecodeJob& job, const BitmapFacts& facts);
+void CheckFormatLoss(const CLossInput& input, const BitmapFacts& facts, CLossReport& report);
+
+using CharacterDescription = FamilyFormat<CharacterFacts>;
+using BitmapDescription = FamilyFormat<BitmapFacts>;
+
+// GbWs4.cpp: 2 bits per pixel, each pixel row as its plane-0 byte then its plane-1 byte.
+extern const CharacterDescription kGb4Format;
+extern const CharacterDescription kWs4Format;
+// Ws16.cpp: 4 bits per pixel as four plane bytes a row, or two pixels to a byte.
+extern const CharacterDescription kWs16PlaneFormat;
+extern const CharacterDescription kWs16PackedFormat;
+// Gba.cpp: characters of 4 or 8 bits per pixel, and a bitmap of BGR555 words.
+extern const CharacterDescription kGba16Format;
+extern const CharacterDescription kGba256Format;
+extern const BitmapDescription kGba32768Format;
+// Ps2.cpp: bitmaps of indexes with two palettes, or of 16- and 32-bit colours.
+extern const BitmapDescription kPs2Color16Format;
+extern const BitmapDescription kPs2Color256Format;
+extern const BitmapDescription kPs2Color32768Format;
+extern const BitmapDescription kPs2FullColorFormat;
+// TinyScreen.cpp: one colour value per pixel, no palette.
+extern const BitmapDescription kTinyScreen256Format;
+extern const BitmapDescription kTinyScreen65536Format;
+extern const BitmapDescription kPyBadge65536Format;
+
+}  // namespace pixmill
