@@ -12,12 +12,7 @@
 #include "picture/BmpImage.h"
 #include "picture/LargeBuffer.h"
 #include "picture/PngEncode.h"
-
-// libpng reports errors through a callback that must not return. Ours copies the message
-// into a plain buffer and longjmps back to the setjmp in one of the small "phase" functions
-// below. Those functions hold only plain C locals, and no C++ object with a destructor lives
-// in any frame between a setjmp and the longjmp that lands on it; C++ containers stay in
-// the callers, which a longjmp never skips.
+#include "picture/PngRead.h"
 
 namespace pixmill {
 
@@ -31,23 +26,12 @@ constexpr size_t kIhdrTypeOffset = kPngSignatureSize + 4;
 constexpr size_t kIhdrWidthOffset = kIhdrTypeOffset + 4;
 constexpr size_t kIhdrHeightOffset = kIhdrWidthOffset + 4;
 
-// Message of the last libpng error, filled by OnPngError.
-struct ErrorSlot {
-    char message[192];
-};
-
-// Where the read callback takes its bytes from.
-struct MemoryReader {
-    const uint8_t* next;
-    size_t left;
-};
-
 // Everything the read phases share; plain data only.
 struct ReadJob {
     png_structp png;
     png_infop info;
-    MemoryReader reader;
-    ErrorSlot error;
+    PngMemoryReader reader;
+    PngErrorSlot error;
     png_uint_32 width;
     png_uint_32 height;
     int headerPixelDepth;
@@ -55,28 +39,6 @@ struct ReadJob {
     size_t rowBytes;
     png_alloc_size_t largestAllocation;  // what libpng may take at once (AllocationCap)
 };
-
-void OnPngError(png_structp png, png_const_charp message) {
-    auto* slot = static_cast<ErrorSlot*>(png_get_error_ptr(png));
-    if (slot != nullptr) {
-        std::strncpy(slot->message, message != nullptr ? message : "", sizeof slot->message - 1);
-        slot->message[sizeof slot->message - 1] = '\0';
-    }
-    png_longjmp(png, 1);
-}
-
-// Warnings (unknown chunks, ancillary CRC errors and the like) do not stop a load.
-void OnPngWarning(png_structp, png_const_charp) {}
-
-// Serves bytes from memory and never past the end: a short file is an error, not a
-// read of whatever follows the buffer.
-void ReadFromMemory(png_structp png, png_bytep data, size_t length) {
-    auto* reader = static_cast<MemoryReader*>(png_get_io_ptr(png));
-    if (length > reader->left) png_error(png, "file is truncated");
-    std::memcpy(data, reader->next, length);
-    reader->next += length;
-    reader->left -= length;
-}
 
 // libpng capitalises the first word of most messages ("Invalid IHDR data"); ours are
 // lower case. Acronyms such as "IDAT" or "CRC" keep their capitals.
@@ -89,7 +51,7 @@ std::string LowerFirstWord(const char* message) {
     return text;
 }
 
-std::string CorruptDataMessage(const ErrorSlot& error) {
+std::string CorruptDataMessage(const PngErrorSlot& error) {
     return "corrupt PNG data: " + LowerFirstWord(error.message);
 }
 
@@ -114,7 +76,7 @@ void SetRgbaTransforms(png_structp png, png_infop info, int bitDepth, int colorT
 // inside libpng, so nothing it reads can make it allocate for a larger picture.
 bool ReadHeader(ReadJob* job) {
     if (setjmp(png_jmpbuf(job->png)) != 0) return false;
-    png_set_read_fn(job->png, &job->reader, ReadFromMemory);
+    png_set_read_fn(job->png, &job->reader, ReadPngFromMemory);
     png_set_user_limits(job->png, kMaxDimension, kMaxDimension);
     png_read_info(job->png, job->info);
     int bitDepth = 0;
@@ -125,16 +87,6 @@ bool ReadHeader(ReadJob* job) {
     job->interlaced = png_get_interlace_type(job->png, job->info) != PNG_INTERLACE_NONE;
     SetRgbaTransforms(job->png, job->info, bitDepth, colorType);
     job->rowBytes = png_get_rowbytes(job->png, job->info);
-    return true;
-}
-
-// Second phase, interlaced files: decodes every row (all passes) into the whole picture and
-// reads the chunks after the image data, so a bad CRC or a missing IEND there refuses the
-// file as well.
-bool ReadPixels(ReadJob* job, png_bytepp rows) {
-    if (setjmp(png_jmpbuf(job->png)) != 0) return false;
-    png_read_image(job->png, rows);
-    png_read_end(job->png, nullptr);
     return true;
 }
 
@@ -150,24 +102,12 @@ void ReadEachRow(ReadJob* job, png_bytep row, CPngRowSink* sink) {
     png_read_end(job->png, nullptr);
 }
 
-// Second phase, files without interlace: as ReadPixels, one row at a time.
+// Second phase, files without interlace: as ReadPngImage, one row at a time.
 bool ReadRows(ReadJob* job, png_bytep row, CPngRowSink* sink) {
     if (setjmp(png_jmpbuf(job->png)) != 0) return false;
     ReadEachRow(job, row, sink);
     return true;
 }
-
-// Destroys the read structs on every way out of Decode.
-class ReadStructGuard {
-  public:
-    explicit ReadStructGuard(ReadJob& job) : m_job(job) {}
-    ~ReadStructGuard() { png_destroy_read_struct(&m_job.png, &m_job.info, nullptr); }
-    ReadStructGuard(const ReadStructGuard&) = delete;
-    ReadStructGuard& operator=(const ReadStructGuard&) = delete;
-
-  private:
-    ReadJob& m_job;
-};
 
 // Float 0..1 to a byte the way the program always has: scaled, truncated toward zero and
 // cut to 8 bits. Values whose product does not fit an int (and NaN) give 0 instead of an
@@ -245,7 +185,7 @@ bool ReadInterlaced(ReadJob& job, CPngRowSink& sink, std::string& error) {
         error = "out of memory for the picture";
         return false;
     }
-    if (!ReadPixels(&job, rows.data())) {
+    if (!ReadPngImage(job.png, rows.data())) {
         error = CorruptDataMessage(job.error);
         return false;
     }
@@ -344,12 +284,12 @@ bool DecodePngRows(const uint8_t* data, size_t length, CPngRowSink& sink, std::s
         return false;
     }
     ReadJob job{};
-    job.reader = {data, length};
+    job.reader = {data, length, "file is truncated"};
     job.largestAllocation = AllocationCap(length);
     job.png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, &job.error, OnPngError, OnPngWarning,
                                        &job.largestAllocation, CappedMalloc, FreeMemory);
     if (job.png != nullptr) job.info = png_create_info_struct(job.png);
-    ReadStructGuard guard(job);
+    PngReadStructGuard guard(job.png, job.info);
     if (job.png == nullptr || job.info == nullptr) {
         error = "out of memory for the PNG reader";
         return false;

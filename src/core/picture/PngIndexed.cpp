@@ -1,11 +1,9 @@
 #include "picture/PngIndexed.h"
 
-#include <png.h>
-
 #include <csetjmp>
-#include <cstdio>
-#include <cstring>
 #include <vector>
+
+#include "picture/PngRead.h"
 
 namespace pixmill {
 
@@ -16,10 +14,8 @@ namespace {
 struct IndexedRead {
     png_structp png = nullptr;
     png_infop info = nullptr;
-    const uint8_t* data = nullptr;
-    size_t length = 0;
-    size_t offset = 0;
-    char error[256] = "";
+    PngMemoryReader reader{};
+    PngErrorSlot error{};
     png_uint_32 width = 0;
     png_uint_32 height = 0;
     int bitDepth = 0;
@@ -28,25 +24,10 @@ struct IndexedRead {
     int paletteCount = 0;
 };
 
-void OnError(png_structp png, png_const_charp message) {
-    auto* read = static_cast<IndexedRead*>(png_get_error_ptr(png));
-    std::snprintf(read->error, sizeof read->error, "%s", message);
-    png_longjmp(png, 1);
-}
-
-void OnWarning(png_structp, png_const_charp) {}
-
-void ReadFromMemory(png_structp png, png_bytep out, size_t count) {
-    auto* read = static_cast<IndexedRead*>(png_get_io_ptr(png));
-    if (count > read->length - read->offset) png_error(png, "the file ends early");
-    std::memcpy(out, read->data + read->offset, count);
-    read->offset += count;
-}
-
 // The chunks up to the image data; for a palette file, PLTE and one byte per index.
 bool ReadHeader(IndexedRead* read) {
     if (setjmp(png_jmpbuf(read->png)) != 0) return false;
-    png_set_read_fn(read->png, read, ReadFromMemory);
+    png_set_read_fn(read->png, &read->reader, ReadPngFromMemory);
     png_set_user_limits(read->png, kMaxDimension, kMaxDimension);
     png_read_info(read->png, read->info);
     png_get_IHDR(read->png, read->info, &read->width, &read->height, &read->bitDepth,
@@ -58,13 +39,6 @@ bool ReadHeader(IndexedRead* read) {
     if (read->bitDepth < 8) png_set_packing(read->png);
     png_set_interlace_handling(read->png);
     png_read_update_info(read->png, read->info);
-    return true;
-}
-
-bool ReadPixels(IndexedRead* read, png_bytepp rows) {
-    if (setjmp(png_jmpbuf(read->png)) != 0) return false;
-    png_read_image(read->png, rows);
-    png_read_end(read->png, nullptr);
     return true;
 }
 
@@ -96,35 +70,22 @@ std::unique_ptr<BmpImage> BuildPicture(const IndexedRead& read,
     return picture;
 }
 
-// Destroys the read structs on every way out.
-class ReadStructGuard {
-  public:
-    explicit ReadStructGuard(IndexedRead& read) : m_read(read) {}
-    ~ReadStructGuard() { png_destroy_read_struct(&m_read.png, &m_read.info, nullptr); }
-    ReadStructGuard(const ReadStructGuard&) = delete;
-    ReadStructGuard& operator=(const ReadStructGuard&) = delete;
-
-  private:
-    IndexedRead& m_read;
-};
-
 }  // namespace
 
 std::unique_ptr<BmpImage> DecodePngKeepingIndexes(const uint8_t* data, size_t length,
                                                   std::string& error) {
     error.clear();
     IndexedRead read;
-    read.data = data;
-    read.length = length;
-    read.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &read, OnError, OnWarning);
+    read.reader = {data, length, "the file ends early"};
+    read.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &read.error, OnPngError, OnPngWarning);
     if (read.png == nullptr) {
         error = "out of memory";
         return nullptr;
     }
-    ReadStructGuard guard(read);
+    PngReadStructGuard guard(read.png, read.info);
     read.info = png_create_info_struct(read.png);
     if (read.info == nullptr || !ReadHeader(&read)) {
-        error = read.info == nullptr ? "out of memory" : read.error;
+        error = read.info == nullptr ? "out of memory" : read.error.message;
         return nullptr;
     }
     if (read.colorType != PNG_COLOR_TYPE_PALETTE) return nullptr;
@@ -137,8 +98,8 @@ std::unique_ptr<BmpImage> DecodePngKeepingIndexes(const uint8_t* data, size_t le
     for (png_uint_32 y = 0; y < read.height; ++y) {
         rows[y] = indexes.data() + static_cast<size_t>(y) * read.width;
     }
-    if (!ReadPixels(&read, rows.data())) {
-        error = read.error;
+    if (!ReadPngImage(read.png, rows.data())) {
+        error = read.error.message;
         return nullptr;
     }
     return BuildPicture(read, indexes);
