@@ -14,9 +14,6 @@ namespace pixmill {
 
 namespace {
 
-// Text is handed to the file in pieces of about this size.
-constexpr size_t kFlushSize = 64 * 1024;
-
 // The plane words of one row of cells: for each plane, the words column by column and,
 // within a column, line by line (words[plane][column * lines + line]).
 using BandWords = std::vector<std::vector<uint16_t>>;
@@ -192,14 +189,7 @@ bool WriteMz2200WholeBlocks(CConversionJob& job, CRawFile& out, const CPixelRows
     for (size_t b = 0; b < blocks.size(); ++b) {
         if (!blocks[b].title.empty()) AppendAsmComment(text, blocks[b].title);
         CDwLineWriter line(text);
-        for (const uint16_t word : words[b]) {
-            line.Add(word);
-            if (text.size() >= kFlushSize) {
-                out.WriteText(text);
-                text.clear();
-            }
-        }
-        line.EndLine();
+        AddLinesFlushing(line, words[b], text, out);
     }
     out.WriteText(text);
     return true;

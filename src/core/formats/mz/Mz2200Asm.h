@@ -12,13 +12,13 @@
 #include <string>
 #include <string_view>
 
+#include "base/RawFile.h"
 #include "formats/mz/PixelCodes.h"
 
 namespace pixmill {
 
 class BmpImage;
 class CConversionJob;
-class CRawFile;
 
 inline constexpr int kWordDots = 16;
 inline constexpr int kCellRows = 8;
@@ -89,5 +89,22 @@ struct PlaneBlock {
 // image is read once; one unit of work per row. False when the job stopped the walk.
 bool WriteMz2200WholeBlocks(CConversionJob& job, CRawFile& out, const CPixelRows& image,
                             std::span<const PlaneBlock> blocks);
+
+// Text is handed to the file in pieces of about this size.
+constexpr size_t kMzFlushSize = 64 * 1024;
+
+// Adds each value to `lines`, a line writer (DW or DATA lines) that appends to `text`, and
+// hands `text` to `out` whenever it has grown to kMzFlushSize; then ends the open line.
+template <class LineWriter, class Values>
+void AddLinesFlushing(LineWriter& lines, const Values& values, std::string& text, CRawFile& out) {
+    for (const auto value : values) {
+        lines.Add(value);
+        if (text.size() >= kMzFlushSize) {
+            out.WriteText(text);
+            text.clear();
+        }
+    }
+    lines.EndLine();
+}
 
 }  // namespace pixmill

@@ -18,8 +18,6 @@ namespace {
 constexpr int kFirstColorBlock = 10000;
 constexpr int kBlockSpacing = 10000;
 constexpr int kOneColorFirstDataLine = 100;
-// Text is handed to the file in pieces of about this size.
-constexpr size_t kFlushSize = 64 * 1024;
 
 std::string TooManyLines(const CConversionJob& job, const BasicFormat& format, int64_t lines) {
     return "cannot write " + job.OutName() + ": the picture is " + std::to_string(job.Width()) +
@@ -75,14 +73,7 @@ void WriteBasic(CConversionJob& job, const BasicFormat& format) {
         const BasicBlockLines& lines = (*blocks)[p];
         if (lines.remLine) AppendRemLine(text, *lines.remLine, format.planes[p].remText);
         CDataLineWriter data(text, lines.firstDataLine, kBasicLineStep);
-        for (const uint8_t value : planes[p]) {
-            data.Add(value);
-            if (text.size() >= kFlushSize) {
-                out.WriteText(text);
-                text.clear();
-            }
-        }
-        data.EndLine();
+        AddLinesFlushing(data, planes[p], text, out);
     }
     out.WriteText(text);
 }
