@@ -60,6 +60,17 @@ struct BitmapDecoding {
     bool storesAlpha;  // a 32-bit picture and a grey mask of the alpha
 };
 
+// The decoding of a direct-colour bitmap, which has no palettes.
+constexpr BitmapDecoding DirectColorDecoding(uint32_t (*colorValue)(uint32_t color),
+                                             uint32_t (*valueColor)(uint32_t value),
+                                             bool storesAlpha) {
+    return {.unpackers = {},
+            .colorPalette = 0,
+            .colorValue = colorValue,
+            .valueColor = valueColor,
+            .storesAlpha = storesAlpha};
+}
+
 // Indexed formats give a picture with a colour table, direct ones 24 or 32 bits; binary
 // needs --width.
 Status DecodeBitmap(CDecodeJob& job, const BitmapFormat& format, const BitmapDecoding& decoding);

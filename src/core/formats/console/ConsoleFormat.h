@@ -97,6 +97,25 @@ struct BitmapFormat {
 
 void ConvertBitmap(CConversionJob& job, const BitmapFormat& format);
 
+// A direct-colour bitmap of the console kind: "// " header lines and an empty line, the
+// array declared "const unsigned short" for 2-byte words (8 to a line) or "const unsigned
+// int" for 4-byte ones (4 to a line), each value in all its hexadecimal digits.
+constexpr BitmapFormat DirectColorBitmap(std::string_view title, int wordBytes,
+                                         void (*encodeRow)(const BitmapRow&,
+                                                           std::vector<uint32_t>&)) {
+    return {.header = {"// ", true},
+            .title = title,
+            .palettes = {},
+            .dataType = wordBytes == 2 ? "const unsigned short" : "const unsigned int",
+            .sizeAsProduct = false,
+            .digits = 2 * wordBytes,
+            .perLine = 16 / wordBytes,
+            .binaryBytes = wordBytes,
+            .form = PixelForm::Colors,
+            .pixelsPerValue = 1,
+            .encodeRow = encodeRow};
+}
+
 // A row encoder that turns each colour into one value.
 template <uint32_t (*Pixel)(uint32_t color)>
 void EncodeColorRow(const BitmapRow& row, std::vector<uint32_t>& values) {

@@ -27,17 +27,8 @@ constexpr CharacterFormat kGba16 =
 constexpr CharacterFormat kGba256 =
     GbaCharacters("GBA 256 Color picture data", 64, EncodeIndexBytes);
 
-constexpr BitmapFormat kGba32768{.header = {"// ", true},
-                                 .title = "GBA 32768 Color picture data",
-                                 .palettes = {},
-                                 .dataType = "const unsigned short",
-                                 .sizeAsProduct = false,
-                                 .digits = 4,
-                                 .perLine = 8,
-                                 .binaryBytes = 2,
-                                 .form = PixelForm::Colors,
-                                 .pixelsPerValue = 1,
-                                 .encodeRow = EncodeColorRow<PackBgr555>};
+constexpr BitmapFormat kGba32768 =
+    DirectColorBitmap("GBA 32768 Color picture data", 2, EncodeColorRow<PackBgr555>);
 
 constexpr CharacterDecoding kGba16Decoding{4, UnpackWord<kBgr555>, DecodePairs</*leftHigh=*/false>};
 constexpr CharacterDecoding kGba256Decoding{8, UnpackWord<kBgr555>, DecodeIndexBytes};
@@ -46,11 +37,8 @@ uint32_t OpaqueBgr555(uint32_t word) {
     return 0xFF000000u | UnpackWord<kBgr555>(word);
 }
 
-constexpr BitmapDecoding kGba32768Decoding{.unpackers = {},
-                                           .colorPalette = 0,
-                                           .colorValue = PackBgr555,
-                                           .valueColor = OpaqueBgr555,
-                                           .storesAlpha = false};
+constexpr BitmapDecoding kGba32768Decoding =
+    DirectColorDecoding(PackBgr555, OpaqueBgr555, /*storesAlpha=*/false);
 
 }  // namespace
 

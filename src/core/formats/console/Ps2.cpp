@@ -88,29 +88,10 @@ constexpr BitmapFormat kPs2Color16 =
 constexpr BitmapFormat kPs2Color256 =
     IndexedFormat("PS2 256 Color picture data", kPalettes256, 1, EncodeIndexes);
 
-constexpr BitmapFormat kPs2Color32768{.header = kHeader,
-                                      .title = "PS2 32768 Color picture data",
-                                      .palettes = {},
-                                      .dataType = "const unsigned short",
-                                      .sizeAsProduct = false,
-                                      .digits = 4,
-                                      .perLine = 8,
-                                      .binaryBytes = 2,
-                                      .form = PixelForm::Colors,
-                                      .pixelsPerValue = 1,
-                                      .encodeRow = EncodeWithAlpha<DirectWord16>};
-
-constexpr BitmapFormat kPs2FullColor{.header = kHeader,
-                                     .title = "PS2 Full color picture data",
-                                     .palettes = {},
-                                     .dataType = "const unsigned int",
-                                     .sizeAsProduct = false,
-                                     .digits = 8,
-                                     .perLine = 4,
-                                     .binaryBytes = 4,
-                                     .form = PixelForm::Colors,
-                                     .pixelsPerValue = 1,
-                                     .encodeRow = EncodeWithAlpha<PackAbgr8888>};
+constexpr BitmapFormat kPs2Color32768 =
+    DirectColorBitmap("PS2 32768 Color picture data", 2, EncodeWithAlpha<DirectWord16>);
+constexpr BitmapFormat kPs2FullColor =
+    DirectColorBitmap("PS2 Full color picture data", 4, EncodeWithAlpha<PackAbgr8888>);
 
 // The picture's colours come from the 32-bit palette, which holds them exactly.
 constexpr std::array<ColorUnpacker, 2> kPaletteUnpackers = {UnpackWord<kBgr555>,
@@ -139,17 +120,10 @@ uint32_t Abgr8888Color(uint32_t value) {
     return (value & 0xFF000000u) | UnpackWord<kAbgr8888>(value);
 }
 
-constexpr BitmapDecoding kColor32768Decoding{.unpackers = {},
-                                             .colorPalette = 0,
-                                             .colorValue = OpaqueWord16,
-                                             .valueColor = Word16Color,
-                                             .storesAlpha = true};
-
-constexpr BitmapDecoding kFullColorDecoding{.unpackers = {},
-                                            .colorPalette = 0,
-                                            .colorValue = OpaqueAbgr8888,
-                                            .valueColor = Abgr8888Color,
-                                            .storesAlpha = true};
+constexpr BitmapDecoding kColor32768Decoding =
+    DirectColorDecoding(OpaqueWord16, Word16Color, /*storesAlpha=*/true);
+constexpr BitmapDecoding kFullColorDecoding =
+    DirectColorDecoding(OpaqueAbgr8888, Abgr8888Color, /*storesAlpha=*/true);
 
 }  // namespace
 
