@@ -97,20 +97,32 @@ struct BitmapFormat {
 
 void ConvertBitmap(CConversionJob& job, const BitmapFormat& format);
 
-// A direct-colour bitmap of the console kind: "// " header lines and an empty line, the
-// array declared "const unsigned short" for 2-byte words (8 to a line) or "const unsigned
-// int" for 4-byte ones (4 to a line), each value in all its hexadecimal digits.
-constexpr BitmapFormat DirectColorBitmap(std::string_view title, int wordBytes,
+// How the text of a direct-colour bitmap is laid out.
+struct DirectColorLayout {
+    CHeaderStyle header;
+    bool sizeAsProduct;  // "[96 * 64]" rather than "[6144]"
+    int lineBytes;       // bytes of values to a C line; 0: one pixel row to a line
+};
+
+// The console kind: "// " header lines and an empty line, 16 bytes of values to a line.
+constexpr DirectColorLayout kConsoleLayout{{"// ", true}, false, 16};
+
+// A direct-colour bitmap of 1-, 2- or 4-byte values ("const unsigned char", "short" or
+// "int"), each in all its hexadecimal digits.
+constexpr BitmapFormat DirectColorBitmap(const DirectColorLayout& layout, std::string_view title,
+                                         int valueBytes,
                                          void (*encodeRow)(const BitmapRow&,
                                                            std::vector<uint32_t>&)) {
-    return {.header = {"// ", true},
+    return {.header = layout.header,
             .title = title,
             .palettes = {},
-            .dataType = wordBytes == 2 ? "const unsigned short" : "const unsigned int",
-            .sizeAsProduct = false,
-            .digits = 2 * wordBytes,
-            .perLine = 16 / wordBytes,
-            .binaryBytes = wordBytes,
+            .dataType = valueBytes == 1   ? "const unsigned char"
+                        : valueBytes == 2 ? "const unsigned short"
+                                          : "const unsigned int",
+            .sizeAsProduct = layout.sizeAsProduct,
+            .digits = 2 * valueBytes,
+            .perLine = layout.lineBytes / valueBytes,
+            .binaryBytes = valueBytes,
             .form = PixelForm::Colors,
             .pixelsPerValue = 1,
             .encodeRow = encodeRow};

@@ -27,8 +27,8 @@ constexpr CharacterFormat kGba16 =
 constexpr CharacterFormat kGba256 =
     GbaCharacters("GBA 256 Color picture data", 64, EncodeIndexBytes);
 
-constexpr BitmapFormat kGba32768 =
-    DirectColorBitmap("GBA 32768 Color picture data", 2, EncodeColorRow<PackBgr555>);
+constexpr BitmapFormat kGba32768 = DirectColorBitmap(kConsoleLayout, "GBA 32768 Color picture data",
+                                                     2, EncodeColorRow<PackBgr555>);
 
 constexpr CharacterDecoding kGba16Decoding{4, UnpackWord<kBgr555>, DecodePairs</*leftHigh=*/false>};
 constexpr CharacterDecoding kGba256Decoding{8, UnpackWord<kBgr555>, DecodeIndexBytes};

@@ -88,10 +88,10 @@ constexpr BitmapFormat kPs2Color16 =
 constexpr BitmapFormat kPs2Color256 =
     IndexedFormat("PS2 256 Color picture data", kPalettes256, 1, EncodeIndexes);
 
-constexpr BitmapFormat kPs2Color32768 =
-    DirectColorBitmap("PS2 32768 Color picture data", 2, EncodeWithAlpha<DirectWord16>);
-constexpr BitmapFormat kPs2FullColor =
-    DirectColorBitmap("PS2 Full color picture data", 4, EncodeWithAlpha<PackAbgr8888>);
+constexpr BitmapFormat kPs2Color32768 = DirectColorBitmap(
+    kConsoleLayout, "PS2 32768 Color picture data", 2, EncodeWithAlpha<DirectWord16>);
+constexpr BitmapFormat kPs2FullColor = DirectColorBitmap(
+    kConsoleLayout, "PS2 Full color picture data", 4, EncodeWithAlpha<PackAbgr8888>);
 
 // The picture's colours come from the 32-bit palette, which holds them exactly.
 constexpr std::array<ColorUnpacker, 2> kPaletteUnpackers = {UnpackWord<kBgr555>,

@@ -34,29 +34,19 @@ uint32_t PyBadge65536Value(uint32_t color) {
 
 namespace {
 
+// The board kind: "//\t" header lines without an empty line, the size as a product and one
+// pixel row to a line.
+constexpr DirectColorLayout kBoardLayout{{"//\t", false}, true, 0};
+
 // The three differ in the title, the value and its width. A 16-bit value is the swapped
 // word, so writing it low byte first puts the word's high byte first.
-constexpr BitmapFormat BoardBitmap(std::string_view title, int valueBytes,
-                                   void (*encodeRow)(const BitmapRow&, std::vector<uint32_t>&)) {
-    return {.header = {"//\t", false},
-            .title = title,
-            .palettes = {},
-            .dataType = valueBytes == 1 ? "const unsigned char" : "const unsigned short",
-            .sizeAsProduct = true,
-            .digits = 2 * valueBytes,
-            .perLine = 0,
-            .binaryBytes = valueBytes,
-            .form = PixelForm::Colors,
-            .pixelsPerValue = 1,
-            .encodeRow = encodeRow};
-}
-
-constexpr BitmapFormat kTinyScreen256 =
-    BoardBitmap("TinyScreen 256 Color picture data", 1, EncodeColorRow<TinyScreen256Value>);
-constexpr BitmapFormat kTinyScreen65536 = BoardBitmap("TinyScreen 65536 Color(RGB565) picture data",
-                                                      2, EncodeColorRow<TinyScreen65536Value>);
-constexpr BitmapFormat kPyBadge65536 =
-    BoardBitmap("PyBadge 65536 Color(RGB565) picture data", 2, EncodeColorRow<PyBadge65536Value>);
+constexpr BitmapFormat kTinyScreen256 = DirectColorBitmap(
+    kBoardLayout, "TinyScreen 256 Color picture data", 1, EncodeColorRow<TinyScreen256Value>);
+constexpr BitmapFormat kTinyScreen65536 =
+    DirectColorBitmap(kBoardLayout, "TinyScreen 65536 Color(RGB565) picture data", 2,
+                      EncodeColorRow<TinyScreen65536Value>);
+constexpr BitmapFormat kPyBadge65536 = DirectColorBitmap(
+    kBoardLayout, "PyBadge 65536 Color(RGB565) picture data", 2, EncodeColorRow<PyBadge65536Value>);
 
 uint32_t SwappedBgr565Color(uint32_t value) {
     return UnpackWord<kBgr565>(SwapBytes16(value));
@@ -66,21 +56,12 @@ uint32_t SwappedRgb565Color(uint32_t value) {
     return UnpackWord<kRgb565>(SwapBytes16(value));
 }
 
-constexpr BitmapDecoding BoardDecoding(uint32_t (*colorValue)(uint32_t),
-                                       uint32_t (*valueColor)(uint32_t)) {
-    return {.unpackers = {},
-            .colorPalette = 0,
-            .colorValue = colorValue,
-            .valueColor = valueColor,
-            .storesAlpha = false};
-}
-
 constexpr BitmapDecoding kTinyScreen256Decoding =
-    BoardDecoding(TinyScreen256Value, UnpackWord<kBgr233>);
+    DirectColorDecoding(TinyScreen256Value, UnpackWord<kBgr233>, /*storesAlpha=*/false);
 constexpr BitmapDecoding kTinyScreen65536Decoding =
-    BoardDecoding(TinyScreen65536Value, SwappedBgr565Color);
+    DirectColorDecoding(TinyScreen65536Value, SwappedBgr565Color, /*storesAlpha=*/false);
 constexpr BitmapDecoding kPyBadge65536Decoding =
-    BoardDecoding(PyBadge65536Value, SwappedRgb565Color);
+    DirectColorDecoding(PyBadge65536Value, SwappedRgb565Color, /*storesAlpha=*/false);
 
 }  // namespace
 
