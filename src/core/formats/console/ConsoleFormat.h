@@ -27,6 +27,18 @@ class CConversionJob;
 // empty line; then the palette array and the data array. Each character stands after a
 // "// Character no.N" line, 8 values to a line and an empty line between characters.
 // Pixels right of the last whole character and below the last whole row are left out.
+// The colour table of the GB, WS and GBA characters: 16-bit words in a "const unsigned
+// short" array named "Palet", and a ".pal" side file.
+constexpr PaletteTable WordPalette(ColorPacker pack, bool braceOnSameLine, int perLine) {
+    return {.pack = pack,
+            .wordBytes = 2,
+            .sideExtension = ".pal",
+            .cType = "const unsigned short",
+            .cName = "Palet",
+            .braceOnSameLine = braceOnSameLine,
+            .perLine = perLine};
+}
+
 struct CharacterFormat {
     std::string_view title;  // "GB 4 Color picture data"
     PaletteTable palette;

@@ -7,13 +7,7 @@ namespace {
 // The two formats differ only in their title and colour words.
 constexpr CharacterFormat FourColorFormat(std::string_view title, ColorPacker pack) {
     return {.title = title,
-            .palette = {.pack = pack,
-                        .wordBytes = 2,
-                        .sideExtension = ".pal",
-                        .cType = "const unsigned short",
-                        .cName = "Palet",
-                        .braceOnSameLine = false,
-                        .perLine = 4},
+            .palette = WordPalette(pack, /*braceOnSameLine=*/false, /*perLine=*/4),
             .dataType = "unsigned char",
             .dataBraceOnSameLine = false,
             .characterBytes = 16,

@@ -4,13 +4,8 @@ namespace pixmill {
 
 namespace {
 
-constexpr PaletteTable kGbaPalette{.pack = PackBgr555,
-                                   .wordBytes = 2,
-                                   .sideExtension = ".pal",
-                                   .cType = "const unsigned short",
-                                   .cName = "Palet",
-                                   .braceOnSameLine = true,
-                                   .perLine = 8};
+constexpr PaletteTable kGbaPalette =
+    WordPalette(PackBgr555, /*braceOnSameLine=*/true, /*perLine=*/8);
 
 constexpr CharacterFormat GbaCharacters(std::string_view title, int characterBytes,
                                         void (*encode)(const CCell&, std::span<uint8_t>)) {
