@@ -600,6 +600,12 @@ void RunFormats(bool tabSeparated) {
     }
 }
 
+// Which format and which of its file kinds; convert and decode take the same two.
+void AddFormatAndKindOptions(CLI::App& command, std::string& format, std::string& kind) {
+    command.add_option("-f,--format", format, "Format index 0..29 or short name")->required();
+    command.add_option("-k,--kind", kind, "File kind index or bin/c/mzt/asm/bas")->required();
+}
+
 // Palette PNG pictures are loaded as 24 bits unless this is given.
 void AddKeepIndexesOption(CLI::App& command, bool& keep) {
     command.add_flag("--keep-indexes", keep,
@@ -615,6 +621,14 @@ void AddEditOption(CLI::App& command, std::vector<std::string>& edits) {
         ->expected(1)
         ->allow_extra_args(false)
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+}
+
+// How convert and export-png load the picture: the mask file, the edits and the indexes.
+void AddLoadOptions(CLI::App& command, std::string& mask, std::vector<std::string>& edits,
+                    bool& keepIndexes) {
+    command.add_option("--mask", mask, "Picture file to load as the mask");
+    AddEditOption(command, edits);
+    AddKeepIndexesOption(command, keepIndexes);
 }
 
 // A descriptor 0, 1 or 2 the caller closed is taken by one that can be neither read nor
@@ -678,17 +692,12 @@ int main(int argc, char** argv) {
     ConvertOptions convert;
     CLI::App* convertCommand = app.add_subcommand("convert", "Convert a picture into target data");
     convertCommand->add_option("INPUT", convert.input, "BMP or PNG picture")->required();
-    convertCommand->add_option("-f,--format", convert.format, "Format index 0..29 or short name")
-        ->required();
-    convertCommand->add_option("-k,--kind", convert.kind, "File kind index or bin/c/mzt/asm/bas")
-        ->required();
+    AddFormatAndKindOptions(*convertCommand, convert.format, convert.kind);
     convertCommand->add_option("-o,--output", convert.output, "Output path ('-': standard output)")
         ->required();
     CLI::Option* nameOption = convertCommand->add_option(
         "--name", convert.name, "Data name in the output (default: INPUT's name)");
-    convertCommand->add_option("--mask", convert.mask, "Picture file to load as the mask");
-    AddEditOption(*convertCommand, convert.edits);
-    AddKeepIndexesOption(*convertCommand, convert.keepIndexes);
+    AddLoadOptions(*convertCommand, convert.mask, convert.edits, convert.keepIndexes);
     convertCommand->add_flag("--force", convert.force,
                              "Convert even if the format is not meant for the picture's depth");
     convertCommand->add_flag("--quiet", convert.quiet,
@@ -702,9 +711,7 @@ int main(int argc, char** argv) {
     exportCommand
         ->add_option("-o,--output", exportPng.output, "PNG file to write ('-': standard output)")
         ->required();
-    exportCommand->add_option("--mask", exportPng.mask, "Picture file to load as the mask");
-    AddEditOption(*exportCommand, exportPng.edits);
-    AddKeepIndexesOption(*exportCommand, exportPng.keepIndexes);
+    AddLoadOptions(*exportCommand, exportPng.mask, exportPng.edits, exportPng.keepIndexes);
     exportCommand->add_option("--which", exportPng.which, "Save the picture or the mask")
         ->check(CLI::IsMember({"picture", "mask"}));
     std::vector<std::string> levelNames;
@@ -720,10 +727,7 @@ int main(int argc, char** argv) {
     CLI::App* decodeCommand =
         app.add_subcommand("decode", "Read converted data back into a picture");
     decodeCommand->add_option("INPUT", decode.input, "Main file that convert wrote")->required();
-    decodeCommand->add_option("-f,--format", decode.format, "Format index 0..29 or short name")
-        ->required();
-    decodeCommand->add_option("-k,--kind", decode.kind, "File kind index or bin/c/mzt/asm/bas")
-        ->required();
+    AddFormatAndKindOptions(*decodeCommand, decode.format, decode.kind);
     decodeCommand->add_option("-o,--output", decode.output, "Picture to write: .bmp or .png")
         ->required();
     CLI::Option* widthOption = decodeCommand->add_option(
