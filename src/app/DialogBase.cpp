@@ -3,6 +3,8 @@
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QLabel>
+#include <algorithm>
 
 namespace pixmill {
 
@@ -15,6 +17,20 @@ int MulDiv(int value, int numerator, int denominator) {
 }
 
 }  // namespace
+
+void PlaceLabel(QLabel* label, const QRect& rect) {
+    QRect fitted = rect;
+    fitted.setWidth(std::max(rect.width(), label->sizeHint().width()));
+    label->setGeometry(fitted);
+}
+
+void SetTabChain(std::initializer_list<QWidget*> widgets) {
+    QWidget* previous = nullptr;
+    for (QWidget* widget : widgets) {
+        if (previous != nullptr) QWidget::setTabOrder(previous, widget);
+        previous = widget;
+    }
+}
 
 QFont DialogFont() {
     QFont font = QGuiApplication::font();

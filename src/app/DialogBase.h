@@ -8,6 +8,10 @@
 #include <QPushButton>
 #include <QRect>
 #include <QString>
+#include <initializer_list>
+
+class QLabel;
+class QWidget;
 
 namespace pixmill {
 
@@ -28,6 +32,12 @@ class CDialogUnits {
     int m_nBaseX;
     int m_nBaseY;
 };
+
+// Places a label as wide as `rect` says, or as its text needs if that is more.
+void PlaceLabel(QLabel* label, const QRect& rect);
+
+// Tab moves through `widgets` in this order.
+void SetTabChain(std::initializer_list<QWidget*> widgets);
 
 class CModalDialog : public QDialog {
     Q_OBJECT

@@ -5,7 +5,6 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
-#include <algorithm>
 
 #include "UserPrompts.h"
 #include "base/FormatTable.h"
@@ -26,13 +25,6 @@ bool KeepsKindPosition(const FormatInfo& format) {
 
 QString FromUtf8(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-// A label as wide as the dialog template says, or as its text needs if that is more.
-void PlaceLabel(QLabel* label, const QRect& rect) {
-    QRect fitted = rect;
-    fitted.setWidth(std::max(rect.width(), label->sizeHint().width()));
-    label->setGeometry(fitted);
 }
 
 }  // namespace
@@ -75,11 +67,7 @@ void CSaveDlg::CreateControls() {
     PlaceLabel(new QLabel("保存場所", this), du.Rect(7, 7, 28, 8));
     PlaceLabel(new QLabel("変換形式", this), du.Rect(7, 31, 28, 8));
     PlaceLabel(new QLabel("ファイル形式", this), du.Rect(111, 31, 38, 8));
-    setTabOrder(m_editPath, m_pBrowseButton);
-    setTabOrder(m_pBrowseButton, m_comboFormat);
-    setTabOrder(m_comboFormat, m_comboKind);
-    setTabOrder(m_comboKind, m_pOkButton);
-    setTabOrder(m_pOkButton, cancel);
+    SetTabChain({m_editPath, m_pBrowseButton, m_comboFormat, m_comboKind, m_pOkButton, cancel});
 
     connect(m_pOkButton, &QPushButton::clicked, this, &CSaveDlg::OnOK);
     connect(m_pBrowseButton, &QPushButton::clicked, this, &CSaveDlg::OnBnClickedBrowse);

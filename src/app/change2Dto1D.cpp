@@ -20,12 +20,6 @@ QLineEdit* NewDigitsEdit(QWidget* parent) {
     return edit;
 }
 
-void PlaceLabel(QLabel* label, const QRect& rect) {
-    QRect fitted = rect;
-    fitted.setWidth(std::max(rect.width(), label->sizeHint().width()));
-    label->setGeometry(fitted);
-}
-
 // value - delta, never below 0 (the up arrow reports -1 and so raises the value).
 int Stepped(int value, int delta) {
     const long long next = static_cast<long long>(value) - delta;
@@ -88,9 +82,7 @@ change2Dto1D::change2Dto1D(QWidget* parent) : CModalDialog(parent) {
     m_spinHeight->setGeometry(du.Rect(64 + 44 - 9, 22, 9, 12));
     m_editWidth->installEventFilter(this);
     m_editHeight->installEventFilter(this);
-    setTabOrder(m_editWidth, m_editHeight);
-    setTabOrder(m_editHeight, m_pOkButton);
-    setTabOrder(m_pOkButton, cancel);
+    SetTabChain({m_editWidth, m_editHeight, m_pOkButton, cancel});
 
     connect(m_pOkButton, &QPushButton::clicked, this, &change2Dto1D::OnOK);
     connect(m_spinWidth, &CSpinButton::DeltaPos, this, &change2Dto1D::OnDeltaposSpinWidth);
