@@ -77,7 +77,7 @@ TEST(CliTest, ConvertsTheSampleToFcSourceAndBinary) {
     EXPECT_EQ(c.exitCode, 0) << c.err;
     // The sample's colours are not all in the FC palette: one warning says so.
     EXPECT_EQ(c.err,
-              "pixmill-cli: warning: 3 of the picture's colours have no exact match in the FC "
+              "pixmill-cli: warning: 2 of the picture's colours have no exact match in the FC "
               "palette (largest difference: 54)\n");
     EXPECT_TRUE(
         ReadFileText(dir.File("pic.c")).starts_with("// FC 4 Color picture data\n// sample\n"));

@@ -145,11 +145,12 @@ TEST(LossCheckTest, FcReportsCutEdgesHighIndexesAndInexactColours) {
                   "the last 5 columns are not converted: width 21 is not a multiple of 8",
                   "the last 2 rows are not converted: height 10 is not a multiple of 8",
                   "32 pixels use colour indexes above 3, which FC 4 色 stores in 2 bits",
-                  "2 of the picture's colours have no exact match in the FC palette (largest "
+                  "1 of the picture's colours has no exact match in the FC palette (largest "
                   "difference: 58)"}));
 
-    auto exact = test::MakeBmpImage(16, 8, 4, {0x000000, 0xE05000},
-                                    [](int x, int) { return uint32_t(x % 2); });
+    // Pure black and pure white read back as themselves: nothing is lost.
+    auto exact = test::MakeBmpImage(16, 8, 4, {0x000000, 0xFFFFFF, 0xE05000},
+                                    [](int x, int) { return uint32_t(x % 3); });
     EXPECT_TRUE(CheckLoss({fc, FileKind::BIN, *exact, nullptr}).Empty());
 }
 

@@ -240,7 +240,7 @@ std::optional<size_t> ContinueDeflateStream(uint8_t* data, size_t length) {
     const size_t headerEnd = (end + 3 + 7) / 8;
     for (; next < headerEnd; ++next)
         data[next] = 0;
-    for (const uint8_t byte : {0x00, 0x00, 0xFF, 0xFF})
+    for (const uint8_t byte : {uint8_t{0x00}, uint8_t{0x00}, uint8_t{0xFF}, uint8_t{0xFF}})
         data[next++] = byte;
     return next;
 }

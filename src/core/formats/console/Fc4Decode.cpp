@@ -123,11 +123,10 @@ void FcFormat::CheckLoss(const CLossInput& input, CLossReport& report) const {
     std::vector<uint32_t> colors;
     std::vector<uint32_t> matched;
     for (int i = 0; i < 4 && i < dib.GetColorCount(); ++i) {
-        const uint32_t color = dib.GetPaletteColor(i);
-        // Pure black is the FC's black (its table marks black entries with blue 1).
-        if ((color & 0xFFFFFF) == 0) continue;
-        colors.push_back(color);
-        matched.push_back(FcTableColor(palette[static_cast<size_t>(i)]));
+        // Each colour against the one its number reads back as (pure black for 0x0F, pure
+        // white for 0x30), so that only what a round trip changes is reported.
+        colors.push_back(dib.GetPaletteColor(i));
+        matched.push_back(FcDecodeColor(palette[static_cast<size_t>(i)]));
     }
     ReportInexactColors("FC palette", colors, matched, report);
 }
