@@ -450,6 +450,9 @@ TEST(CliTest, ARunEndingAsASignalComesIsReportedOnce) {
 // Without descriptors to spare (a limit of 3 leaves none for the signals, 4 none for the
 // worker's end) a conversion is refused with the cause, before anything is written.
 TEST(CliTest, NoDescriptorToWaitWithIsReportedWithTheCause) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizer runtime takes descriptors of its own at start-up";
+#endif
     TempDir dir;
     const struct {
         const char* limit;
