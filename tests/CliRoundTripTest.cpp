@@ -17,14 +17,8 @@ namespace {
 
 using test::ProcessResult;
 using test::ReadFileBytes;
+using test::RunCliIn;
 using test::TempDir;
-
-// Runs pixmill-cli in `dir` with the arguments.
-ProcessResult Cli(const TempDir& dir, const std::vector<std::string>& args) {
-    std::vector<std::string> argv = {PIXMILL_CLI_PATH};
-    argv.insert(argv.end(), args.begin(), args.end());
-    return test::RunProcess(argv, dir.Path());
-}
 
 // 16 x 8, two characters, each index in both.
 void WriteFourColourPicture(const TempDir& dir, const std::string& name,
@@ -46,13 +40,13 @@ TEST(CliRoundTripTest, PalettePngConvertsBackWithKeepIndexes) {
         {"export-png", "d.png", "--keep-indexes", "-o", "e.png"},
     };
     for (const std::vector<std::string>& args : runs) {
-        const ProcessResult run = Cli(dir, args);
+        const ProcessResult run = RunCliIn(dir.Path(), args);
         ASSERT_EQ(run.exitCode, 0) << args[0] << ": " << run.err;
     }
     EXPECT_EQ(ReadFileBytes(dir.File("again.bin")), ReadFileBytes(dir.File("pic.bin")));
     EXPECT_EQ(ReadFileBytes(dir.File("again.pal")), ReadFileBytes(dir.File("pic.pal")));
     const ProcessResult plain =
-        Cli(dir, {"convert", "d.png", "-f", "gba16", "-k", "bin", "-o", "plain.bin"});
+        RunCliIn(dir.Path(), {"convert", "d.png", "-f", "gba16", "-k", "bin", "-o", "plain.bin"});
     EXPECT_EQ(plain.exitCode, 1);
     EXPECT_NE(plain.err.find("but d.png has 24"), std::string::npos) << plain.err;
 }
@@ -69,7 +63,7 @@ TEST(CliRoundTripTest, FcDataComesBackUnchanged) {
         {"convert", "back.bmp", "-f", "fc4", "-k", "bin", "-o", "again.bin"},
     };
     for (const std::vector<std::string>& args : runs) {
-        const ProcessResult run = Cli(dir, args);
+        const ProcessResult run = RunCliIn(dir.Path(), args);
         ASSERT_EQ(run.exitCode, 0) << args[0] << ": " << run.err;
     }
     EXPECT_EQ(ReadFileBytes(dir.File("again.dat")), ReadFileBytes(dir.File("pic.dat")));
@@ -153,8 +147,10 @@ TEST(CliRoundTripTest, ReadmeExampleOfOneFileCompiles) {
 TEST(CliRoundTripTest, OutputExtensionsTheCommandDoesNotWriteAreUsageErrors) {
     TempDir dir;
     WriteFourColourPicture(dir, "pic.bmp", {0x000000, 0xFFFFFF, 0xE05000, 0x0000FF});
-    ASSERT_EQ(Cli(dir, {"convert", "pic.bmp", "-f", "fc4", "-k", "bin", "-o", "pic.bin"}).exitCode,
-              0);
+    ASSERT_EQ(
+        RunCliIn(dir.Path(), {"convert", "pic.bmp", "-f", "fc4", "-k", "bin", "-o", "pic.bin"})
+            .exitCode,
+        0);
     const std::vector<std::string> decode = {"decode", "pic.bin", "-f",      "fc4",
                                              "-k",     "bin",     "--width", "16"};
     struct Case {
@@ -177,7 +173,7 @@ TEST(CliRoundTripTest, OutputExtensionsTheCommandDoesNotWriteAreUsageErrors) {
     for (const Case& c : cases) {
         std::vector<std::string> args = c.args;
         if (args[0] == "decode") args.insert(args.begin() + 1, decode.begin() + 1, decode.end());
-        const ProcessResult run = Cli(dir, args);
+        const ProcessResult run = RunCliIn(dir.Path(), args);
         EXPECT_EQ(run.exitCode, c.exitCode) << args.back() << ": " << run.err;
         if (c.exitCode == 2) {
             EXPECT_NE(run.err.find("cannot write " + args.back()), std::string::npos) << run.err;
@@ -193,15 +189,16 @@ TEST(CliRoundTripTest, OutputExtensionsTheCommandDoesNotWriteAreUsageErrors) {
 TEST(CliRoundTripTest, InputNamedForNeitherTypeIsRecognisedByItsFirstBytes) {
     TempDir dir;
     WriteFourColourPicture(dir, "pic.bmp", {0x000000, 0xFFFFFF, 0xE05000, 0x0000FF});
-    ASSERT_EQ(Cli(dir, {"export-png", "pic.bmp", "-o", "pic.png"}).exitCode, 0);
+    ASSERT_EQ(RunCliIn(dir.Path(), {"export-png", "pic.bmp", "-o", "pic.png"}).exitCode, 0);
     ASSERT_EQ(
-        Cli(dir, {"convert", "pic.bmp", "-f", "gba32768", "-k", "bin", "-o", "bmp.bin"}).exitCode,
+        RunCliIn(dir.Path(), {"convert", "pic.bmp", "-f", "gba32768", "-k", "bin", "-o", "bmp.bin"})
+            .exitCode,
         0);
     std::filesystem::copy_file(dir.File("pic.png"), dir.File("png-picture"));
     std::filesystem::copy_file(dir.File("pic.bmp"), dir.File("bmp-picture.data"));
     for (const char* input : {"png-picture", "bmp-picture.data"}) {
-        const ProcessResult run =
-            Cli(dir, {"convert", input, "-f", "gba32768", "-k", "bin", "-o", "out.bin", "--force"});
+        const ProcessResult run = RunCliIn(dir.Path(), {"convert", input, "-f", "gba32768", "-k",
+                                                        "bin", "-o", "out.bin", "--force"});
         ASSERT_EQ(run.exitCode, 0) << input << ": " << run.err;
         EXPECT_EQ(ReadFileBytes(dir.File("out.bin")), ReadFileBytes(dir.File("bmp.bin"))) << input;
     }

@@ -18,14 +18,8 @@ namespace {
 
 using test::ProcessResult;
 using test::ReadFileBytes;
+using test::RunCliIn;
 using test::TempDir;
-
-// Runs pixmill-cli in `dir` with the arguments.
-ProcessResult Cli(const TempDir& dir, const std::vector<std::string>& args) {
-    std::vector<std::string> argv = {PIXMILL_CLI_PATH};
-    argv.insert(argv.end(), args.begin(), args.end());
-    return test::RunProcess(argv, dir.Path());
-}
 
 // Pixel index x / 2 + 3y, over black, white and 14 colours.
 std::vector<uint8_t> FourBitSheet(int width, int height) {
@@ -53,9 +47,9 @@ bool IsOneOfTheEightColours(const float rgba[4]) {
 TEST(EditCliTest, ExportPngAppliesTheEditsInOrder) {
     TempDir dir;
     test::WriteFileBytes(dir.File("pic.bmp"), FourBitSheet(16, 16));
-    const ProcessResult run =
-        Cli(dir, {"export-png", "pic.bmp", "--edit", "remap:8x16", "--edit", "width-double",
-                  "--edit", "height-half", "--edit", "color8", "-o", "out.png"});
+    const ProcessResult run = RunCliIn(
+        dir.Path(), {"export-png", "pic.bmp", "--edit", "remap:8x16", "--edit", "width-double",
+                     "--edit", "height-half", "--edit", "color8", "-o", "out.png"});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.err, "");
 
@@ -87,11 +81,13 @@ TEST(EditCliTest, ExportPngAppliesTheEditsInOrder) {
 TEST(EditCliTest, TheOrderGivenIsTheOrderApplied) {
     TempDir dir;
     test::WriteFileBytes(dir.File("pic.bmp"), FourBitSheet(16, 16));
-    const ProcessResult first = Cli(dir, {"export-png", "pic.bmp", "--edit", "remap:8x16", "--edit",
-                                          "width-double", "-o", "a.png"});
+    const ProcessResult first = RunCliIn(
+        dir.Path(),
+        {"export-png", "pic.bmp", "--edit", "remap:8x16", "--edit", "width-double", "-o", "a.png"});
     EXPECT_EQ(first.exitCode, 0) << first.err;
-    const ProcessResult second = Cli(dir, {"export-png", "pic.bmp", "--edit", "width-double",
-                                           "--edit", "remap:8x16", "-o", "b.png"});
+    const ProcessResult second = RunCliIn(
+        dir.Path(),
+        {"export-png", "pic.bmp", "--edit", "width-double", "--edit", "remap:8x16", "-o", "b.png"});
     EXPECT_EQ(second.exitCode, 1);
     EXPECT_EQ(second.err,
               "pixmill-cli: pic.bmp: --edit remap:8x16: 1D to 2D: only 4- and 8-bit pictures are "
@@ -106,10 +102,11 @@ TEST(EditCliTest, ConvertAfterOneDtoTwoDWritesEachCharactersTilesTogether) {
     TempDir dir;
     test::WriteFileBytes(dir.File("sheet.bmp"), FourBitSheet(32, 16));
     ASSERT_EQ(
-        Cli(dir, {"convert", "sheet.bmp", "-f", "fc4", "-k", "bin", "-o", "plain.bin"}).exitCode,
+        RunCliIn(dir.Path(), {"convert", "sheet.bmp", "-f", "fc4", "-k", "bin", "-o", "plain.bin"})
+            .exitCode,
         0);
-    const ProcessResult run = Cli(dir, {"convert", "sheet.bmp", "--edit", "REMAP:16X16", "-f",
-                                        "fc4", "-k", "bin", "-o", "chars.bin"});
+    const ProcessResult run = RunCliIn(dir.Path(), {"convert", "sheet.bmp", "--edit", "REMAP:16X16",
+                                                    "-f", "fc4", "-k", "bin", "-o", "chars.bin"});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     const std::vector<uint8_t> plain = ReadFileBytes(dir.File("plain.bin"));
     const std::vector<uint8_t> chars = ReadFileBytes(dir.File("chars.bin"));
@@ -132,14 +129,14 @@ TEST(EditCliTest, ConvertChecksTheDepthAfterTheEdits) {
     const std::vector<std::string> args = {
         "convert",   "pic.bmp", "--edit", "Width-Double", "--edit", "color8", "--edit",
         "make-mask", "-f",      "fc4",    "-k",           "bin",    "-o",     "pic.bin"};
-    const ProcessResult refused = Cli(dir, args);
+    const ProcessResult refused = RunCliIn(dir.Path(), args);
     EXPECT_EQ(refused.exitCode, 1);
     EXPECT_NE(refused.err.find("but pic.bmp has 24"), std::string::npos) << refused.err;
     EXPECT_EQ(FilesIn(dir), std::vector<std::string>{"pic.bmp"});
 
     std::vector<std::string> forced = args;
     forced.push_back("--force");
-    const ProcessResult run = Cli(dir, forced);
+    const ProcessResult run = RunCliIn(dir.Path(), forced);
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_NE(run.err.find("pic.bmp: the picture has 24 bits per pixel and no colour table"),
               std::string::npos)
@@ -151,8 +148,8 @@ TEST(EditCliTest, ConvertChecksTheDepthAfterTheEdits) {
 TEST(EditCliTest, MaskEditsAreSavedWithWhichMask) {
     TempDir dir;
     test::WriteFileBytes(dir.File("pic.bmp"), FourBitSheet(6, 4));
-    const ProcessResult made = Cli(
-        dir, {"export-png", "pic.bmp", "--edit", "make-mask", "--which", "mask", "-o", "m.png"});
+    const ProcessResult made = RunCliIn(dir.Path(), {"export-png", "pic.bmp", "--edit", "make-mask",
+                                                     "--which", "mask", "-o", "m.png"});
     ASSERT_EQ(made.exitCode, 0) << made.err;
     CPngBuffer mask;
     std::vector<uint8_t> png = ReadFileBytes(dir.File("m.png"));
@@ -166,8 +163,9 @@ TEST(EditCliTest, MaskEditsAreSavedWithWhichMask) {
         }
     }
 
-    const ProcessResult doubled = Cli(dir, {"export-png", "pic.bmp", "--mask", "m.png", "--edit",
-                                            "width-double", "--which", "mask", "-o", "m2.png"});
+    const ProcessResult doubled =
+        RunCliIn(dir.Path(), {"export-png", "pic.bmp", "--mask", "m.png", "--edit", "width-double",
+                              "--which", "mask", "-o", "m2.png"});
     ASSERT_EQ(doubled.exitCode, 0) << doubled.err;
     png = ReadFileBytes(dir.File("m2.png"));
     ASSERT_TRUE(mask.Decode(png.data(), png.size()));
@@ -213,7 +211,7 @@ TEST(EditCliTest, RefusedEditsExitOneAndWriteNothing) {
                                                    "--force", "-o",      "out.c"}
                         : std::vector<std::string>{"export-png", "pic.bmp", "--edit",
                                                    c.edit,       "-o",      "out.png"};
-            const ProcessResult run = Cli(dir, args);
+            const ProcessResult run = RunCliIn(dir.Path(), args);
             EXPECT_EQ(run.exitCode, 1) << c.edit;
             EXPECT_EQ(run.err, "pixmill-cli: pic.bmp: --edit " + c.edit + ": " + c.message + "\n");
             EXPECT_EQ(FilesIn(dir), std::vector<std::string>{"pic.bmp"}) << c.edit;
@@ -243,14 +241,14 @@ TEST(EditCliTest, MalformedEditsAreUsageErrors) {
         const std::vector<std::string> exportPng = {"export-png", "missing.bmp", "--edit",
                                                     edit,         "-o",          "out.png"};
         for (const auto& args : {convert, exportPng}) {
-            const ProcessResult run = Cli(dir, args);
+            const ProcessResult run = RunCliIn(dir.Path(), args);
             EXPECT_EQ(run.exitCode, 2) << args[0] << " " << edit;
             EXPECT_TRUE(run.err.starts_with("pixmill-cli: " + mention)) << run.err;
         }
     }
     // One OP per --edit: a second word is not taken as another edit.
-    const ProcessResult two =
-        Cli(dir, {"export-png", "missing.bmp", "--edit", "color8", "dither8", "-o", "out.png"});
+    const ProcessResult two = RunCliIn(
+        dir.Path(), {"export-png", "missing.bmp", "--edit", "color8", "dither8", "-o", "out.png"});
     EXPECT_EQ(two.exitCode, 2);
     EXPECT_NE(two.err.find("dither8"), std::string::npos) << two.err;
     EXPECT_TRUE(std::filesystem::is_empty(dir.Path()));

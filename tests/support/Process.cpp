@@ -219,4 +219,10 @@ ProcessResult RunProcess(const std::vector<std::string>& argv, const std::filesy
     return result;
 }
 
+ProcessResult RunCliIn(const std::filesystem::path& cwd, const std::vector<std::string>& args) {
+    std::vector<std::string> argv = {PIXMILL_CLI_PATH};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return RunProcess(argv, cwd);
+}
+
 }  // namespace pixmill::test

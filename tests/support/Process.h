@@ -21,4 +21,7 @@ struct ProcessResult {
 ProcessResult RunProcess(const std::vector<std::string>& argv, const std::filesystem::path& cwd,
                          const std::string& stdinText = {});
 
+// Runs the pixmill-cli of this build with `args` in the folder `cwd`.
+ProcessResult RunCliIn(const std::filesystem::path& cwd, const std::vector<std::string>& args);
+
 }  // namespace pixmill::test
