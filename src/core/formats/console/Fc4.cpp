@@ -71,6 +71,12 @@ void AppendCCharacter(std::string& text, int number, const std::array<uint8_t, 1
     AppendCByteLine(text, std::span(bytes).subspan(8));
 }
 
+// The table's entry for an FC colour number (its low 6 bits) as 0x00RRGGBB.
+uint32_t FcTableColor(int number) {
+    const ArgbEntry& entry = FcPaletteTable[number & 0x3F];
+    return static_cast<uint32_t>(entry.red << 16 | entry.green << 8 | entry.blue);
+}
+
 }  // namespace
 
 uint8_t FcNumberOf(uint32_t color) {
@@ -78,11 +84,6 @@ uint8_t FcNumberOf(uint32_t color) {
     const int nearest = FindNearestColor(255, (color >> 16) & 0xFF, (color >> 8) & 0xFF,
                                          color & 0xFF, FcPaletteTable, kFcPaletteCount);
     return static_cast<uint8_t>(nearest);
-}
-
-uint32_t FcTableColor(int number) {
-    const ArgbEntry& entry = FcPaletteTable[number & 0x3F];
-    return static_cast<uint32_t>(entry.red << 16 | entry.green << 8 | entry.blue);
 }
 
 uint32_t FcDecodeColor(int number) {

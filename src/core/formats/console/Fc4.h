@@ -24,9 +24,6 @@ extern const ArgbEntry FcPaletteTable[kFcPaletteCount];
 // black 0x0F, any other colour the table's nearest.
 uint8_t FcNumberOf(uint32_t color);
 
-// The table's entry for an FC colour number (its low 6 bits) as 0x00RRGGBB.
-uint32_t FcTableColor(int number);
-
 // The colour decode gives an FC colour number (its low 6 bits): one that converts back to
 // the same number wherever one exists (pure black for 0x0F, pure white for 0x30). The
 // numbers whose entry repeats another entry's colour have none and get that colour.
