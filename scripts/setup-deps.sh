@@ -12,8 +12,9 @@ packages=(
   pasmo
   # only for the hardening and benchmark scripts: the conformance tables' reference decoder
   # and the comparisons' other side, the memory checker, peak memory figures, the
-  # whole-process timer, and the C-array writer bench/compare.sh sets beside ours
-  imagemagick valgrind time hyperfine xxd
+  # whole-process timer, the C-array writer bench/compare.sh sets beside ours, and the
+  # quantiser bench/fit-compare.sh runs beside the fitting (run only, never linked)
+  imagemagick valgrind time hyperfine xxd pngquant
   dpkg-dev file man-db groff-base desktop-file-utils
 )
 # The desktop program: Qt 6 Widgets and Qt Test (moc and rcc come with the dev tools, the
