@@ -33,14 +33,15 @@ for size in $sizes; do
     "$magick" -seed 7 -size "$size" plasma:fractal -blur 0x1 -depth 8 PNG24:"$inputs/plasma$size.png"
 done
 
-# Medians (ms) of wall time and of user + system time of the command named $2 in CSV $1.
+# Milliseconds of the command named $2 in hyperfine's CSV $1: the median wall time, and the
+# mean user + system time.
 wall_ms() { awk -F, -v n="$2" 'NR > 1 && $1 == n { printf "%.0f", $4 * 1000 }' "$1"; }
-cpu_ms() { awk -F, -v n="$2" 'NR > 1 && $1 == n { printf "%.0f", ($7 + $8) * 1000 }' "$1"; }
+cpu_ms() { awk -F, -v n="$2" 'NR > 1 && $1 == n { printf "%.0f", ($5 + $6) * 1000 }' "$1"; }
 
 echo "### Fitting against pngquant and ImageMagick"
 echo
 echo "Run on $(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) cores, load average $(cut -d' ' -f1-3 /proc/loadavg)."
-echo "Milliseconds, wall / CPU (user + system); medians of $runs runs (4096 x 4096: of 1)."
+echo "Milliseconds: median wall time / mean CPU time (user + system) of $runs runs (4096 x 4096: 1 run)."
 echo
 echo "| picture | colours | pixmill-cli | pngquant | IM -dither None | IM FloydSteinberg | CPU vs pngquant |"
 echo "|---|---:|---:|---:|---:|---:|---:|"
