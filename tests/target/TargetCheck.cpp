@@ -1,8 +1,9 @@
 // pixmill-target: the host side of the proof on emulated consoles.
 //
-//   pixmill-target picture DEPTH WIDTH HEIGHT CHARACTERS SEED OUT.bmp
+//   pixmill-target picture DEPTH WIDTH HEIGHT CHARACTERS SEED OUT.bmp [X,Y]
 //       a random picture of DEPTH 4, 8 or 24 bits built from CHARACTERS random 8 x 8
-//       characters, each cell one of them as it is or mirrored left-right, top-bottom or both
+//       characters, each cell one of them as it is or mirrored left-right, top-bottom or both;
+//       with X,Y the pixel there changed to another colour
 //   pixmill-target header gba|gbc|gbc-only ROM
 //       fills the cartridge header of a program built by scripts/test-target.sh: title, codes
 //       and checksums (GBA: the complement check; GB: the CGB flag 0x80 for gbc, 0xC0 for
@@ -180,13 +181,28 @@ std::vector<std::uint8_t> BmpFile(const Picture& picture) {
     return out;
 }
 
+// The pixel at (x, y) gets the next colour index, or the next colour of the 24-bit picture's
+// set: a picture one pixel away from the random one.
+void ChangePixel(Picture& picture, const std::string& at) {
+    const std::size_t comma = at.find(',');
+    if (comma == std::string::npos) throw Usage("the pixel to change is X,Y");
+    const int x = Number(at.substr(0, comma));
+    const int y = Number(at.substr(comma + 1));
+    if (x >= picture.width || y >= picture.height) throw Usage("the pixel to change is outside");
+    std::uint32_t& v = picture.pixels[static_cast<std::size_t>(y * picture.width + x)];
+    v = picture.depth == 24 ? v ^ 0x808080 : (v + 1) % (1u << picture.depth);
+}
+
 int MakePicture(const std::vector<std::string>& args) {
-    if (args.size() != 6) throw Usage("picture DEPTH WIDTH HEIGHT CHARACTERS SEED OUT.bmp");
+    if (args.size() != 6 && args.size() != 7)
+        throw Usage("picture DEPTH WIDTH HEIGHT CHARACTERS SEED OUT.bmp [X,Y]");
     const int depth = Number(args[0]);
     if (depth != 4 && depth != 8 && depth != 24) throw Usage("DEPTH is 4, 8 or 24");
     const int characters = std::max(1, Number(args[3]));
-    WriteFile(args[5], BmpFile(RandomPicture(depth, Number(args[1]), Number(args[2]), characters,
-                                             static_cast<unsigned>(Number(args[4])))));
+    Picture picture = RandomPicture(depth, Number(args[1]), Number(args[2]), characters,
+                                    static_cast<unsigned>(Number(args[4])));
+    if (args.size() == 7) ChangePixel(picture, args[6]);
+    WriteFile(args[5], BmpFile(picture));
     return 0;
 }
 
