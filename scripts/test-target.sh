@@ -59,7 +59,7 @@ build_gba() {
 # build_gbc DIR WIDTH HEIGHT: DIR/picture.c becomes DIR/program.rom
 build_gbc() {
   sdasgb -o "$1/crt0.rel" "$source_dir/gbc/crt0.s" &&
-    sdcc -msm83 -c -I"$1" -DPIC_W="$2" -DPIC_H="$3" -DPIC_MAP=0 "$source_dir/gbc/main.c" \
+    sdcc -msm83 --std-c11 --Werror -c -I"$1" -DPIC_W="$2" -DPIC_H="$3" -DPIC_MAP=0 "$source_dir/gbc/main.c" \
       -o "$1/main.rel" &&
     sdcc -msm83 --no-std-crt0 --code-loc 0x200 --data-loc 0xC000 "$1/crt0.rel" "$1/main.rel" \
       -o "$1/program.ihx" &&

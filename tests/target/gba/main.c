@@ -57,6 +57,9 @@ enum {
     kColourBit = PIC_FORMAT == 16 ? 0 : 1 << 7
 };
 
+_Static_assert(sizeof Pic <= kMapBlock * 0x800, "the characters run into the map");
+_Static_assert(sizeof Pic / kCharBytes <= 1024, "more characters than a map entry reaches");
+
 static void LoadPalette(void) {
     for (unsigned i = 0; i < sizeof Palet / sizeof Palet[0] && i < 256; ++i)
         BG_PALETTE[i] = Palet[i];
@@ -64,7 +67,7 @@ static void LoadPalette(void) {
 
 /* Video memory takes 16-bit writes only: two bytes of the character data at a time. */
 static void LoadCharacters(void) {
-    for (unsigned i = 0; i + 1 < sizeof Pic && i < kMapBlock * 0x800; i += 2)
+    for (unsigned i = 0; i + 1 < sizeof Pic; i += 2)
         VRAM[i / 2] = (u16)(Pic[i] | Pic[i + 1] << 8);
 }
 

@@ -30,7 +30,15 @@
 #define SHOWN_W (CELLS_W < MAP_CELLS ? CELLS_W : MAP_CELLS)
 #define SHOWN_H (CELLS_H < MAP_CELLS ? CELLS_H : MAP_CELLS)
 #define ATTR_BANK1 0x08
-#define CHARACTERS (sizeof Pic / 16 < 512 ? sizeof Pic / 16 : 512)
+#define CHARACTERS (sizeof Pic / 16)
+
+/* Initialised arrays live in the 8 KiB of work RAM, below the stack's 256 bytes. */
+#if PIC_MAP
+_Static_assert(sizeof Pic + sizeof PicMap + sizeof PicAttr <= 0x1F00, "over the work RAM");
+#else
+_Static_assert(sizeof Pic <= 0x1F00, "the characters do not fit the work RAM");
+#endif
+_Static_assert(sizeof Pic / 16 <= 512, "more characters than the two video banks hold");
 
 static void LcdOff(void) {
     while (LY < 144) {
