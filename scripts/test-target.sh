@@ -16,50 +16,53 @@ cli=$PWD/$build/pixmill-cli
 check=$PWD/$build/tests/pixmill-target
 work=$(mktemp -d)
 
-# name console format depth width height characters seed header changed
+# name console format depth width height characters seed header bank changed
 # - characters: how many different 8 x 8 characters the random picture is made of, each cell
 #   one of them as it is or mirrored
 # - header: the cartridge header, gba, or for the Game Boy Color gbc (CGB flag 0x80) or
 #   gbc-only (0xC0)
+# - bank: the palette bank (gba16) or palette (gb4) the map names and the program loads the
+#   colours into
 # - changed: "-", or X,Y: the reference is the decode of the same picture with that pixel
 #   changed, and the case passes when exactly that one pixel differs on the screen (the check
 #   sees a single wrong pixel)
 cases=(
-  "gba16_screen        gba gba16    4 240 160   8 1  gba -"
-  "gba16_small         gba gba16    4 136  96   5 2  gba -"
-  "gba16_large         gba gba16    4 256 176  12 3  gba -"
-  "gba16_from8bit      gba gba16    8 240 160  10 4  gba -"
-  "gba256_screen       gba gba256   8 240 160  16 5  gba -"
-  "gba256_from4bit     gba gba256   4 200 120   6 6  gba -"
-  "gba256_large        gba gba256   8 256 168  20 7  gba -"
-  "gba32768_screen     gba gba32768 24 240 160 12 8  gba -"
-  "gba32768_small      gba gba32768 24 101  67  4 9  gba -"
-  "gba32768_large      gba gba32768 24 300 200 30 10 gba -"
-  "gba32768_from8bit   gba gba32768 8 240 160  10 11 gba -"
-  "gb4_screen          gbc gb4      4 160 144   8 12 gbc -"
-  "gb4_small           gbc gb4      4  96  64   3 13 gbc -"
-  "gb4_large           gbc gb4      4 176 152  12 14 gbc -"
-  "gb4_odd_cgb_only    gbc gb4      4 170 150   6 15 gbc-only -"
-  "gba16_one_pixel     gba gba16    4 240 160   8 16 gba 239,159"
-  "gba32768_one_pixel  gba gba32768 24 120 80   8 17 gba 7,9"
-  "gb4_one_pixel       gbc gb4      4 160 144   8 18 gbc 80,72"
+  "gba16_screen        gba gba16    4 240 160   8 1  gba 0 -"
+  "gba16_small_bank5   gba gba16    4 136  96   5 2  gba 5 -"
+  "gba16_large         gba gba16    4 256 176  12 3  gba 0 -"
+  "gba16_from8bit      gba gba16    8 240 160  10 4  gba 0 -"
+  "gba256_screen       gba gba256   8 240 160  16 5  gba 0 -"
+  "gba256_from4bit     gba gba256   4 200 120   6 6  gba 0 -"
+  "gba256_large        gba gba256   8 256 168  20 7  gba 0 -"
+  "gba32768_screen     gba gba32768 24 240 160 12 8  gba 0 -"
+  "gba32768_small      gba gba32768 24 101  67  4 9  gba 0 -"
+  "gba32768_large      gba gba32768 24 300 200 30 10 gba 0 -"
+  "gba32768_from8bit   gba gba32768 8 240 160  10 11 gba 0 -"
+  "gb4_screen          gbc gb4      4 160 144   8 12 gbc 0 -"
+  "gb4_small_palette3  gbc gb4      4  96  64   3 13 gbc 3 -"
+  "gb4_large           gbc gb4      4 176 152  12 14 gbc 0 -"
+  "gb4_odd_cgb_only    gbc gb4      4 170 150   6 15 gbc-only 0 -"
+  "gba16_one_pixel     gba gba16    4 240 160   8 16 gba 0 239,159"
+  "gba32768_one_pixel  gba gba32768 24 120 80   8 17 gba 0 7,9"
+  "gb4_one_pixel       gbc gb4      4 160 144   8 18 gbc 0 80,72"
 )
 
-# build_gba DIR FORMAT WIDTH HEIGHT: DIR/picture.c becomes DIR/program.gba
+# build_gba DIR FORMAT WIDTH HEIGHT BANK: DIR/picture.c becomes DIR/program.rom
 build_gba() {
   local bits=${2#gba}
   arm-none-eabi-gcc -mcpu=arm7tdmi -mthumb -mthumb-interwork -O2 -std=c11 -Wall -Wextra -Werror \
     -ffreestanding -fno-builtin -fno-tree-loop-distribute-patterns -nostdlib -nostartfiles \
-    -I"$1" -DPIC_FORMAT="$bits" -DPIC_W="$3" -DPIC_H="$4" -DPIC_MAP=0 \
+    -I"$1" -DPIC_FORMAT="$bits" -DPIC_W="$3" -DPIC_H="$4" -DPIC_MAP=0 -DPIC_BANK="$5" \
     -T "$source_dir/gba/gba.ld" "$source_dir/gba/crt0.s" "$source_dir/gba/main.c" -lgcc \
     -o "$1/program.elf" &&
     arm-none-eabi-objcopy -O binary "$1/program.elf" "$1/program.rom"
 }
 
-# build_gbc DIR WIDTH HEIGHT: DIR/picture.c becomes DIR/program.rom
+# build_gbc DIR WIDTH HEIGHT BANK: DIR/picture.c becomes DIR/program.rom
 build_gbc() {
   sdasgb -o "$1/crt0.rel" "$source_dir/gbc/crt0.s" &&
-    sdcc -msm83 --std-c11 --Werror -c -I"$1" -DPIC_W="$2" -DPIC_H="$3" -DPIC_MAP=0 "$source_dir/gbc/main.c" \
+    sdcc -msm83 --std-c11 --Werror -c -I"$1" -DPIC_W="$2" -DPIC_H="$3" -DPIC_MAP=0 -DPIC_BANK="$4" \
+      "$source_dir/gbc/main.c" \
       -o "$1/main.rel" &&
     sdcc -msm83 --no-std-crt0 --code-loc 0x200 --data-loc 0xC000 "$1/crt0.rel" "$1/main.rel" \
       -o "$1/program.ihx" &&
@@ -74,9 +77,9 @@ convert_and_decode() {
     "$cli" decode "$1/picture.c" -f "$3" -k c --width "$4" -o "$5"
 }
 
-# run_case NAME CONSOLE FORMAT DEPTH WIDTH HEIGHT CHARACTERS SEED HEADER CHANGED
+# run_case NAME CONSOLE FORMAT DEPTH WIDTH HEIGHT CHARACTERS SEED HEADER BANK CHANGED
 run_case() {
-  local dir=$work/$1 console=$2 format=$3 width=$5 height=$6 changed=${10}
+  local dir=$work/$1 console=$2 format=$3 width=$5 height=$6 bank=${10} changed=${11}
   mkdir -p "$dir"
   local picture=("$check" picture "$4" "$width" "$height" "$7" "$8")
   if [ "$changed" != - ]; then
@@ -89,9 +92,9 @@ run_case() {
   [ "$changed" = - ] || reference=unused.png
   convert_and_decode "$dir" "$dir/picture.bmp" "$format" "$width" "$dir/$reference" || return 1
   if [ "$console" = gba ]; then
-    build_gba "$dir" "$format" "$width" "$height" || return 1
+    build_gba "$dir" "$format" "$width" "$height" "$bank" || return 1
   else
-    build_gbc "$dir" "$width" "$height" || return 1
+    build_gbc "$dir" "$width" "$height" "$bank" || return 1
   fi
   "$check" header "$9" "$dir/program.rom" || return 1
   "$check" run "$console" "$dir/program.rom" "$dir/reference.png" "$dir/screen.png" 2>&1 |

@@ -6,6 +6,7 @@
      PIC_W PIC_H  the picture's size in pixels
      PIC_MAP      1: the converter's map (map.c, array PicMap) places the characters;
                   0: the program's own map, cell i shows character i
+     PIC_BANK     gba16: the palette bank the map names, where the colours are loaded
    The picture is picture.c, the converter's C output with the data name Pic. */
 
 typedef unsigned char u8;
@@ -15,6 +16,9 @@ typedef unsigned int u32;
 #include "picture.c"
 #if PIC_MAP
 #include "map.c"
+#endif
+#ifndef PIC_BANK
+#define PIC_BANK 0
 #endif
 
 #define REG_DISPCNT (*(volatile u16*)0x04000000)
@@ -54,15 +58,19 @@ enum {
     kCellsW = PIC_W / 8,
     kCellsH = PIC_H / 8,
     kCharBytes = PIC_FORMAT == 16 ? 32 : 64,
-    kColourBit = PIC_FORMAT == 16 ? 0 : 1 << 7
+    kColourBit = PIC_FORMAT == 16 ? 0 : 1 << 7,
+    kPaletteStart = PIC_FORMAT == 16 ? PIC_BANK * 16 : 0
 };
 
 _Static_assert(sizeof Pic <= kMapBlock * 0x800, "the characters run into the map");
 _Static_assert(sizeof Pic / kCharBytes <= 1024, "more characters than a map entry reaches");
 
+/* Colour 0 of every bank is transparent: those pixels show the backdrop, entry 0 of the
+   whole palette, which gets the picture's colour 0 also when the picture's bank is not 0. */
 static void LoadPalette(void) {
-    for (unsigned i = 0; i < sizeof Palet / sizeof Palet[0] && i < 256; ++i)
-        BG_PALETTE[i] = Palet[i];
+    BG_PALETTE[0] = Palet[0];
+    for (unsigned i = 0; i < sizeof Palet / sizeof Palet[0] && kPaletteStart + i < 256; ++i)
+        BG_PALETTE[kPaletteStart + i] = Palet[i];
 }
 
 /* Video memory takes 16-bit writes only: two bytes of the character data at a time. */
@@ -75,7 +83,7 @@ static u16 MapEntry(int cx, int cy) {
 #if PIC_MAP
     return PicMap[cy * kCellsW + cx];
 #else
-    return (u16)(cy * kCellsW + cx);
+    return (u16)((cy * kCellsW + cx) | (PIC_FORMAT == 16 ? PIC_BANK << 12 : 0));
 #endif
 }
 

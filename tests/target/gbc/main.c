@@ -6,12 +6,16 @@
      PIC_MAP      1: the converter's map and attributes (map.c, arrays PicMap and PicAttr)
                   place the characters; 0: the program's own map, cell i shows character i
                   (characters 256 and up from the second video bank)
+     PIC_BANK     the palette the map names, where the colours are loaded
    The picture is picture.c, the converter's C output with the data name Pic; background
-   palette 0 gets the first four of its colour words. */
+   palette PIC_BANK gets the first four of its colour words. */
 
 #include "picture.c"
 #if PIC_MAP
 #include "map.c"
+#endif
+#ifndef PIC_BANK
+#define PIC_BANK 0
 #endif
 
 #define REG(address) (*(volatile unsigned char*)(address))
@@ -56,7 +60,7 @@ static void LoadCharacters(void) {
 }
 
 static void LoadPalette(void) {
-    BCPS = 0x80; /* colour 0 of palette 0, rising with each write */
+    BCPS = 0x80 | PIC_BANK * 8; /* colour 0 of the palette, rising with each write */
     for (unsigned int i = 0; i < 4; ++i) {
         unsigned short word = i < sizeof Palet / sizeof Palet[0] ? Palet[i] : 0;
         BCPD = (unsigned char)(word & 0xFF);
@@ -73,7 +77,7 @@ static void LoadMap(void) {
             unsigned char attr = PicAttr[cell];
 #else
             unsigned char tile = (unsigned char)(cell & 255);
-            unsigned char attr = cell >= 256 ? ATTR_BANK1 : 0;
+            unsigned char attr = (cell >= 256 ? ATTR_BANK1 : 0) | PIC_BANK;
 #endif
             VBK = 0;
             BG_MAP[cy * MAP_CELLS + cx] = tile;
