@@ -5,12 +5,14 @@
 # (the decode of the same files), over the part of the picture that the screen shows.
 #
 # Needs arm-none-eabi-gcc, sdcc and libmgba-dev (scripts/setup-deps.sh installs them).
-# PIXMILL_BUILD names the build folder (default out/release); failed cases keep their files in
-# a folder that is named at the end. Prints "N passed, M failed" and fails when M is not 0.
+# PIXMILL_BUILD names the build folder (default out/release, configured when missing). Failed
+# cases keep their files in a folder named at the end. Prints "N passed, M failed" and fails
+# when M is not 0.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 source_dir=$PWD/tests/target
 build=${PIXMILL_BUILD:-out/release}
+[ -f "$build/CMakeCache.txt" ] || cmake --preset release >/dev/null || exit 1
 cmake --build "$build" --target pixmill-cli pixmill-target >/dev/null || exit 1
 cli=$PWD/$build/pixmill-cli
 check=$PWD/$build/tests/pixmill-target
