@@ -99,7 +99,11 @@ run_case() {
     build_gbc "$dir" "$width" "$height" "$bank" || return 1
   fi
   "$check" header "$9" "$dir/program.rom" || return 1
-  "$check" run "$console" "$dir/program.rom" "$dir/reference.png" "$dir/screen.png" 2>&1 |
+  # the part of the picture the data covers: whole characters, or every pixel of a bitmap
+  local shown_w=$((width / 8 * 8)) shown_h=$((height / 8 * 8))
+  [ "$format" = gba32768 ] && shown_w=$width shown_h=$height
+  "$check" run "$console" "$dir/program.rom" "$dir/reference.png" "$shown_w" "$shown_h" \
+    "$dir/screen.png" 2>&1 |
     tee "$dir/run.log"
   local status=${PIPESTATUS[0]}
   [ "$changed" = - ] && return "$status"

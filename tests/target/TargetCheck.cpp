@@ -8,9 +8,10 @@
 //       fills the cartridge header of a program built by scripts/test-target.sh: title, codes
 //       and checksums (GBA: the complement check; GB: the CGB flag 0x80 for gbc, 0xC0 for
 //       gbc-only, the header checksum and the global checksum, the file padded to 32 KiB)
-//   pixmill-target run gba|gbc ROM REFERENCE.png [FRAME.png]
+//   pixmill-target run gba|gbc ROM REFERENCE.png WIDTH HEIGHT [FRAME.png]
 //       runs the program in the emulator core until it writes its done marker, and compares
-//       the screen with the reference picture over the part of the picture the screen shows;
+//       the screen with the reference picture over the WIDTH x HEIGHT pixels the data covers
+//       (whole characters: the reference may be larger) as far as the screen shows them;
 //       FRAME.png, when given, receives the screen on a difference
 //
 // Exit status: 0 equal (or done), 1 a difference or a failure, 2 a usage error.
@@ -379,13 +380,18 @@ std::string Describe(Rgb c) {
 }
 
 int Compare(const std::vector<std::string>& args) {
-    if (args.size() != 3 && args.size() != 4)
-        throw Usage("run gba|gbc ROM REFERENCE.png [FRAME.png]");
+    if (args.size() != 5 && args.size() != 6)
+        throw Usage("run gba|gbc ROM REFERENCE.png WIDTH HEIGHT [FRAME.png]");
     const Console console = ConsoleNamed(args[0]);
     const RgbImage reference = ReadPng(args[2]);
+    const int dataW = Number(args[3]), dataH = Number(args[4]);
+    if (reference.width < dataW || reference.height < dataH)
+        throw Failure(args[2] + ": " + std::to_string(reference.width) + " x " +
+                      std::to_string(reference.height) + " pixels, less than the data's " +
+                      args[3] + " x " + args[4]);
     const RgbImage screen = RunProgram(console, args[1]);
-    const int w = std::min(reference.width, console.screenW);
-    const int h = std::min(reference.height, console.screenH);
+    const int w = std::min(dataW, console.screenW);
+    const int h = std::min(dataH, console.screenH);
     long differences = 0;
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
@@ -398,7 +404,7 @@ int Compare(const std::vector<std::string>& args) {
         }
     if (differences == 0) return 0;
     std::cerr << args[1] << ": " << differences << " of " << w * h << " pixels differ\n";
-    if (args.size() == 4) WritePng(args[3], screen);
+    if (args.size() == 6) WritePng(args[5], screen);
     return 1;
 }
 
