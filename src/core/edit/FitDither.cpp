@@ -71,6 +71,15 @@ float Dot(const LinearRgb& x, const LinearRgb& y) {
     return x.r * y.r + x.g * y.g + x.b * y.b;
 }
 
+// The error a pixel passes on, at most: a safeguard, beyond what the walk ever reaches.
+constexpr float kMostError = 2.0f;
+
+LinearRgb LimitError(const LinearRgb& error) {
+    return {std::clamp(error.r, -kMostError, kMostError),
+            std::clamp(error.g, -kMostError, kMostError),
+            std::clamp(error.b, -kMostError, kMostError)};
+}
+
 // Where the error of a pixel goes: columns ahead (in the direction of the row's walk) and
 // rows down, with its share.
 struct Spread {
@@ -209,11 +218,13 @@ void CRowFitter::FitDiffused(int y, std::span<const uint32_t> colors,
             continue;
         }
         const LinearRgb pixel = LinearOf(colors[x]);
-        const LinearRgb wanted = {Clamp01(pixel.r + carried.r), Clamp01(pixel.g + carried.g),
-                                  Clamp01(pixel.b + carried.b)};
+        // The whole colour wanted is searched for, also where the error carries it out of
+        // the cube: a search clamped to the cube lets the error grow without end in some
+        // palettes, and the average light is lost.
+        const LinearRgb wanted = Add(pixel, carried);
         carried = {};
         values[x] = Nearest(wanted);
-        const LinearRgb error = Minus(wanted, LinearOfValue(values[x]));
+        const LinearRgb error = LimitError(Minus(wanted, LinearOfValue(values[x])));
         for (const Spread& s : spreads) {
             const auto column =
                 static_cast<std::ptrdiff_t>(x + kMargin) + (leftward ? -s.ahead : s.ahead);

@@ -206,10 +206,10 @@ std::vector<int> ChooseFixedColors(std::span<const Bin> bins, int count,
     std::stable_sort(byWeight.begin(), byWeight.end(), [&](int x, int y) {
         return all[static_cast<size_t>(x)].weight > all[static_cast<size_t>(y)].weight;
     });
+    // Those no pixel is nearest to fill the rest: they still serve the dithering.
     for (const int position : byWeight) {
         if (static_cast<int>(chosen.size()) == count) break;
-        if (all[static_cast<size_t>(position)].weight > 0 || chosen.empty())
-            chosen.push_back(position);
+        chosen.push_back(position);
     }
     // Then move each to the candidate nearest its pixels' mean, while that changes anything.
     const CNearestColor nearestCandidate(candidates);

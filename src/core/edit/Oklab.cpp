@@ -31,9 +31,11 @@ std::array<float, 255> MakeMidpoints() {
 }
 
 // Cube root, exact to float precision for the 0-1 range the cone responses take: a first
-// guess from the exponent bits, then Newton steps.
+// guess from the exponent bits, then Newton steps. Odd, so that colours outside the cube
+// (a pixel plus the error carried to it) keep their direction.
 float CubeRoot(float x) {
-    if (x <= 0) return 0;
+    if (x < 0) return -CubeRoot(-x);
+    if (x == 0) return 0;
     float y = std::bit_cast<float>(std::bit_cast<uint32_t>(x) / 3 + 0x2A514067u);
     for (int i = 0; i < 3; ++i) {
         y = y - (y * y * y - x) / (3.0f * y * y);
