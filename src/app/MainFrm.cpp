@@ -8,6 +8,7 @@
 #include <QToolBar>
 
 #include "AboutDlg.h"
+#include "FitDlg.h"
 #include "PIXMILLApp.h"
 #include "PIXMILLView.h"
 #include "SaveDlg.h"
@@ -49,6 +50,8 @@ const char* IconFor(int id) {
             return ":/icons/showmask.xpm";
         case ID_EDIT_1DTO2D:
             return ":/icons/onedtotwod.xpm";
+        case ID_EDIT_FIT_COLORS:
+            return ":/icons/fitcolors.xpm";
         case ID_APP_ABOUT:
             return ":/icons/about.xpm";
         default:
@@ -253,6 +256,8 @@ void CMainFrame::RouteCommand(int id) {
             return m_pView->OnFitWindow();
         case ID_EDIT_1DTO2D:
             return On1Dto2D();
+        case ID_EDIT_FIT_COLORS:
+            return OnFitColors();
         default:
             return OnEditCommand(id);
     }
@@ -322,6 +327,14 @@ void CMainFrame::On1Dto2D() {
     dialog.SetCharHeight(m_doc.GetCharHeight());
     if (m_prompts.RunModal(dialog) != QDialog::Accepted) return;
     ShowFailure(m_doc.On1Dto2D(dialog.GetCharWidth(), dialog.GetCharHeight()));
+}
+
+void CMainFrame::OnFitColors() {
+    if (m_doc.GetBitmap() == nullptr) return;
+    CFitDlg dialog(this);
+    dialog.SetPicture(m_doc.GetBitmap(), m_doc.GetMask());
+    if (m_prompts.RunModal(dialog) != QDialog::Accepted) return;
+    ShowFailure(m_doc.OnFit(dialog.GetFormat(), dialog.GetSettings()));
 }
 
 void CMainFrame::OnEditCommand(int id) {
