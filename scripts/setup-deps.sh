@@ -17,6 +17,8 @@ packages=(
   # and the comparisons' other side, the memory checker, peak memory figures, the
   # whole-process timer, and the C-array writer bench/compare.sh sets beside ours
   imagemagick valgrind time hyperfine xxd
+  # the colour-fitting comparisons' other quantiser and perceptual distance (bench/quality.sh)
+  pngquant butteraugli
   dpkg-dev file man-db groff-base desktop-file-utils
 )
 # The desktop program: Qt 6 Widgets and Qt Test (moc and rcc come with the dev tools, the

@@ -27,6 +27,7 @@ constexpr CommandInfo kCommands[] = {
     {ID_EDIT_COLOR8,        "8色変換",                       "",                                              EditNotBusy},
     {ID_EDIT_MAKE_MASK,     "ﾏｽｸ作成",                      "",                                              EditNotBusy},
     {ID_EDIT_DITHER8,       "2x2ディザリング8色変換",         "",                                              EditNotBusy},
+    {ID_EDIT_FIT_COLORS,    "ﾀｰｹﾞｯﾄ色に変換...",             "絵の色を変換形式の色に合わせる\nﾀｰｹﾞｯﾄ色に変換", EditNotBusy},
     {ID_VIEW_TOOLBAR,       "ﾂｰﾙ ﾊﾞｰ(&T)",                  "ﾂｰﾙ ﾊﾞｰの 表示/非表示\nﾂｰﾙ ﾊﾞｰの表示切り替え",   Always, true},
     {ID_VIEW_STATUS_BAR,    "ｽﾃｰﾀｽ ﾊﾞｰ(&S)",                "ｽﾃｰﾀｽ ﾊﾞｰの 表示/非表示\nｽﾃｰﾀｽ ﾊﾞｰの表示切り替え", Always, true},
     {ID_SHOW_BITMAP,        "ﾋﾞｯﾄﾏｯﾌﾟ",                     "ﾋﾞｯﾄﾏｯﾌﾟの表示\nﾋﾞｯﾄﾏｯﾌﾟの表示",               ShowBitmap},
@@ -83,7 +84,7 @@ constexpr MenuNode kFileMenu[] = {
 };
 constexpr MenuNode kEditMenu[] = {
     Item(ID_EDIT_1DTO2D), Item(ID_EDIT_WIDTH_DOUBLE), Item(ID_EDIT_HEIGHT_HALF), Item(ID_EDIT_COLOR8),
-    Item(ID_EDIT_MAKE_MASK), Item(ID_EDIT_DITHER8),
+    Item(ID_EDIT_MAKE_MASK), Item(ID_EDIT_DITHER8), Item(ID_EDIT_FIT_COLORS),
 };
 constexpr MenuNode kDisplayMenu[] = {Item(ID_SHOW_BITMAP), Item(ID_SHOW_MASK),
                                      Item(ID_SHOW_PREVIEW), Item(ID_SHOW_DIAGNOSTIC)};
@@ -112,8 +113,8 @@ constexpr MenuNode kMenuBar[] = {
 
 constexpr int kToolbar[] = {
     ID_FILE_OPEN, ID_FILE_CONVERT, ID_FILE_BMP_EXPORT, ID_NONE, ID_WINDOW_FIT, ID_NONE,
-    ID_SHOW_BITMAP, ID_SHOW_MASK, ID_SHOW_PREVIEW, ID_SHOW_DIAGNOSTIC, ID_EDIT_1DTO2D, ID_NONE,
-    ID_APP_ABOUT,
+    ID_SHOW_BITMAP, ID_SHOW_MASK, ID_SHOW_PREVIEW, ID_SHOW_DIAGNOSTIC, ID_EDIT_1DTO2D,
+    ID_EDIT_FIT_COLORS, ID_NONE, ID_APP_ABOUT,
 };
 
 constexpr Accelerator kAccelerators[] = {

@@ -27,6 +27,7 @@ enum CommandId : int {
     ID_EDIT_HEIGHT_HALF = 32811,
     ID_EDIT_MAKE_MASK = 32812,
     ID_EDIT_DITHER8 = 32815,
+    ID_EDIT_FIT_COLORS = 32816,
     ID_SHOW_PREVIEW = 32820,     // the picture the converted data gives
     ID_SHOW_DIAGNOSTIC = 32821,  // the picture with the pixels the conversion changes marked
     ID_FILE_OPEN = 57601,

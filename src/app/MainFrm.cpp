@@ -8,6 +8,7 @@
 #include <QToolBar>
 
 #include "AboutDlg.h"
+#include "FitDlg.h"
 #include "PIXMILLApp.h"
 #include "PIXMILLView.h"
 #include "SaveDlg.h"
@@ -53,6 +54,8 @@ const char* IconFor(int id) {
             return ":/icons/diagnose.xpm";
         case ID_EDIT_1DTO2D:
             return ":/icons/onedtotwod.xpm";
+        case ID_EDIT_FIT_COLORS:
+            return ":/icons/fitcolors.xpm";
         case ID_APP_ABOUT:
             return ":/icons/about.xpm";
         default:
@@ -284,6 +287,8 @@ void CMainFrame::RouteCommand(int id) {
             return m_pView->OnFitWindow();
         case ID_EDIT_1DTO2D:
             return On1Dto2D();
+        case ID_EDIT_FIT_COLORS:
+            return OnFitColors();
         default:
             return OnEditCommand(id);
     }
@@ -356,6 +361,14 @@ void CMainFrame::On1Dto2D() {
     dialog.SetCharHeight(m_doc.GetCharHeight());
     if (m_prompts.RunModal(dialog) != QDialog::Accepted) return;
     ShowFailure(m_doc.On1Dto2D(dialog.GetCharWidth(), dialog.GetCharHeight()));
+}
+
+void CMainFrame::OnFitColors() {
+    if (m_doc.GetBitmap() == nullptr) return;
+    CFitDlg dialog(this);
+    dialog.SetPicture(m_doc.GetBitmap(), m_doc.GetMask());
+    if (m_prompts.RunModal(dialog) != QDialog::Accepted) return;
+    ShowFailure(m_doc.OnFit(dialog.GetFormat(), dialog.GetSettings()));
 }
 
 void CMainFrame::OnEditCommand(int id) {

@@ -63,6 +63,7 @@ class CMainFrame : public QMainWindow, public CDocumentObserver {
     void OnSaveAsPng();
     void OnEditCommand(int id);
     void On1Dto2D();
+    void OnFitColors();
     void OnZoom(int id);
     void ShowFailure(const Status& status);
     // The converted view modes: switching to one, (re)starting the preview when what it
