@@ -85,8 +85,12 @@ ours() {
   local name=$1 colours=$2 format=$3 in=$pictures/$1.png out=$work/out/$1-$3
   "$cli" export-png "$in" --fit "$format" -o "$out-pixmill.png"
   "$cli" export-png "$in" --fit "$format" --dither floyd -o "$out-pixmill-floyd.png"
-  score "$name" "$colours" "$format" pixmill "$out-pixmill.png"
-  score "$name" "$colours" "$format" pixmill-floyd "$out-pixmill-floyd.png"
+  # export-png writes RGBA; butteraugli compares pictures of the same channels only.
+  for tool in pixmill pixmill-floyd; do
+    "$magick" "$out-$tool.png" -alpha off "PNG24:$out-$tool-rgb.png"
+  done
+  score "$name" "$colours" "$format" pixmill "$out-pixmill-rgb.png"
+  score "$name" "$colours" "$format" pixmill-floyd "$out-pixmill-floyd-rgb.png"
 }
 
 # The pixmill formats fitted at each colour count.
