@@ -119,6 +119,16 @@ uint32_t CColorGrid::SnapOklab(const Oklab& lab, bool avoidBlack) const {
     return best == 0 && avoidBlack ? DarkestNotBlack() : best;
 }
 
+float CColorGrid::WidestGap() const {
+    float widest = 0;
+    for (const std::vector<float>& levels : m_linear) {
+        for (size_t i = 1; i < levels.size(); ++i) {
+            widest = std::max(widest, levels[i] - levels[i - 1]);
+        }
+    }
+    return widest;
+}
+
 uint32_t CColorGrid::DarkestNotBlack() const {
     // Blue adds the least light of the three.
     return m_levels[2].size() > 1 ? m_levels[2][1] : 0x000001u;

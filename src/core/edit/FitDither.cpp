@@ -1,6 +1,7 @@
 #include "edit/FitDither.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace pixmill {
 
@@ -71,13 +72,32 @@ float Dot(const LinearRgb& x, const LinearRgb& y) {
     return x.r * y.r + x.g * y.g + x.b * y.b;
 }
 
-// The error a pixel passes on, at most: a safeguard, beyond what the walk ever reaches.
-constexpr float kMostError = 2.0f;
+LinearRgb Clamp(const LinearRgb& error, float most) {
+    return {std::clamp(error.r, -most, most), std::clamp(error.g, -most, most),
+            std::clamp(error.b, -most, most)};
+}
 
-LinearRgb LimitError(const LinearRgb& error) {
-    return {std::clamp(error.r, -kMostError, kMostError),
-            std::clamp(error.g, -kMostError, kMostError),
-            std::clamp(error.b, -kMostError, kMostError)};
+float LargestComponentGap(const LinearRgb& x, const LinearRgb& y) {
+    return std::max({std::abs(x.r - y.r), std::abs(x.g - y.g), std::abs(x.b - y.b)});
+}
+
+// The error a pixel may pass on: the widest gap between a colour and its nearest neighbour
+// (by the largest component difference). A wider error only scatters speckles, which
+// look worse than the colour it would keep; within it the average light is kept, so a flat
+// colour between two colours still comes out at its own average.
+float MostErrorOf(std::span<const FitColor> palette) {
+    float most = 0;
+    for (size_t i = 0; i < palette.size(); ++i) {
+        float nearest = 1;
+        for (size_t j = 0; j < palette.size(); ++j) {
+            if (j != i) {
+                nearest =
+                    std::min(nearest, LargestComponentGap(palette[i].linear, palette[j].linear));
+            }
+        }
+        most = std::max(most, nearest);
+    }
+    return palette.size() > 1 ? most : 1.0f;
 }
 
 // Where the error of a pixel goes: columns ahead (in the direction of the row's walk) and
@@ -106,6 +126,7 @@ CRowFitter::CRowFitter(DitherMode mode, int strengthPercent, std::span<const Fit
         m_opaqueColors.push_back(m_palette[i]);
     }
     m_search.emplace_back(m_opaqueColors);
+    m_mostError = MostErrorOf(m_opaqueColors);
     m_matrixSize = MatrixSize(mode);
     m_thresholds = BayerThresholds(m_matrixSize);
     if (IsOrdered(mode)) m_cache.resize(kCacheSize);
@@ -120,6 +141,7 @@ CRowFitter::CRowFitter(DitherMode mode, int strengthPercent, const ComponentBits
       m_strength(static_cast<float>(strengthPercent) / 100.0f),
       m_blackIsTransparent(blackIsTransparent) {
     m_grid.emplace_back(grid);
+    m_mostError = m_grid[0].WidestGap();
     m_matrixSize = MatrixSize(mode);
     m_thresholds = BayerThresholds(m_matrixSize);
     for (std::vector<LinearRgb>& row : m_errors) {
@@ -224,7 +246,7 @@ void CRowFitter::FitDiffused(int y, std::span<const uint32_t> colors,
         const LinearRgb wanted = Add(pixel, carried);
         carried = {};
         values[x] = Nearest(wanted);
-        const LinearRgb error = LimitError(Minus(wanted, LinearOfValue(values[x])));
+        const LinearRgb error = Clamp(Minus(wanted, LinearOfValue(values[x])), m_mostError);
         for (const Spread& s : spreads) {
             const auto column =
                 static_cast<std::ptrdiff_t>(x + kMargin) + (leftward ? -s.ahead : s.ahead);

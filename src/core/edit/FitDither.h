@@ -69,7 +69,9 @@ class CRowFitter {
     int m_matrixSize = 1;
     std::vector<float> m_thresholds;
     std::vector<CacheEntry> m_cache;
-    // Error diffusion: the error carried to this row and the two below.
+    // Error diffusion: the most error a pixel passes on, and the error carried to this row
+    // and the two below.
+    float m_mostError = 1;
     std::array<std::vector<LinearRgb>, 3> m_errors;
 };
 
