@@ -81,12 +81,16 @@ others() {
   done
 }
 
+# export-png writes RGBA, which butteraugli does not compare with an RGB original: the
+# scored copy drops the (opaque) alpha channel.
 ours() {
   local name=$1 colours=$2 format=$3 in=$pictures/$1.png out=$work/out/$1-$3
-  "$cli" export-png "$in" --fit "$format" -o "$out-pixmill.png"
-  "$cli" export-png "$in" --fit "$format" --dither floyd -o "$out-pixmill-floyd.png"
-  score "$name" "$colours" "$format" pixmill "$out-pixmill.png"
-  score "$name" "$colours" "$format" pixmill-floyd "$out-pixmill-floyd.png"
+  "$cli" export-png "$in" --fit "$format" -o "$out-pixmill.rgba.png"
+  "$cli" export-png "$in" --fit "$format" --dither floyd -o "$out-pixmill-floyd.rgba.png"
+  for tool in pixmill pixmill-floyd; do
+    "$magick" "$out-$tool.rgba.png" -alpha off "PNG24:$out-$tool.png"
+    score "$name" "$colours" "$format" "$tool" "$out-$tool.png"
+  done
 }
 
 # The pixmill formats fitted at each colour count.
