@@ -3,6 +3,7 @@
 //   pixmill-cli convert INPUT -f FORMAT -k KIND -o OUTPUT [--name NAME] [--mask FILE]
 //                       [--edit OP]... [--force] [--quiet | --strict] [--keep-indexes]
 //                       [--fit [--dither MODE] [--dither-strength P] [--colors N]]
+//                       [--preview PREVIEW.png] [--diagnose DIAG.png] [--verbose]
 //   pixmill-cli export-png INPUT -o OUT.png [--mask FILE] [--edit OP]... [--which picture|mask]
 //                          [--png-level fast|default|best] [--keep-indexes]
 //                          [--fit FORMAT [--dither MODE] [--dither-strength P] [--colors N]]
@@ -41,6 +42,7 @@
 #include <vector>
 
 #include "FitOptions.h"
+#include "PreviewOutputs.h"
 #include "base/FormatTable.h"
 #include "convert/LossCheck.h"
 #include "decode/DecodeJob.h"
@@ -70,6 +72,7 @@ struct ConvertOptions {
     bool keepIndexes = false;
     bool fit = false;
     FitCliOptions fitOptions;
+    PreviewOutputOptions extras;  // --preview, --diagnose, --verbose
 };
 
 struct DecodeOptions {
@@ -470,6 +473,33 @@ void LoadAndStart(CPIXMILLDoc& doc, const ConvertOptions& options, const Convers
     StartAfterLoad(doc, start, signals);
 }
 
+// The preview and diagnostic pictures are PNG files beside a conversion written to a file.
+void CheckExtras(const ConvertOptions& options) {
+    for (const auto& [path, option] : {std::pair{&options.extras.preview, "--preview"},
+                                       std::pair{&options.extras.diagnose, "--diagnose"}}) {
+        CheckOutputExtension(*path, option, {PictureFileType::Png}, ".png");
+    }
+    const PreviewRefusal refusal =
+        CheckPreviewOutputs(options.extras, options.output, {options.input, options.mask});
+    if (!refusal.message.empty()) {
+        throw CommandError{refusal.message, refusal.usage ? kExitUsage : kExitFailure};
+    }
+}
+
+// After the conversion: the pictures its written data gives, and the legend.
+void WriteExtras(const ConvertOptions& options, const CWrittenConversion& conversion,
+                 CSignalWatch& signals) {
+    if (!options.extras.Wanted()) return;
+    std::string legend;
+    const Status written =
+        WritePreviewOutputs(options.extras, conversion, {options.input, options.mask}, legend);
+    signals.ExitIfReceived();
+    Check(written);
+    if (options.extras.verbose && !options.extras.diagnose.empty()) {
+        std::cerr << "pixmill-cli: diagnose: " << legend << '\n';
+    }
+}
+
 void RunConvert(const ConvertOptions& options, bool nameGiven, CSignalWatch& signals) {
     const FormatInfo& format = ResolveFormat(options.format);
     const int kind = ResolveKind(format, options.kind);
@@ -478,6 +508,7 @@ void RunConvert(const ConvertOptions& options, bool nameGiven, CSignalWatch& sig
     if (nameGiven && options.name.empty()) {
         throw CommandError{"the data name (--name) must not be empty", kExitUsage};
     }
+    CheckExtras(options);
     std::vector<EditStep> edits = ParseEdits(options.edits, options.fitOptions);
     if (options.fit) edits.push_back(FitStep("fit", options.format, options.fitOptions));
     CPIXMILLDoc doc;
@@ -522,6 +553,7 @@ void RunConvert(const ConvertOptions& options, bool nameGiven, CSignalWatch& sig
         throw CommandError{result.message.empty() ? "conversion did not complete" : result.message};
     }
     if (!options.quiet) PrintLosses(losses, "warning");
+    WriteExtras(options, {&format, kind, start.output, doc.GetBitmap(), doc.GetMask()}, signals);
 }
 
 // The decode reads and decodes on this thread, with the signals waiting; a signal that
@@ -733,6 +765,9 @@ int main(int argc, char** argv) {
     convertCommand->add_flag("--fit", convert.fit,
                              "First fit the picture to the format's colours (and whole cells)");
     AddFitSettingOptions(*convertCommand, convert.fitOptions);
+    AddPreviewOptions(*convertCommand, convert.extras);
+    convertCommand->add_flag("--verbose", convert.extras.verbose,
+                             "Tell more on stderr: the legend of the --diagnose picture");
 
     ExportOptions exportPng;
     CLI::App* exportCommand = app.add_subcommand("export-png", "Save the picture as an RGBA PNG");
@@ -789,7 +824,8 @@ int main(int argc, char** argv) {
         if (decodeCommand->parsed()) RunDecode(decode, widthOption->count() > 0, signals);
         if (formatsCommand->parsed()) RunFormats(tabSeparated);
     } catch (const CommandError& error) {
-        ReleaseReaders({&convert.output, &exportPng.output, &decode.output, &decode.maskOut});
+        ReleaseReaders({&convert.output, &convert.extras.preview, &convert.extras.diagnose,
+                        &exportPng.output, &decode.output, &decode.maskOut});
         return Fail(error.message, error.exitCode);
     }
     return 0;

@@ -54,6 +54,8 @@ TEST(CommandTableTest, MenuBarHasEveryItemInOrderWithItsText) {
         "表示(&V)|-",
         "表示(&V)/表示切り替え|32777|ﾋﾞｯﾄﾏｯﾌﾟ",
         "表示(&V)/表示切り替え|32778|ﾏｽｸ",
+        "表示(&V)/表示切り替え|32820|変換後の表示",
+        "表示(&V)/表示切り替え|32821|変換で変わる画素の表示",
         "表示(&V)/拡大縮小|32786|x1",
         "表示(&V)/拡大縮小|32787|x1.5",
         "表示(&V)/拡大縮小|32788|x2",
@@ -122,8 +124,8 @@ TEST(CommandTableTest, PromptsAndTooltips) {
 
 TEST(CommandTableTest, ToolbarKeysAndPanes) {
     const std::vector<int> toolbar(ToolbarButtons().begin(), ToolbarButtons().end());
-    EXPECT_EQ(toolbar, (std::vector<int>{57601, 32776, 32782, 0, 32771, 0, 32777, 32778, 32781,
-                                         32816, 0, 57664}));
+    EXPECT_EQ(toolbar, (std::vector<int>{57601, 32776, 32782, 0, 32771, 0, 32777, 32778, 32820,
+                                         32821, 32781, 32816, 0, 57664}));
 
     std::vector<std::pair<std::string, int>> keys;
     for (const Accelerator& a : Accelerators())

@@ -155,6 +155,10 @@ class CPIXMILLDoc {
     // The picture and the mask (null when there is none); owned here, borrowed by all else.
     const BmpImage* GetBitmap() const { return m_pBitmap.get(); }
     const BmpImage* GetMask() const { return m_pMask.get(); }
+    // The same as shared snapshots, for work done away from the document (the preview):
+    // they stay as they are whatever the document does meanwhile.
+    std::shared_ptr<const BmpImage> SharePicture() const { return m_pBitmap; }
+    std::shared_ptr<const BmpImage> ShareMask() const { return m_pMask; }
     int GetImageSize() const { return m_nImageSize; }
     int GetShow() const { return m_nShow; }
     int GetBitCount() const { return m_nBitCount; }

@@ -7,8 +7,9 @@ namespace pixmill {
 
 namespace {
 
-constexpr int kBinBits = 6;
+constexpr int kBinBits = 5;
 constexpr int kLowBits = 8 - kBinBits;
+constexpr uint32_t kBinMask = (1u << kBinBits) - 1;
 constexpr size_t kBinCount = size_t{1} << (3 * kBinBits);
 constexpr int kRefineRounds = 12;
 
@@ -141,8 +142,9 @@ void CColorHistogram::Add(std::span<const uint32_t> colors, std::span<const uint
     for (size_t x = 0; x < colors.size(); ++x) {
         if (!opaque.empty() && opaque[x] == 0) continue;
         const uint32_t c = colors[x];
-        const size_t bin = (c >> (16 + kLowBits) & 0x3F) << 12 | (c >> (8 + kLowBits) & 0x3F) << 6 |
-                           (c >> kLowBits & 0x3F);
+        const size_t bin = (c >> (16 + kLowBits) & kBinMask) << (2 * kBinBits) |
+                           (c >> (8 + kLowBits) & kBinMask) << kBinBits |
+                           (c >> kLowBits & kBinMask);
         Sums& sums = m_sums[bin];
         ++sums.count;
         sums.low[0] += c >> 16 & kLow;
@@ -158,7 +160,7 @@ std::vector<Bin> CColorHistogram::Bins() const {
         if (sums.count == 0) continue;
         uint32_t rgb = 0;
         for (int c = 0; c < 3; ++c) {
-            const size_t high = bin >> (6 * (2 - c)) & 0x3F;
+            const size_t high = bin >> (kBinBits * (2 - c)) & kBinMask;
             const uint32_t mean =
                 static_cast<uint32_t>(high << kLowBits) +
                 static_cast<uint32_t>((2 * static_cast<uint64_t>(sums.low[c]) + sums.count) /

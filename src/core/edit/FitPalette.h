@@ -12,7 +12,7 @@
 
 namespace pixmill {
 
-// The opaque pixels' colours, gathered in bins of 6 bits a component; each bin keeps its
+// The opaque pixels' colours, gathered in bins of 5 bits a component; each bin keeps its
 // pixels' count and mean colour.
 class CColorHistogram {
   public:
@@ -29,7 +29,7 @@ class CColorHistogram {
   private:
     struct Sums {
         uint32_t count = 0;
-        uint32_t low[3] = {0, 0, 0};  // the sums of the bits below each bin's 6
+        uint32_t low[3] = {0, 0, 0};  // the sums of the bits below each bin's 5
     };
     std::vector<Sums> m_sums;
 };
