@@ -1,6 +1,8 @@
 #include "edit/FitPalette.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <numeric>
 
 namespace pixmill {
@@ -201,37 +203,67 @@ std::vector<int> ChooseFixedColors(std::span<const Bin> bins, int count,
                                    std::span<const FitColor> candidates) {
     std::vector<int> chosen;
     if (candidates.empty() || count <= 0) return chosen;
-    // Start from the candidates that most pixels are nearest to.
-    const std::vector<Cluster> all = Assign(bins, candidates);
-    std::vector<int> byWeight(candidates.size());
-    std::iota(byWeight.begin(), byWeight.end(), 0);
-    std::stable_sort(byWeight.begin(), byWeight.end(), [&](int x, int y) {
-        return all[static_cast<size_t>(x)].weight > all[static_cast<size_t>(y)].weight;
-    });
-    // Those no pixel is nearest to fill the rest: they still serve the dithering.
-    for (const int position : byWeight) {
-        if (static_cast<int>(chosen.size()) == count) break;
-        chosen.push_back(position);
+    if (static_cast<size_t>(count) >= candidates.size()) {
+        chosen.resize(candidates.size());
+        std::iota(chosen.begin(), chosen.end(), 0);
+        return chosen;
     }
-    // Then move each to the candidate nearest its pixels' mean, while that changes anything.
-    const CNearestColor nearestCandidate(candidates);
-    for (int round = 0; round < kRefineRounds; ++round) {
-        std::vector<FitColor> colors;
-        for (const int position : chosen)
-            colors.push_back(candidates[static_cast<size_t>(position)]);
-        const std::vector<Cluster> clusters = Assign(bins, colors);
-        bool moved = false;
-        for (size_t i = 0; i < chosen.size(); ++i) {
-            if (clusters[i].weight <= 0) continue;
-            const int best = nearestCandidate.Nearest(clusters[i].Mean());
-            if (best == chosen[i] ||
-                std::find(chosen.begin(), chosen.end(), best) != chosen.end()) {
+    // Greedy: each step adds the candidate that lowers the pixels' total distance most.
+    std::vector<float> nearest(bins.size(), std::numeric_limits<float>::infinity());
+    while (static_cast<int>(chosen.size()) < count) {
+        int best = -1;
+        double bestGain = -1;
+        for (size_t c = 0; c < candidates.size(); ++c) {
+            if (std::find(chosen.begin(), chosen.end(), static_cast<int>(c)) != chosen.end()) {
                 continue;
             }
-            chosen[i] = best;
-            moved = true;
+            double gain = 0;
+            for (size_t b = 0; b < bins.size(); ++b) {
+                const float d = SquaredDistance(bins[b].color.lab, candidates[c].lab);
+                if (d < nearest[b]) {
+                    gain += bins[b].weight *
+                            (std::isinf(nearest[b]) ? 1e6 : static_cast<double>(nearest[b] - d));
+                }
+            }
+            if (gain > bestGain) {
+                bestGain = gain;
+                best = static_cast<int>(c);
+            }
         }
-        if (!moved) break;
+        chosen.push_back(best);
+        for (size_t b = 0; b < bins.size(); ++b) {
+            nearest[b] = std::min(
+                nearest[b],
+                SquaredDistance(bins[b].color.lab, candidates[static_cast<size_t>(best)].lab));
+        }
+    }
+    // Then one pass of swaps: each chosen colour for any other, where that lowers the total.
+    const auto total = [&](const std::vector<int>& set) {
+        double sum = 0;
+        for (const Bin& bin : bins) {
+            float d = std::numeric_limits<float>::infinity();
+            for (const int c : set) {
+                d = std::min(
+                    d, SquaredDistance(bin.color.lab, candidates[static_cast<size_t>(c)].lab));
+            }
+            sum += bin.weight * static_cast<double>(d);
+        }
+        return sum;
+    };
+    double current = total(chosen);
+    for (size_t i = 0; i < chosen.size(); ++i) {
+        for (size_t c = 0; c < candidates.size(); ++c) {
+            if (std::find(chosen.begin(), chosen.end(), static_cast<int>(c)) != chosen.end()) {
+                continue;
+            }
+            std::vector<int> trial = chosen;
+            trial[i] = static_cast<int>(c);
+            const double error = total(trial);
+            if (error < current) {
+                current = error;
+                chosen = std::move(trial);
+            }
+        }
     }
     std::sort(chosen.begin(), chosen.end());
     return chosen;
