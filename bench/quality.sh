@@ -9,8 +9,10 @@
 #
 # Settings: QUALITY_DIR (work folder, default BUILD_DIR/quality), QUALITY_PICTURES (cache of
 # the pictures, default out/quality/pictures), QUALITY_ONLY (a regex: only pictures whose
-# name matches). The outputs stay in QUALITY_DIR/out to be looked at; QUALITY_DIR/scores.tsv
-# holds every score.
+# name matches), QUALITY_TOOLS (all, the default; ours: pixmill alone; others: pngquant and
+# ImageMagick alone). The outputs stay in QUALITY_DIR/out to be looked at;
+# QUALITY_DIR/scores.tsv holds every score. Two runs of parts (ours and others, in separate
+# folders) make one report: python3 bench/quality/report.py A/scores.tsv B/scores.tsv.
 #
 # What runs, for each picture and colour count N:
 #   pixmill   pixmill-cli export-png PIC --fit F [--dither floyd] -o OUT.png, for the
@@ -25,6 +27,7 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=$(realpath -m "${1:-$root/out/release}")
 work=${QUALITY_DIR:-$build/quality}
 only=${QUALITY_ONLY:-.}
+tools=${QUALITY_TOOLS:-all}
 magick=/usr/bin/convert-im6.q16
 
 for tool in "$magick" pngquant butteraugli c++ pkg-config python3; do
@@ -42,7 +45,8 @@ fi
 cmake --build "$build" -j2 --target pixmill-cli >/dev/null
 cli=$build/pixmill-cli
 have_fit=1
-"$cli" export-png --help 2>&1 | grep -q -- '--fit' || {
+[ "$tools" != others ] || have_fit=0
+[ "$tools" = others ] || "$cli" export-png --help 2>&1 | grep -q -- '--fit' || {
   have_fit=0
   echo "quality: this pixmill-cli has no --fit; only the other tools are scored" >&2
 }
@@ -106,7 +110,7 @@ for picture in $(find "$pictures" -name '*.png' -printf '%f\n' | sed 's/\.png$//
   [[ $picture =~ $only ]] || continue
   echo "quality: $picture" >&2
   for colours in 4 16 256; do
-    others "$picture" "$colours"
+    [ "$tools" = ours ] || others "$picture" "$colours"
     [ "$have_fit" = 1 ] || continue
     for format in $(formats_of "$colours"); do
       ours "$picture" "$colours" "$format"

@@ -1,6 +1,6 @@
 """Markdown tables and verdicts of the colour-fitting quality comparison (bench/quality.sh).
 
-Usage: python3 bench/quality/report.py SCORES.tsv
+Usage: python3 bench/quality/report.py SCORES.tsv [MORE.tsv ...]   (their lines together)
 
 SCORES.tsv has the columns picture, colours, target, tool, butteraugli, ssim; the other tools'
 lines have target "-". For each colour count it prints a table, one line per picture and
@@ -21,12 +21,13 @@ OURS = ["pixmill", "pixmill-floyd"]
 METRICS = [("butteraugli", True), ("ssim", False)]
 
 
-def load(path):
+def load(paths):
     scores = defaultdict(dict)  # (picture, colours, target) -> tool -> (butteraugli, ssim)
-    with open(path, newline="") as f:
-        for row in csv.DictReader(f, delimiter="\t"):
-            value = (float(row["butteraugli"]), float(row["ssim"]))
-            scores[(row["picture"], int(row["colours"]), row["target"])][row["tool"]] = value
+    for path in paths:
+        with open(path, newline="") as f:
+            for row in csv.DictReader(f, delimiter="\t"):
+                value = (float(row["butteraugli"]), float(row["ssim"]))
+                scores[(row["picture"], int(row["colours"]), row["target"])][row["tool"]] = value
     return scores
 
 
@@ -95,7 +96,7 @@ def verdicts(rows, colours):
 
 
 def main():
-    scores = load(sys.argv[1])
+    scores = load(sys.argv[1:])
     for colours in (4, 16, 256):
         rows = rows_of(scores, colours)
         if not rows:
