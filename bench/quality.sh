@@ -10,7 +10,7 @@
 # Settings: QUALITY_DIR (work folder, default BUILD_DIR/quality), QUALITY_PICTURES (cache of
 # the pictures, default out/quality/pictures), QUALITY_ONLY (a regex: only pictures whose
 # name matches), QUALITY_TOOLS (all, the default; ours: pixmill alone; others: pngquant and
-# ImageMagick alone). The outputs stay in QUALITY_DIR/out to be looked at;
+# ImageMagick alone; grid: the bgr555 reference alone). The outputs stay in QUALITY_DIR/out to be looked at;
 # QUALITY_DIR/scores.tsv holds every score. Two runs of parts (ours and others, in separate
 # folders) make one report: python3 bench/quality/report.py A/scores.tsv B/scores.tsv.
 #
@@ -21,6 +21,10 @@
 #   pngquant  pngquant N (its defaults: Floyd-Steinberg dithering)
 #   im        convert PIC -colors N (ImageMagick 6's default dither, Riemersma)
 #   im-fs     convert PIC -dither FloydSteinberg -colors N
+#   bgr555    a reference, not a contender: every pixel put on the BGR555 grid of gb4, gba16
+#             and gba256 with no limit on the colours and no dithering (pixmill-cli
+#             export-png PIC --fit gba32768 --dither none): what those targets' colour words
+#             alone cost before any palette is chosen
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -46,6 +50,7 @@ cmake --build "$build" -j2 --target pixmill-cli >/dev/null
 cli=$build/pixmill-cli
 have_fit=1
 [ "$tools" != others ] || have_fit=0
+[ "$tools" != grid ] || have_fit=0
 [ "$tools" = others ] || "$cli" export-png --help 2>&1 | grep -q -- '--fit' || {
   have_fit=0
   echo "quality: this pixmill-cli has no --fit; only the other tools are scored" >&2
@@ -97,6 +102,18 @@ ours() {
   done
 }
 
+# The BGR555 reference, the same for every colour count.
+grid_reference() {
+  local name=$1 in=$pictures/$1.png out=$work/out/$1-bgr555
+  "$cli" export-png "$in" --fit gba32768 --dither none -o "$out.rgba.png"
+  "$magick" "$out.rgba.png" -alpha off "PNG24:$out.png"
+  score "$name" 4 - bgr555 "$out.png"
+  # Scored once: the same line for the other counts.
+  local line
+  line=$(tail -n 1 "$scores")
+  awk -F'\t' -v OFS='\t' '{ $2 = 16; print; $2 = 256; print }' <<<"$line" >>"$scores"
+}
+
 # The pixmill formats fitted at each colour count.
 formats_of() {
   case $1 in
@@ -109,6 +126,8 @@ formats_of() {
 for picture in $(find "$pictures" -name '*.png' -printf '%f\n' | sed 's/\.png$//' | sort); do
   [[ $picture =~ $only ]] || continue
   echo "quality: $picture" >&2
+  [ "$tools" = ours ] || [ "$tools" = others ] || grid_reference "$picture"
+  [ "$tools" != grid ] || continue
   for colours in 4 16 256; do
     [ "$tools" = ours ] || others "$picture" "$colours"
     [ "$have_fit" = 1 ] || continue

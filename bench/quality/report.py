@@ -17,6 +17,8 @@ from collections import defaultdict
 
 OTHERS = ["pngquant", "im", "im-fs"]
 OURS = ["pixmill", "pixmill-floyd"]
+# Shown beside the others, never judged: the picture on the BGR555 grid alone.
+REFERENCES = ["bgr555"]
 # (metric, True when lower is better)
 METRICS = [("butteraugli", True), ("ssim", False)]
 
@@ -53,12 +55,13 @@ def better(a, b, lower, ties_win):
 
 
 def table(rows, colours):
-    tools = OURS + OTHERS
+    tools = OURS + OTHERS + REFERENCES
     lines = [f"### {colours} colours", "",
              "| picture | target | " + " | ".join(tools) + " |",
              "|---|---|" + "---|" * len(tools)]
     for picture, target, results in rows:
-        best = [min(v[0] for v in results.values()), max(v[1] for v in results.values())]
+        judged = [v for tool, v in results.items() if tool not in REFERENCES]
+        best = [min(v[0] for v in judged), max(v[1] for v in judged)]
         cells = []
         for tool in tools:
             if tool not in results:
@@ -77,7 +80,7 @@ def verdicts(rows, colours):
     for ours in OURS:
         by_target = defaultdict(list)
         for picture, target, results in rows:
-            if ours in results:
+            if ours in results and all(other in results for other in OTHERS):
                 by_target[target].append((picture, results))
         for target, entries in sorted(by_target.items()):
             for index, (metric, lower) in enumerate(METRICS):
