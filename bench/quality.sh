@@ -73,7 +73,13 @@ printf 'picture\tcolours\ttarget\ttool\tbutteraugli\tssim\n' >"$scores"
 
 # score PICTURE COLOURS TARGET TOOL OUTPUT: appends one line to the scores.
 score() {
-  local original=$pictures/$1.png distance ssim
+  local original=$pictures/$1.png distance ssim size
+  # The fitted picture keeps whole characters of its format: the original is cut the same.
+  size=$("$magick" "$5" -format '%wx%h' info:)
+  if [ "$size" != "$("$magick" "$original" -format '%wx%h' info:)" ]; then
+    "$magick" "$original" -crop "$size+0+0" +repage "PNG24:$work/cut.png"
+    original=$work/cut.png
+  fi
   distance=$(butteraugli "$original" "$5")
   ssim=$("$work/ssim-linear" "$original" "$5")
   printf '%s\t%s\t%s\t%s\t%.4f\t%s\n' "$1" "$2" "$3" "$4" "$distance" "$ssim" >>"$scores"
