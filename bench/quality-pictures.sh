@@ -2,7 +2,8 @@
 # Makes the pictures of the colour-fitting quality comparison (bench/quality.sh): fetches the
 # Debian packages that ship them (apt-get download, unpacked with dpkg -x, never installed),
 # then crops or scales each to a sensible size and writes it as an opaque 24-bit PNG
-# (transparent parts put on black) into the cache folder. Pictures already there are kept.
+# (transparent parts put on black) into the cache folder; every side is a multiple of 8, so
+# character formats fit the whole picture. Pictures already there are kept.
 #
 #   bench/quality-pictures.sh [CACHE_DIR]     (default: out/quality/pictures)
 #
@@ -31,8 +32,8 @@ pictures=(
   "tecno-tiles|tecnoballz-data|usr/share/games/tecnoballz/lores/tilesmap.png|-crop 256x256+0+0"
   "crawl-items|crawl-tiles-data|usr/share/crawl/dat/tiles/main.png|-crop 256x256+0+0"
   "crawl-walls|crawl-tiles-data|usr/share/crawl/dat/tiles/wall.png|-crop 256x256+256+256"
-  "crawl-dragon|crawl-tiles-data|usr/share/crawl/dat/tiles/title_denzi_dragon.png|"
-  "crawl-firemage|crawl-tiles-data|usr/share/crawl/dat/tiles/title_firemage.png|"
+  "crawl-dragon|crawl-tiles-data|usr/share/crawl/dat/tiles/title_denzi_dragon.png|-gravity center -extent 400x384"
+  "crawl-firemage|crawl-tiles-data|usr/share/crawl/dat/tiles/title_firemage.png|-gravity center -extent 416x392"
 )
 
 mkdir -p "$cache"

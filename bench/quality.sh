@@ -9,8 +9,10 @@
 #
 # Settings: QUALITY_DIR (work folder, default BUILD_DIR/quality), QUALITY_PICTURES (cache of
 # the pictures, default out/quality/pictures), QUALITY_ONLY (a regex: only pictures whose
-# name matches). The outputs stay in QUALITY_DIR/out to be looked at; QUALITY_DIR/scores.tsv
-# holds every score.
+# name matches), QUALITY_TOOLS (all, the default; ours: pixmill alone; others: pngquant and
+# ImageMagick alone; grid: the bgr555 reference alone). The outputs stay in QUALITY_DIR/out to be looked at;
+# QUALITY_DIR/scores.tsv holds every score. Two runs of parts (ours and others, in separate
+# folders) make one report: python3 bench/quality/report.py A/scores.tsv B/scores.tsv.
 #
 # What runs, for each picture and colour count N:
 #   pixmill   pixmill-cli export-png PIC --fit F [--dither floyd] -o OUT.png, for the
@@ -19,12 +21,17 @@
 #   pngquant  pngquant N (its defaults: Floyd-Steinberg dithering)
 #   im        convert PIC -colors N (ImageMagick 6's default dither, Riemersma)
 #   im-fs     convert PIC -dither FloydSteinberg -colors N
+#   bgr555    a reference, not a contender: every pixel put on the BGR555 grid of gb4, gba16
+#             and gba256 with no limit on the colours and no dithering (pixmill-cli
+#             export-png PIC --fit gba32768 --dither none): what those targets' colour words
+#             alone cost before any palette is chosen
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=$(realpath -m "${1:-$root/out/release}")
 work=${QUALITY_DIR:-$build/quality}
 only=${QUALITY_ONLY:-.}
+tools=${QUALITY_TOOLS:-all}
 magick=/usr/bin/convert-im6.q16
 
 for tool in "$magick" pngquant butteraugli c++ pkg-config python3; do
@@ -42,7 +49,9 @@ fi
 cmake --build "$build" -j2 --target pixmill-cli >/dev/null
 cli=$build/pixmill-cli
 have_fit=1
-"$cli" export-png --help 2>&1 | grep -q -- '--fit' || {
+[ "$tools" != others ] || have_fit=0
+[ "$tools" != grid ] || have_fit=0
+[ "$tools" = others ] || "$cli" export-png --help 2>&1 | grep -q -- '--fit' || {
   have_fit=0
   echo "quality: this pixmill-cli has no --fit; only the other tools are scored" >&2
 }
@@ -87,16 +96,28 @@ others() {
   done
 }
 
+# export-png writes RGBA, which butteraugli does not compare with an RGB original: the
+# scored copy drops the (opaque) alpha channel.
 ours() {
   local name=$1 colours=$2 format=$3 in=$pictures/$1.png out=$work/out/$1-$3
-  "$cli" export-png "$in" --fit "$format" -o "$out-pixmill.png"
-  "$cli" export-png "$in" --fit "$format" --dither floyd -o "$out-pixmill-floyd.png"
-  # export-png writes RGBA; butteraugli compares pictures of the same channels only.
+  "$cli" export-png "$in" --fit "$format" -o "$out-pixmill.rgba.png"
+  "$cli" export-png "$in" --fit "$format" --dither floyd -o "$out-pixmill-floyd.rgba.png"
   for tool in pixmill pixmill-floyd; do
-    "$magick" "$out-$tool.png" -alpha off "PNG24:$out-$tool-rgb.png"
+    "$magick" "$out-$tool.rgba.png" -alpha off "PNG24:$out-$tool.png"
+    score "$name" "$colours" "$format" "$tool" "$out-$tool.png"
   done
-  score "$name" "$colours" "$format" pixmill "$out-pixmill-rgb.png"
-  score "$name" "$colours" "$format" pixmill-floyd "$out-pixmill-floyd-rgb.png"
+}
+
+# The BGR555 reference, the same for every colour count.
+grid_reference() {
+  local name=$1 in=$pictures/$1.png out=$work/out/$1-bgr555
+  "$cli" export-png "$in" --fit gba32768 --dither none -o "$out.rgba.png"
+  "$magick" "$out.rgba.png" -alpha off "PNG24:$out.png"
+  score "$name" 4 - bgr555 "$out.png"
+  # Scored once: the same line for the other counts.
+  local line
+  line=$(tail -n 1 "$scores")
+  awk -F'\t' -v OFS='\t' '{ $2 = 16; print; $2 = 256; print }' <<<"$line" >>"$scores"
 }
 
 # The pixmill formats fitted at each colour count.
@@ -111,8 +132,10 @@ formats_of() {
 for picture in $(find "$pictures" -name '*.png' -printf '%f\n' | sed 's/\.png$//' | sort); do
   [[ $picture =~ $only ]] || continue
   echo "quality: $picture" >&2
+  [ "$tools" = ours ] || [ "$tools" = others ] || grid_reference "$picture"
+  [ "$tools" != grid ] || continue
   for colours in 4 16 256; do
-    others "$picture" "$colours"
+    [ "$tools" = ours ] || others "$picture" "$colours"
     [ "$have_fit" = 1 ] || continue
     for format in $(formats_of "$colours"); do
       ours "$picture" "$colours" "$format"

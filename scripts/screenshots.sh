@@ -2,7 +2,8 @@
 # Takes the README's screenshots of the desktop program: builds it, runs it on a virtual X
 # server (Xvfb) with the sample picture, and lets it save what the screen shows at x4, with
 # the zoom menu open, in the preview and diagnostic view modes, and with the conversion and
-# character-size dialogs open, into docs/.
+# character-size dialogs open, then with a colourful picture (made here by ImageMagick) the
+# Edit menu and the colour-fitting dialog, into docs/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/setup-deps.sh
@@ -20,25 +21,31 @@ trap 'rm -rf "$settings"' EXIT
 # The dialogs show the picture's folder. Where a private mount namespace can be had (root),
 # the sample lies in /home/user/pictures on a tmpfs that only this run sees, so the pictures
 # show a neutral path instead of this machine's folders; elsewhere it is opened where it is.
-shoot() {  # PICTURE
-  XDG_CONFIG_HOME="$settings" PIXMILL_SCREENSHOT_DIR="$docs" \
+shoot() {  # PICTURE FIT-PICTURE
+  XDG_CONFIG_HOME="$settings" PIXMILL_SCREENSHOT_DIR="$docs" PIXMILL_SCREENSHOT_FIT_PICTURE="$2" \
     xvfb-run -a -s "-screen 0 1024x768x24" "$program" "$1"
 }
+# The fitting dialog's picture: smooth colours that 4 colours cannot hold (the same every run).
+make_fit_picture() {  # PATH
+  /usr/bin/convert-im6.q16 -size 160x100 -seed 7 plasma:fractal -type TrueColor "PNG24:$1"
+}
 if [ "$(id -u)" -eq 0 ] && unshare -m true 2>/dev/null; then
-  export -f shoot
+  export -f shoot make_fit_picture
   export settings docs program
   unshare -m bash -euo pipefail -c '
     mount --make-rprivate /
     mount -t tmpfs pixmill-shots /home
     mkdir -p /home/user/pictures
     cp sample/sample.bmp /home/user/pictures/sample.bmp
-    cd /home/user && HOME=/home/user shoot /home/user/pictures/sample.bmp'
+    make_fit_picture /home/user/pictures/clouds.png
+    cd /home/user && HOME=/home/user shoot /home/user/pictures/sample.bmp /home/user/pictures/clouds.png'
 else
-  shoot sample/sample.bmp
+  make_fit_picture "$settings/clouds.png"
+  shoot sample/sample.bmp "$settings/clouds.png"
 fi
 
 for f in main-x4.png menu-zoom.png preview-x4.png diagnose-x4.png convert-dialog.png \
-  charsize-dialog.png; do
+  charsize-dialog.png menu-edit.png fit-dialog.png; do
   [ -s "docs/$f" ] || { echo "screenshots: docs/$f was not written" >&2; exit 1; }
   echo "docs/$f"
 done

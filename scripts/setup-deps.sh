@@ -15,11 +15,10 @@ packages=(
   gcc-arm-none-eabi binutils-arm-none-eabi sdcc libmgba-dev
   # only for the hardening and benchmark scripts: the conformance tables' reference decoder
   # and the comparisons' other side, the memory checker, peak memory figures, the
-  # whole-process timer, and the C-array writer bench/compare.sh sets beside ours
-  imagemagick valgrind time hyperfine xxd
-  # the colour-fitting comparisons' other quantiser (bench/fit-compare.sh, bench/quality.sh;
-  # run only, never linked) and perceptual distance (bench/quality.sh)
-  pngquant butteraugli
+  # whole-process timer, the C-array writer bench/compare.sh sets beside ours, and the
+  # quantiser bench/fit-compare.sh and bench/quality.sh run beside the fitting (run only,
+  # never linked), with the perceptual distance bench/quality.sh scores by
+  imagemagick valgrind time hyperfine xxd pngquant butteraugli
   dpkg-dev file man-db groff-base desktop-file-utils
 )
 # The desktop program: Qt 6 Widgets and Qt Test (moc and rcc come with the dev tools, the

@@ -1,6 +1,6 @@
 """Markdown tables and verdicts of the colour-fitting quality comparison (bench/quality.sh).
 
-Usage: python3 bench/quality/report.py SCORES.tsv
+Usage: python3 bench/quality/report.py SCORES.tsv [MORE.tsv ...]   (their lines together)
 
 SCORES.tsv has the columns picture, colours, target, tool, butteraugli, ssim; the other tools'
 lines have target "-". For each colour count it prints a table, one line per picture and
@@ -17,16 +17,19 @@ from collections import defaultdict
 
 OTHERS = ["pngquant", "im", "im-fs"]
 OURS = ["pixmill", "pixmill-floyd"]
+# Shown beside the others, never judged: the picture on the BGR555 grid alone.
+REFERENCES = ["bgr555"]
 # (metric, True when lower is better)
 METRICS = [("butteraugli", True), ("ssim", False)]
 
 
-def load(path):
+def load(paths):
     scores = defaultdict(dict)  # (picture, colours, target) -> tool -> (butteraugli, ssim)
-    with open(path, newline="") as f:
-        for row in csv.DictReader(f, delimiter="\t"):
-            value = (float(row["butteraugli"]), float(row["ssim"]))
-            scores[(row["picture"], int(row["colours"]), row["target"])][row["tool"]] = value
+    for path in paths:
+        with open(path, newline="") as f:
+            for row in csv.DictReader(f, delimiter="\t"):
+                value = (float(row["butteraugli"]), float(row["ssim"]))
+                scores[(row["picture"], int(row["colours"]), row["target"])][row["tool"]] = value
     return scores
 
 
@@ -52,12 +55,13 @@ def better(a, b, lower, ties_win):
 
 
 def table(rows, colours):
-    tools = OURS + OTHERS
+    tools = OURS + OTHERS + REFERENCES
     lines = [f"### {colours} colours", "",
              "| picture | target | " + " | ".join(tools) + " |",
              "|---|---|" + "---|" * len(tools)]
     for picture, target, results in rows:
-        best = [min(v[0] for v in results.values()), max(v[1] for v in results.values())]
+        judged = [v for tool, v in results.items() if tool not in REFERENCES]
+        best = [min(v[0] for v in judged), max(v[1] for v in judged)]
         cells = []
         for tool in tools:
             if tool not in results:
@@ -76,7 +80,7 @@ def verdicts(rows, colours):
     for ours in OURS:
         by_target = defaultdict(list)
         for picture, target, results in rows:
-            if ours in results:
+            if ours in results and all(other in results for other in OTHERS):
                 by_target[target].append((picture, results))
         for target, entries in sorted(by_target.items()):
             for index, (metric, lower) in enumerate(METRICS):
@@ -95,7 +99,7 @@ def verdicts(rows, colours):
 
 
 def main():
-    scores = load(sys.argv[1])
+    scores = load(sys.argv[1:])
     for colours in (4, 16, 256):
         rows = rows_of(scores, colours)
         if not rows:

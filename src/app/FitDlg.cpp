@@ -59,7 +59,7 @@ CFitDlg::CFitDlg(QWidget* parent) : CModalDialog(parent) {
 
 void CFitDlg::CreateControls() {
     const CDialogUnits du(font());
-    setFixedSize(du.X(355), du.Y(190));
+    setFixedSize(du.X(355), du.Y(188));
 
     const CDialogButtons buttons = AddDefaultAndCancel(du, "OK", 298, 7);
     m_pOkButton = buttons.ok;
@@ -86,10 +86,10 @@ void CFitDlg::CreateControls() {
         (*pane)->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         (*pane)->setStyleSheet("background: white");
     }
-    m_paneOriginal->setGeometry(du.Rect(7, 68, 168, 105));
-    m_paneFitted->setGeometry(du.Rect(180, 68, 168, 105));
+    m_paneOriginal->setGeometry(du.Rect(7, 68, 168, 100));
+    m_paneFitted->setGeometry(du.Rect(180, 68, 168, 100));
     m_labelStatus = new QLabel(this);
-    m_labelStatus->setGeometry(du.Rect(7, 177, 341, 9));
+    m_labelStatus->setGeometry(du.Rect(7, 174, 341, 9));
     SetTabChain(
         {m_comboFormat, m_comboDither, m_spinStrength, m_spinColors, m_pOkButton, buttons.cancel});
 

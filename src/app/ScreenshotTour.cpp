@@ -1,6 +1,7 @@
 #include "ScreenshotTour.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QMenu>
 #include <QMenuBar>
@@ -10,6 +11,7 @@
 #include <functional>
 
 #include "CommandTable.h"
+#include "FitDlg.h"
 #include "MainFrm.h"
 #include "PIXMILLApp.h"
 
@@ -75,6 +77,47 @@ void ShootConvertedModes(CMainFrame& frame, const QDir& dir, std::function<void(
     });
 }
 
+// The Edit menu open with the colour-fitting command highlighted.
+void ShootEditMenu(CMainFrame& frame, const QString& file) {
+    QMenu* edit = frame.Popup("編集");
+    if (edit == nullptr) return;
+    frame.menuBar()->setActiveAction(edit->menuAction());
+    After(kSettleTime, [&frame, edit, file] {
+        edit->setActiveAction(frame.Action(ID_EDIT_FIT_COLORS));
+        After(kSettleTime, [&frame, edit, file] {
+            SaveScreenArea(frame, frame.frameGeometry().united(edit->geometry()), file);
+            edit->close();
+            frame.menuBar()->setActiveAction(nullptr);
+        });
+    });
+}
+
+// The fitting dialog that opens next, set to 4 GB colours, saved once its preview is shown.
+void ShootFitDialog(const QString& file) {
+    After(kSettleTime, [file] {
+        auto* dialog = qobject_cast<CFitDlg*>(QApplication::activeModalWidget());
+        if (dialog == nullptr) return;
+        dialog->FormatList()->setCurrentIndex(dialog->FormatList()->findText("GB 4 色"));
+        After(2 * kSettleTime, [dialog, file] {
+            SaveScreenArea(*dialog, dialog->frameGeometry(), file);
+            dialog->close();
+        });
+    });
+}
+
+// The fitting shots, on the picture PIXMILL_SCREENSHOT_FIT_PICTURE names; then the end.
+void ShootFitting(CPIXMILLApp& app, CMainFrame& frame, const QDir& dir) {
+    const QString picture = qEnvironmentVariable("PIXMILL_SCREENSHOT_FIT_PICTURE");
+    if (picture.isEmpty() || !app.OpenDocumentFile(picture)) return QApplication::quit();
+    frame.ExecuteCommand(ID_ZOOM_FIRST + 2);  // x2
+    ShootEditMenu(frame, dir.filePath("menu-edit.png"));
+    After(4 * kSettleTime, [&frame, dir] {
+        ShootFitDialog(dir.filePath("fit-dialog.png"));
+        frame.ExecuteCommand(ID_EDIT_FIT_COLORS);
+        QApplication::quit();
+    });
+}
+
 }  // namespace
 
 void StartScreenshotTourIfAsked(CPIXMILLApp& app) {
@@ -82,18 +125,18 @@ void StartScreenshotTourIfAsked(CPIXMILLApp& app) {
     if (folder.isEmpty()) return;
     CMainFrame& frame = *app.GetMainFrame();
     const QDir dir(folder);
-    After(kSettleTime, [&frame, dir] {
+    After(kSettleTime, [&app, &frame, dir] {
         frame.ExecuteCommand(ID_ZOOM_FIRST + 6);  // x4
-        After(kSettleTime, [&frame, dir] {
+        After(kSettleTime, [&app, &frame, dir] {
             SaveScreenArea(frame, frame.frameGeometry(), dir.filePath("main-x4.png"));
             ShootViewMenu(frame, dir.filePath("menu-zoom.png"));
-            After(4 * kSettleTime, [&frame, dir] {
-                ShootConvertedModes(frame, dir, [&frame, dir] {
+            After(4 * kSettleTime, [&app, &frame, dir] {
+                ShootConvertedModes(frame, dir, [&app, &frame, dir] {
                     ShootNextDialog(frame, dir.filePath("convert-dialog.png"));
                     frame.ExecuteCommand(ID_FILE_CONVERT);
                     ShootNextDialog(frame, dir.filePath("charsize-dialog.png"));
                     frame.ExecuteCommand(ID_EDIT_1DTO2D);
-                    QApplication::quit();
+                    ShootFitting(app, frame, dir);
                 });
             });
         });
