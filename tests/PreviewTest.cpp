@@ -4,6 +4,7 @@
 // the data leaves out and dims the rest; the refusals of the extra outputs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <random>
@@ -170,6 +171,67 @@ TEST_P(PreviewExactnessTest, PreviewIsDecodeAndDiagnosisMarksTheDifferences) {
 
 INSTANTIATE_TEST_SUITE_P(AllFormats, PreviewExactnessTest,
                          testing::ValuesIn(test::AllFormatKinds()), test::FormatKindCaseName);
+
+// Layouts that keep only some rows of each band: the rows they skip decode black, and the
+// diagnostic picture of a fitted picture marks those rows' other pixels.
+constexpr ConvertFormat kRowSkippingLayouts[] = {
+    FMT_MZ2200_1_16X2, FMT_MZ2200_1_16X4, FMT_MZ2200_1_NX4,
+    FMT_MZ2200_8_16X2, FMT_MZ2200_8_16X4, FMT_MZ2200_8_NX4,
+};
+
+bool SkipsRows(const FormatInfo& format) {
+    return std::find(std::begin(kRowSkippingLayouts), std::end(kRowSkippingLayouts),
+                     format.index) != std::end(kRowSkippingLayouts);
+}
+
+// export-png --fit FORMAT --preview shows the data the fitted picture converts to: the very
+// preview convert --fit writes for the format's first kind. A fitted picture loses nothing
+// but the rows a layout skips, so its diagnostic picture marks no pixel elsewhere.
+class FittedPreviewTest : public testing::TestWithParam<const FormatInfo*> {};
+
+TEST_P(FittedPreviewTest, IsTheConvertedPreviewWithNothingMarked) {
+    const FormatInfo& format = *GetParam();
+    TempDir dir;
+    test::WriteFileBytes(dir.File("pic.bmp"), MixedPicture(24, 11));
+    const std::string name(format.shortName);
+    const ProcessResult exported =
+        RunCliIn(dir.Path(), {"export-png", "pic.bmp", "--fit", name, "-o", "fitted.png",
+                              "--preview", "p.png", "--diagnose", "g.png", "--verbose"});
+    ASSERT_EQ(exported.exitCode, 0) << exported.err;
+    EXPECT_EQ(LegendCount(exported.err) > 0, SkipsRows(format)) << exported.err;
+    const std::string out = "out" + std::string(ExtensionFor(format, 0));
+    const ProcessResult converted =
+        RunCliIn(dir.Path(), {"convert", "pic.bmp", "--fit", "-f", name, "-k", "0", "-o", out,
+                              "--quiet", "--force", "--preview", "c.png"});
+    ASSERT_EQ(converted.exitCode, 0) << converted.err;
+    EXPECT_EQ(ReadFileBytes(dir.File("p.png")), ReadFileBytes(dir.File("c.png")));
+}
+
+std::vector<const FormatInfo*> EveryFormat() {
+    std::vector<const FormatInfo*> formats;
+    for (const FormatInfo& format : AllFormats())
+        formats.push_back(&format);
+    return formats;
+}
+
+INSTANTIATE_TEST_SUITE_P(AllFormats, FittedPreviewTest, testing::ValuesIn(EveryFormat()),
+                         [](const testing::TestParamInfo<const FormatInfo*>& info) {
+                             std::string name(info.param->shortName);
+                             std::replace(name.begin(), name.end(), '-', '_');
+                             return name;
+                         });
+
+// Without --fit export-png has no format to show: a usage error, and nothing written.
+TEST(FittedPreviewTest, NeedsTheFormat) {
+    TempDir dir;
+    test::WriteFileBytes(dir.File("pic.bmp"), MixedPicture(24, 11));
+    const ProcessResult run =
+        RunCliIn(dir.Path(), {"export-png", "pic.bmp", "-o", "e.png", "--preview", "p.png"});
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_NE(run.err.find("give it with --fit FORMAT"), std::string::npos) << run.err;
+    EXPECT_FALSE(std::filesystem::exists(dir.File("e.png")));
+    EXPECT_FALSE(std::filesystem::exists(dir.File("p.png")));
+}
 
 // Marked, dimmed and hatched pixels can never be taken for one another, whatever the input.
 TEST(DiagnosticColorTest, MarksDimmingAndHatchingNeverMeet) {

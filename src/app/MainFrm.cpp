@@ -79,15 +79,22 @@ const FormatInfo* FirstOfferedFormat(int bitCount) {
     return &AllFormats().front();
 }
 
-// "変換後の表示: FC 4 色 BIN、色の変わる画素 1234 個、切り捨て 5 列 3 行".
-QString PreviewStatusText(const CPreviewRequest& request, const CDiagnostic& diagnostic) {
-    QString text = QString("変換後の表示: %1 %2、色の変わる画素 %3 個")
+// "変換後の表示: FC 4 色 BIN、色の変わる画素 1234 個、切り捨て 5 列 3 行"; in the
+// diagnostic mode each figure names its mark.
+QString PreviewStatusText(ViewMode mode, const CPreviewRequest& request,
+                          const CDiagnostic& diagnostic) {
+    const bool marks = mode == ViewMode::Diagnostic;
+    QString text = QString("%1: %2 %3、色の変わる画素 %4 個%5")
+                       .arg(marks ? "変換で変わる画素の表示" : "変換後の表示")
                        .arg(FromUtf8(request.format->listText))
                        .arg(FromUtf8(KindText(KindAt(*request.format, request.kindIndex))))
-                       .arg(diagnostic.changedPixels);
+                       .arg(diagnostic.changedPixels)
+                       .arg(marks ? " (マゼンタ)" : "");
     if (diagnostic.cutColumns != 0 || diagnostic.cutRows != 0) {
-        text +=
-            QString("、切り捨て %1 列 %2 行").arg(diagnostic.cutColumns).arg(diagnostic.cutRows);
+        text += QString("、切り捨て %1 列 %2 行%3")
+                    .arg(diagnostic.cutColumns)
+                    .arg(diagnostic.cutRows)
+                    .arg(marks ? " (斜線)" : "");
     }
     return text;
 }
@@ -462,7 +469,8 @@ void CMainFrame::OnPreviewFinished() {
     }
     m_pView->SetConvertedImages(result->decoded.picture.get(), result->diagnostic.picture.get());
     if (m_pView->Mode() == ViewMode::Document) return;
-    statusBar()->showMessage(PreviewStatusText(m_pPreviewer->Request(), result->diagnostic));
+    statusBar()->showMessage(
+        PreviewStatusText(m_pView->Mode(), m_pPreviewer->Request(), result->diagnostic));
 }
 
 void CMainFrame::OnTitleChanged(const std::string& title) {

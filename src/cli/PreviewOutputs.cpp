@@ -12,9 +12,9 @@ void AddPreviewOptions(CLI::App& command, PreviewOutputOptions& options) {
 }
 
 PreviewRefusal CheckPreviewOutputs(const PreviewOutputOptions& options, const std::string& output,
-                                   const std::vector<std::string>& inputs) {
+                                   const std::vector<std::string>& inputs, bool readsOutput) {
     if (!options.Wanted()) return {};
-    if (ClassifyOutput(output) != OutputPlace::NewFile) {
+    if (readsOutput && ClassifyOutput(output) != OutputPlace::NewFile) {
         return {
             "--preview and --diagnose read back the files the conversion writes, so they "
             "need a file as output, not " +
@@ -41,12 +41,12 @@ PreviewRefusal CheckPreviewOutputs(const PreviewOutputOptions& options, const st
     return {};
 }
 
-Status WritePreviewOutputs(const PreviewOutputOptions& options,
-                           const CWrittenConversion& conversion,
-                           const std::vector<std::string>& inputs, std::string& legend) {
-    CTargetPreview preview;
-    if (Status status = BuildTargetPreview(conversion, preview); !status) return status;
-    std::vector<FileIdentity> kept = preview.decoded.filesRead;
+namespace {
+
+// Writes what `preview` holds; the files of `inputs` and `kept` are never replaced.
+Status WritePictures(const PreviewOutputOptions& options, const CTargetPreview& preview,
+                     std::vector<FileIdentity> kept, const std::vector<std::string>& inputs,
+                     std::string& legend) {
     for (const std::string& input : inputs) {
         if (const std::optional<FileIdentity> identity = IdentifyFile(input)) {
             kept.push_back(*identity);
@@ -54,6 +54,24 @@ Status WritePreviewOutputs(const PreviewOutputOptions& options,
     }
     legend = DiagnosticLegend(preview.diagnostic);
     return WriteTargetPreview(preview, options.preview, options.diagnose, std::move(kept));
+}
+
+}  // namespace
+
+Status WritePreviewOutputs(const PreviewOutputOptions& options,
+                           const CWrittenConversion& conversion,
+                           const std::vector<std::string>& inputs, std::string& legend) {
+    CTargetPreview preview;
+    if (Status status = BuildTargetPreview(conversion, preview); !status) return status;
+    return WritePictures(options, preview, preview.decoded.filesRead, inputs, legend);
+}
+
+Status WriteFittedPreview(const PreviewOutputOptions& options, const CPreviewRequest& request,
+                          const std::vector<std::string>& inputs, std::string& legend) {
+    CTargetPreview preview;
+    const std::atomic<int> never{0};
+    if (Status status = RunTargetPreview(request, never, preview); !status) return status;
+    return WritePictures(options, preview, {}, inputs, legend);
 }
 
 }  // namespace pixmill

@@ -23,20 +23,26 @@ struct PreviewOutputOptions {
 
 void AddPreviewOptions(CLI::App& command, PreviewOutputOptions& options);
 
-// What the command line asks that cannot be done, found before anything runs: a
-// conversion written to a stream, which cannot be read back (a usage error), or two
-// outputs that are one file, or an output that is one of the run's files (a failure).
+// What the command line asks that cannot be done, found before anything runs: with
+// `readsOutput` (the pictures are read back from what the run writes at `output`), an
+// output that is a stream (a usage error); two outputs that are one file, or an output
+// that is one of the run's files (a failure).
 struct PreviewRefusal {
     std::string message;  // empty when nothing stands in the way
     bool usage = false;
 };
 PreviewRefusal CheckPreviewOutputs(const PreviewOutputOptions& options, const std::string& output,
-                                   const std::vector<std::string>& inputs);
+                                   const std::vector<std::string>& inputs, bool readsOutput);
 
 // Decodes what the conversion wrote and writes the asked-for pictures, the files the run
 // read and wrote never replaced; `legend` gets the diagnostic picture's legend.
 Status WritePreviewOutputs(const PreviewOutputOptions& options,
                            const CWrittenConversion& conversion,
                            const std::vector<std::string>& inputs, std::string& legend);
+
+// The same for a picture converted only to be seen: `request` (a fitted picture and its
+// format) is converted into a private folder and read back from there.
+Status WriteFittedPreview(const PreviewOutputOptions& options, const CPreviewRequest& request,
+                          const std::vector<std::string>& inputs, std::string& legend);
 
 }  // namespace pixmill

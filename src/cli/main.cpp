@@ -6,7 +6,8 @@
 //                       [--preview PREVIEW.png] [--diagnose DIAG.png] [--verbose]
 //   pixmill-cli export-png INPUT -o OUT.png [--mask FILE] [--edit OP]... [--which picture|mask]
 //                          [--png-level fast|default|best] [--keep-indexes]
-//                          [--fit FORMAT [--dither MODE] [--dither-strength P] [--colors N]]
+//                          [--fit FORMAT [--dither MODE] [--dither-strength P] [--colors N]
+//                           [--preview PREVIEW.png] [--diagnose DIAG.png] [--verbose]]
 //   pixmill-cli decode INPUT -f FORMAT -k KIND -o OUT.bmp|OUT.png [--width W] [--mask-out FILE]
 //   pixmill-cli formats [--tsv]
 //
@@ -94,6 +95,7 @@ struct ExportOptions {
     bool keepIndexes = false;
     std::string fitFormat;
     FitCliOptions fitOptions;
+    PreviewOutputOptions extras;  // with --fit: the preview of its data
 };
 
 // A failure that ends the command: the message and the exit status.
@@ -473,31 +475,38 @@ void LoadAndStart(CPIXMILLDoc& doc, const ConvertOptions& options, const Convers
     StartAfterLoad(doc, start, signals);
 }
 
-// The preview and diagnostic pictures are PNG files beside a conversion written to a file.
-void CheckExtras(const ConvertOptions& options) {
-    for (const auto& [path, option] : {std::pair{&options.extras.preview, "--preview"},
-                                       std::pair{&options.extras.diagnose, "--diagnose"}}) {
+// The preview and diagnostic pictures are PNG files; `readsOutput`: they are read back from
+// the run's output, which must then be a file.
+void CheckExtras(const PreviewOutputOptions& extras, const std::string& output,
+                 const std::vector<std::string>& inputs, bool readsOutput) {
+    for (const auto& [path, option] :
+         {std::pair{&extras.preview, "--preview"}, std::pair{&extras.diagnose, "--diagnose"}}) {
         CheckOutputExtension(*path, option, {PictureFileType::Png}, ".png");
     }
-    const PreviewRefusal refusal =
-        CheckPreviewOutputs(options.extras, options.output, {options.input, options.mask});
+    const PreviewRefusal refusal = CheckPreviewOutputs(extras, output, inputs, readsOutput);
     if (!refusal.message.empty()) {
         throw CommandError{refusal.message, refusal.usage ? kExitUsage : kExitFailure};
     }
 }
 
-// After the conversion: the pictures its written data gives, and the legend.
+// After the pictures were written (or not): a signal that came meanwhile, then the legend.
+void FinishExtras(const PreviewOutputOptions& extras, const Status& written,
+                  const std::string& legend, CSignalWatch& signals) {
+    signals.ExitIfReceived();
+    Check(written);
+    if (extras.verbose && !extras.diagnose.empty()) {
+        std::cerr << "pixmill-cli: diagnose: " << legend << '\n';
+    }
+}
+
+// After the conversion: the pictures its written data gives.
 void WriteExtras(const ConvertOptions& options, const CWrittenConversion& conversion,
                  CSignalWatch& signals) {
     if (!options.extras.Wanted()) return;
     std::string legend;
     const Status written =
         WritePreviewOutputs(options.extras, conversion, {options.input, options.mask}, legend);
-    signals.ExitIfReceived();
-    Check(written);
-    if (options.extras.verbose && !options.extras.diagnose.empty()) {
-        std::cerr << "pixmill-cli: diagnose: " << legend << '\n';
-    }
+    FinishExtras(options.extras, written, legend, signals);
 }
 
 void RunConvert(const ConvertOptions& options, bool nameGiven, CSignalWatch& signals) {
@@ -508,7 +517,7 @@ void RunConvert(const ConvertOptions& options, bool nameGiven, CSignalWatch& sig
     if (nameGiven && options.name.empty()) {
         throw CommandError{"the data name (--name) must not be empty", kExitUsage};
     }
-    CheckExtras(options);
+    CheckExtras(options.extras, options.output, {options.input, options.mask}, true);
     std::vector<EditStep> edits = ParseEdits(options.edits, options.fitOptions);
     if (options.fit) edits.push_back(FitStep("fit", options.format, options.fitOptions));
     CPIXMILLDoc doc;
@@ -599,6 +608,13 @@ void RunDecode(const DecodeOptions& options, bool widthGiven, CSignalWatch& sign
 void RunExportPng(const ExportOptions& options, CSignalWatch& signals) {
     const std::string output = OutputPath(options.output);
     CheckOutputExtension(options.output, "export-png", {PictureFileType::Png}, ".png");
+    if (options.extras.Wanted() && options.fitFormat.empty()) {
+        throw CommandError{
+            "export-png writes --preview and --diagnose of the data of a format: "
+            "give it with --fit FORMAT",
+            kExitUsage};
+    }
+    CheckExtras(options.extras, output, {options.input, options.mask}, false);
     std::vector<EditStep> edits = ParseEdits(options.edits, options.fitOptions);
     if (!options.fitFormat.empty()) {
         edits.push_back(FitStep("fit:" + options.fitFormat, options.fitFormat, options.fitOptions));
@@ -622,6 +638,13 @@ void RunExportPng(const ExportOptions& options, CSignalWatch& signals) {
             kExitSignalBase + signals.Received()};
     }
     Check(saved);
+    if (!options.extras.Wanted()) return;
+    std::string legend;
+    const CPreviewRequest fitted{&ResolveFormat(options.fitFormat), 0, doc.SharePicture(),
+                                 doc.ShareMask()};
+    const Status written =
+        WriteFittedPreview(options.extras, fitted, {options.input, options.mask}, legend);
+    FinishExtras(options.extras, written, legend, signals);
 }
 
 std::string DepthColumn(const FormatInfo& format) {
@@ -766,8 +789,6 @@ int main(int argc, char** argv) {
                              "First fit the picture to the format's colours (and whole cells)");
     AddFitSettingOptions(*convertCommand, convert.fitOptions);
     AddPreviewOptions(*convertCommand, convert.extras);
-    convertCommand->add_flag("--verbose", convert.extras.verbose,
-                             "Tell more on stderr: the legend of the --diagnose picture");
 
     ExportOptions exportPng;
     CLI::App* exportCommand = app.add_subcommand("export-png", "Save the picture as an RGBA PNG");
@@ -789,6 +810,12 @@ int main(int argc, char** argv) {
     exportCommand->add_option("--fit", exportPng.fitFormat,
                               "Fit the picture to this format's colours (index or short name)");
     AddFitSettingOptions(*exportCommand, exportPng.fitOptions);
+    AddPreviewOptions(*exportCommand, exportPng.extras);
+    for (auto [command, extras] : {std::pair{convertCommand, &convert.extras},
+                                   std::pair{exportCommand, &exportPng.extras}}) {
+        command->add_flag("--verbose", extras->verbose,
+                          "Tell more on stderr: the legend of the --diagnose picture");
+    }
 
     DecodeOptions decode;
     CLI::App* decodeCommand =
@@ -825,7 +852,8 @@ int main(int argc, char** argv) {
         if (formatsCommand->parsed()) RunFormats(tabSeparated);
     } catch (const CommandError& error) {
         ReleaseReaders({&convert.output, &convert.extras.preview, &convert.extras.diagnose,
-                        &exportPng.output, &decode.output, &decode.maskOut});
+                        &exportPng.output, &exportPng.extras.preview, &exportPng.extras.diagnose,
+                        &decode.output, &decode.maskOut});
         return Fail(error.message, error.exitCode);
     }
     return 0;

@@ -128,6 +128,11 @@ TEST_F(PreviewModeFixture, ShowsThePreviewAndTheMarksOfTheFirstOfferedFormat) {
     Show(ID_SHOW_DIAGNOSTIC);
     EXPECT_EQ(View().Mode(), ViewMode::Diagnostic);
     ExpectPainted(View(), *expected.diagnostic.picture);
+    const QString legend = Frame().statusBar()->currentMessage();
+    EXPECT_TRUE(
+        legend.contains(QString("色の変わる画素 %1 個 (マゼンタ)、切り捨て 5 列 3 行 (斜線)")
+                            .arg(expected.diagnostic.changedPixels)))
+        << legend.toStdString();
 
     Show(ID_SHOW_BITMAP);
     EXPECT_EQ(View().Mode(), ViewMode::Document);
@@ -204,8 +209,9 @@ TEST(PreviewComputerTest, ANewRequestDropsTheRunBefore) {
     QSignalSpy finished(&computer, &CPreviewComputer::Finished);
     computer.Start({&format, 0, std::move(first), nullptr});
     computer.Start({&format, 0, std::move(second), nullptr});
+    // The first run had ended (it was waited for) before the second began, so whatever it
+    // queued is handled before the second's delivery.
     ASSERT_TRUE(test::ProcessEventsUntil([&] { return !computer.IsRunning(); }));
-    QTest::qWait(50);  // a late delivery of the first run would come by now
     EXPECT_EQ(finished.count(), 1);
     ASSERT_NE(computer.Result(), nullptr);
     EXPECT_EQ(computer.Result()->decoded.picture->Width(), 16);
