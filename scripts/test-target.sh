@@ -2,7 +2,7 @@
 # The proof on emulated consoles: for each case below a random picture is converted to C,
 # built into a GBA or Game Boy Color program of our own (tests/target), run in the mGBA core,
 # and the screen is compared pixel for pixel with what pixmill-cli says the target shows
-# (the decode of the same files), over the part of the picture that the screen shows.
+# (convert --preview), over the part of the picture that the screen shows.
 #
 # Needs arm-none-eabi-gcc, sdcc and libmgba-dev (scripts/setup-deps.sh installs them).
 # PIXMILL_BUILD names the build folder (default out/release, configured when missing). Failed
@@ -25,7 +25,7 @@ work=$(mktemp -d)
 #   gbc-only (0xC0)
 # - bank: the palette bank (gba16) or palette (gb4) the map names and the program loads the
 #   colours into
-# - changed: "-", or X,Y: the reference is the decode of the same picture with that pixel
+# - changed: "-", or X,Y: the reference is the preview of the same picture with that pixel
 #   changed, and the case passes when exactly that one pixel differs on the screen (the check
 #   sees a single wrong pixel)
 cases=(
@@ -71,12 +71,10 @@ build_gbc() {
     makebin "$1/program.ihx" "$1/program.rom"
 }
 
-# convert_and_decode DIR PICTURE FORMAT WIDTH OUTPUT: the C file and what pixmill-cli says
-# the target shows of it
-convert_and_decode() {
-  # the random colours need not be the target's: the loss warning is expected
-  "$cli" convert "$2" -f "$3" -k c -o "$1/picture.c" --name Pic --quiet --force &&
-    "$cli" decode "$1/picture.c" -f "$3" -k c --width "$4" -o "$5"
+# convert_with_preview DIR PICTURE FORMAT PREVIEW: the C file and what pixmill-cli says the
+# target shows of it (the random colours need not be the target's: no loss warnings)
+convert_with_preview() {
+  "$cli" convert "$2" -f "$3" -k c -o "$1/picture.c" --name Pic --quiet --force --preview "$4"
 }
 
 # run_case NAME CONSOLE FORMAT DEPTH WIDTH HEIGHT CHARACTERS SEED HEADER BANK CHANGED
@@ -86,13 +84,13 @@ run_case() {
   local picture=("$check" picture "$4" "$width" "$height" "$7" "$8")
   if [ "$changed" != - ]; then
     "${picture[@]}" "$dir/changed.bmp" "$changed" &&
-      convert_and_decode "$dir" "$dir/changed.bmp" "$format" "$width" "$dir/reference.png" ||
+      convert_with_preview "$dir" "$dir/changed.bmp" "$format" "$dir/reference.png" ||
       return 1
   fi
   "${picture[@]}" "$dir/picture.bmp" || return 1
   local reference=reference.png
   [ "$changed" = - ] || reference=unused.png
-  convert_and_decode "$dir" "$dir/picture.bmp" "$format" "$width" "$dir/$reference" || return 1
+  convert_with_preview "$dir" "$dir/picture.bmp" "$format" "$dir/$reference" || return 1
   if [ "$console" = gba ]; then
     build_gba "$dir" "$format" "$width" "$height" "$bank" || return 1
   else
