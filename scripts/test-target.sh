@@ -7,7 +7,7 @@
 # Needs arm-none-eabi-gcc, sdcc and libmgba-dev (scripts/setup-deps.sh installs them).
 # PIXMILL_BUILD names the build folder (default out/release, configured when missing). Failed
 # cases keep their files in a folder named at the end. Prints "N passed, M failed" and fails
-# when M is not 0.
+# when M is not 0 (", K skipped" follows: the map cases skip with a pixmill-cli without --tiles).
 set -uo pipefail
 cd "$(dirname "$0")/.."
 source_dir=$PWD/tests/target
@@ -50,6 +50,21 @@ cases=(
   "gba16_one_pixel     gba gba16    4 240 160   8 16 own gba 0 239,159"
   "gba32768_one_pixel  gba gba32768 24 120 80   8 17 own gba 0 7,9"
   "gb4_one_pixel       gbc gb4      4 160 144   8 18 own gbc 0 80,72"
+  "gba16_all_map       gba gba16    4 240 160   8 21 all   gba 0 -"
+  "gba16_flips         gba gba16    4 240 160   6 22 flips gba 0 -"
+  "gba16_flips_bank7   gba gba16    4 248 168   6 23 flips gba 7 -"
+  "gba16_flips_large   gba gba16    4 512 512   9 24 flips gba 0 -"
+  "gba16_flips_small   gba gba16    4  64  40   3 25 flips gba 2 -"
+  "gba256_all_map      gba gba256   8 240 160  10 26 all   gba 0 -"
+  "gba256_flips        gba gba256   8 240 160  10 27 flips gba 0 -"
+  "gba256_flips_large  gba gba256   4 400 300   7 28 flips gba 0 -"
+  "gb4_all_map         gbc gb4      4 160 144   8 29 all   gbc 0 -"
+  "gb4_flips           gbc gb4      4 160 144   5 30 flips gbc 0 -"
+  "gb4_flips_palette6  gbc gb4      4 168 152   5 31 flips gbc 6 -"
+  "gb4_flips_large     gbc gb4      4 256 256   7 32 flips gbc-only 0 -"
+  "gb4_flips_small     gbc gb4      4  40  24   2 33 flips gbc 1 -"
+  "gb4_flips_one_pixel gbc gb4      4 160 144   5 34 flips gbc 0 3,4"
+  "gba16_flips_one_px  gba gba16    4 240 160   5 35 flips gba 0 100,100"
 )
 
 # build_gba DIR FORMAT WIDTH HEIGHT BANK MAP: DIR/picture.c (and with MAP 1 DIR/map.c) becomes
@@ -122,11 +137,19 @@ run_case() {
     grep -q ": 1 of [0-9]* pixels differ" "$dir/run.log"
 }
 
+# The map cases need convert --tiles; a pixmill-cli without it skips them, and says so.
+has_tiles=0
+"$cli" convert --help | grep -q -- --tiles && has_tiles=1
+
 passed=0
 failed=0
+skipped=0
 for line in "${cases[@]}"; do
   read -r -a fields <<<"$line"
-  if run_case "${fields[@]}" >"$work/${fields[0]}.log" 2>&1; then
+  if [ "${fields[8]}" != own ] && [ "$has_tiles" = 0 ]; then
+    skipped=$((skipped + 1))
+    echo "skipped ${fields[0]}: this pixmill-cli has no --tiles"
+  elif run_case "${fields[@]}" >"$work/${fields[0]}.log" 2>&1; then
     passed=$((passed + 1))
     rm -rf "${work:?}/${fields[0]}" "$work/${fields[0]}.log"
     echo "ok      ${fields[0]}"
@@ -141,5 +164,5 @@ if [ "$failed" -eq 0 ]; then
 else
   echo "the failed cases' files: $work"
 fi
-echo "$passed passed, $failed failed"
+echo "$passed passed, $failed failed, $skipped skipped"
 [ "$failed" -eq 0 ]
