@@ -4,7 +4,7 @@
    Built with, from the command line:
      PIC_FORMAT   16, 256 (characters on background 0 in mode 0) or 32768 (mode 3 bitmap)
      PIC_W PIC_H  the picture's size in pixels
-     PIC_MAP      1: the converter's map (map.c, array PicMap) places the characters;
+     PIC_MAP      1: the converter's map (map.c, array Pic_map) places the characters;
                   0: the program's own map, cell i shows character i
      PIC_BANK     gba16: the palette bank the map names, where the colours are loaded
    The picture is picture.c, the converter's C output with the data name Pic. */
@@ -81,7 +81,7 @@ static void LoadCharacters(void) {
 
 static u16 MapEntry(int cx, int cy) {
 #if PIC_MAP
-    return PicMap[cy * kCellsW + cx];
+    return Pic_map[cy * kCellsW + cx];
 #else
     return (u16)((cy * kCellsW + cx) | (PIC_FORMAT == 16 ? PIC_BANK << 12 : 0));
 #endif

@@ -3,7 +3,7 @@
 
    Built with, from the command line:
      PIC_W PIC_H  the picture's size in pixels
-     PIC_MAP      1: the converter's map and attributes (map.c, arrays PicMap and PicAttr)
+     PIC_MAP      1: the converter's map and attributes (map.c, arrays Pic_map and Pic_atr)
                   place the characters; 0: the program's own map, cell i shows character i
                   (characters 256 and up from the second video bank)
      PIC_BANK     the palette the map names, where the colours are loaded
@@ -38,7 +38,7 @@
 
 /* Initialised arrays live in the 8 KiB of work RAM, below the stack's 256 bytes. */
 #if PIC_MAP
-_Static_assert(sizeof Pic + sizeof PicMap + sizeof PicAttr <= 0x1F00, "over the work RAM");
+_Static_assert(sizeof Pic + sizeof Pic_map + sizeof Pic_atr <= 0x1F00, "over the work RAM");
 #else
 _Static_assert(sizeof Pic <= 0x1F00, "the characters do not fit the work RAM");
 #endif
@@ -73,8 +73,8 @@ static void LoadMap(void) {
         for (unsigned int cx = 0; cx < SHOWN_W; ++cx) {
             unsigned int cell = cy * CELLS_W + cx;
 #if PIC_MAP
-            unsigned char tile = PicMap[cell];
-            unsigned char attr = PicAttr[cell];
+            unsigned char tile = Pic_map[cell];
+            unsigned char attr = Pic_atr[cell];
 #else
             unsigned char tile = (unsigned char)(cell & 255);
             unsigned char attr = (cell >= 256 ? ATTR_BANK1 : 0) | PIC_BANK;
