@@ -120,12 +120,26 @@ class PairCounter {
     uint16_t m_count = 0;
 };
 
+// libpng's weight of a filtered byte: its distance from zero taken as signed.
+inline unsigned Weight(uint8_t value) {
+    return value < 128 ? value : 256u - value;
+}
+
+size_t SumOfWeights(const uint8_t* bytes, size_t count) {
+    size_t sum = 0;
+    for (size_t i = 0; i < count; ++i)
+        sum += Weight(bytes[i]);
+    return sum;
+}
+
 // Filters one row: every filter is tried and the one whose bytes hold the fewest
 // different pairs of neighbours wins, the earlier one on a tie. The fewer different pairs,
-// the more of the row deflate finds again; on flat graphics this makes files a fifth
-// smaller than the smallest sum of absolute values, libpng's choice, and on photographs
-// and noise the two choose alike in size. `filtered` receives the filter type byte and
-// the row; `scratch` holds kFilterCount rows.
+// the more of the row deflate finds again: on flat graphics this makes files a fifth
+// smaller than libpng's choice, the smallest sum of the weights above. When even the
+// fewest pairs are more than half the row's bytes (photographs, noise), pairs tell
+// little and libpng's choice is taken: it keeps noise's constant bytes (alpha) one value
+// throughout, which Huffman codes want. `filtered` receives the filter type byte and the
+// row; `scratch` holds kFilterCount rows.
 void FilterRow(const uint8_t* row, const uint8_t* previous, size_t rowBytes, uint8_t* filtered,
                uint8_t* scratch, PairCounter& pairs) {
     FilterSub(row, rowBytes, scratch + kSub * rowBytes);
@@ -135,35 +149,49 @@ void FilterRow(const uint8_t* row, const uint8_t* previous, size_t rowBytes, uin
     const auto candidate = [&](unsigned type) {
         return type == kNone ? row : scratch + type * rowBytes;
     };
-    unsigned best = kNone;
-    size_t fewest = pairs.Count(row, rowBytes);
-    for (unsigned type = kSub; type < kFilterCount; ++type) {
-        const size_t distinct = pairs.Count(candidate(type), rowBytes);
-        if (distinct < fewest) {
-            fewest = distinct;
-            best = type;
+    const auto fewestOf = [&](auto&& score) {
+        unsigned best = kNone;
+        size_t fewest = score(candidate(kNone));
+        for (unsigned type = kSub; type < kFilterCount; ++type) {
+            const size_t value = score(candidate(type));
+            if (value < fewest) {
+                fewest = value;
+                best = type;
+            }
         }
+        return std::pair(best, fewest);
+    };
+    auto [best, fewest] =
+        fewestOf([&](const uint8_t* bytes) { return pairs.Count(bytes, rowBytes); });
+    if (fewest > rowBytes / 2) {
+        best = fewestOf([&](const uint8_t* bytes) { return SumOfWeights(bytes, rowBytes); }).first;
     }
     filtered[0] = static_cast<uint8_t>(best);
     std::memcpy(filtered + 1, candidate(best), rowBytes);
 }
 
-// How hard each of our levels works, measured on filtered rows of noise, photographs and
-// flat graphics (noise goes to Huffman codes alone at every level): libdeflate 6 is as
-// fast as the levels below it on the others, with flat graphics half the size of level
-// 4's; 7 has the smallest files of the middle levels; 12 makes its smallest files; `best` also
-// tries zlib's level 9 on each strip (smaller than libdeflate's on long runs) and keeps the
-// smaller.
+// zlib's level 9 follows up to 4096 earlier places for each match; on long repeats that
+// ends early, but a strip that only just counts as long repeats, full of short ones, can
+// take seconds. 256 keeps that bounded and made the same files of the graphic picture
+// measured (docs/performance.md).
+constexpr int kZlibFullChain = 4096;
+constexpr int kZlibShortChain = 256;
+
+// How hard each of our levels works on the strips that go to libdeflate (see
+// StripContent), measured on filtered rows of photographs and flat graphics: libdeflate 6
+// is as fast as the levels below it, with flat graphics half the size of level 4's; 7 has
+// the smallest files of the middle levels; 12 makes its smallest files, and `best` also
+// tries it on noise and long repeats and lets zlib look as far back as it will.
 StripEffort Effort(PngLevel level) {
     switch (level) {
         case PngLevel::Fast:
-            return {6, false};
+            return {6, false, kZlibShortChain};
         case PngLevel::Best:
-            return {12, true};
+            return {12, true, kZlibFullChain};
         case PngLevel::Standard:
             break;
     }
-    return {7, false};
+    return {7, false, kZlibShortChain};
 }
 
 // The zlib stream's two header bytes: deflate with a 32 KiB window, the level told the way
@@ -231,24 +259,23 @@ class ParallelTasks {
     std::atomic<bool> m_failed{false};
 };
 
-// How the rows are cut into strips: whole rows, about kStripBytes each. A strip that is
-// to be deflated after the stream's bytes before it also filters the rows above it that
-// those bytes come from (`dictionaryRows`; filtering depends on a row and the one above
-// alone, so they come out as the strip above filtered them).
+// How the rows are cut into strips: whole rows, about kStripBytes each. A strip also
+// filters the rows above it that the stream's last 32 KiB before it come from, for a
+// deflater that looks back into them (`dictionaryRows`; filtering depends on a row and
+// the one above alone, so they come out as the strip above filtered them).
 struct StripLayout {
     size_t filteredRowBytes;
     uint32_t rowsPerStrip;
     size_t count;
     uint32_t dictionaryRows;
 
-    StripLayout(uint32_t width, uint32_t height, bool withDictionary)
+    StripLayout(uint32_t width, uint32_t height)
         : filteredRowBytes(size_t{width} * kBytesPerPixel + 1),
           rowsPerStrip(std::min(PngStripRows(width), height)),
           count((size_t{height} + rowsPerStrip - 1) / rowsPerStrip),
-          dictionaryRows(withDictionary
-                             ? static_cast<uint32_t>((kDictionaryBytes + filteredRowBytes - 1) /
-                                                     filteredRowBytes)
-                             : 0) {}
+          dictionaryRows(
+              static_cast<uint32_t>((kDictionaryBytes + filteredRowBytes - 1) / filteredRowBytes)) {
+    }
 
     uint32_t FirstRow(size_t strip) const { return static_cast<uint32_t>(strip * rowsPerStrip); }
     uint32_t EndRow(size_t strip, uint32_t height) const {
@@ -475,7 +502,7 @@ bool EncodeRgbaPng(const RgbaRowSource& rows, uint32_t width, uint32_t height, P
         error = "cannot write PNG: image is empty";
         return false;
     }
-    const StripLayout layout(width, height, Effort(level).keepSmallest);
+    const StripLayout layout(width, height);
     const size_t startSize = out.size();
     StripJoiner joiner(out, layout.count, ZlibHeader(Effort(level).libdeflateLevel));
     const unsigned threads = ThreadsFor(layout.count);

@@ -17,9 +17,18 @@ constexpr size_t kWindowBytes = 32 * 1024;
 constexpr double kNoiseBitsPerByte = 6.4;
 constexpr size_t kProbeBytes = 64 * 1024;
 constexpr double kProbeGain = 0.97;
-// zlib's largest memory level: the most symbols in one block, so the fewest code tables.
-constexpr int kZlibMemoryLevel = 9;
-constexpr int kZlibBestLevel = 9;
+// zlib's default memory level, blocks of up to 16 Ki symbols: on noise its Huffman codes
+// made the smallest streams (level 9's blocks twice as long made them 0.06 % larger, level
+// 7's half as long 0.08 %); on long repeats level 9 made the same streams.
+constexpr int kZlibMemoryLevel = 8;
+constexpr int kZlibLevel = 9;
+constexpr int kZlibGoodLength = 32;
+constexpr int kZlibNiceLength = 258;
+// Strips that one Huffman code would already make four times smaller are mostly long
+// repeats: on them zlib's level 9 was both faster than libdeflate's level 7 and made
+// streams a tenth smaller (libdeflate ends its blocks after a few hundred KiB of input,
+// and each new block's code tables weigh on streams this small).
+constexpr double kRepeatsBitsPerByte = 2.0;
 // A flush adds an empty stored block: up to 7 bits to reach a byte, then 4 bytes.
 constexpr size_t kFlushBytes = 6;
 
@@ -49,11 +58,13 @@ double OrderZeroBits(std::span<const uint8_t> data) {
 
 // Deflates with zlib, raw, after the last 32 KiB of `dictionary`.
 std::optional<size_t> WithZlib(std::span<const uint8_t> dictionary, std::span<const uint8_t> data,
-                               bool last, int level, int strategy, std::vector<uint8_t>& out) {
+                               bool last, int strategy, int chain, std::vector<uint8_t>& out) {
+    constexpr int level = kZlibLevel;
     z_stream stream{};
     if (deflateInit2(&stream, level, Z_DEFLATED, -15, kZlibMemoryLevel, strategy) != Z_OK) {
         return std::nullopt;
     }
+    deflateTune(&stream, kZlibGoodLength, kZlibNiceLength, kZlibNiceLength, chain);
     const size_t dictionaryBytes = std::min(dictionary.size(), kWindowBytes);
     bool ok = dictionaryBytes == 0 ||
               deflateSetDictionary(&stream, dictionary.data() + dictionary.size() - dictionaryBytes,
@@ -77,18 +88,20 @@ std::optional<size_t> WithZlib(std::span<const uint8_t> dictionary, std::span<co
 
 }  // namespace
 
-bool LooksLikeNoise(std::span<const uint8_t> data, libdeflate_compressor* probe) {
-    if (data.empty() ||
-        OrderZeroBits(data) < kNoiseBitsPerByte * static_cast<double>(data.size())) {
-        return false;
-    }
+StripContent ClassifyStrip(std::span<const uint8_t> data, libdeflate_compressor* probe) {
+    const double bits = OrderZeroBits(data);
+    const auto bytes = static_cast<double>(data.size());
+    if (bits < kRepeatsBitsPerByte * bytes) return StripContent::LongRepeats;
+    if (bits < kNoiseBitsPerByte * bytes) return StripContent::Mixed;
     const std::span<const uint8_t> sample = data.first(std::min(data.size(), kProbeBytes));
     // Room for the probe's stream only when it saves bytes; a stream that does not fit
     // found nothing worth having.
     std::array<uint8_t, kProbeBytes> room;
     const size_t probed =
         libdeflate_deflate_compress(probe, sample.data(), sample.size(), room.data(), room.size());
-    return probed == 0 || static_cast<double>(probed) * 8 >= kProbeGain * OrderZeroBits(sample);
+    const bool repeats =
+        probed != 0 && static_cast<double>(probed) * 8 < kProbeGain * OrderZeroBits(sample);
+    return repeats ? StripContent::Mixed : StripContent::Noise;
 }
 
 size_t StripDeflater::Bound(size_t bytes) {
@@ -120,19 +133,36 @@ std::optional<size_t> StripDeflater::WithLibdeflate(std::span<const uint8_t> dat
 std::optional<std::span<const uint8_t>> StripDeflater::Deflate(std::span<const uint8_t> dictionary,
                                                                std::span<const uint8_t> data,
                                                                bool last) {
+    const StripContent content = ClassifyStrip(data, m_probe.get());
     // Huffman codes alone have no use for the dictionary: they repeat nothing.
-    const bool noise = LooksLikeNoise(data, m_probe.get());
-    std::optional<size_t> length =
-        noise ? WithZlib({}, data, last, kZlibBestLevel, Z_HUFFMAN_ONLY, m_out)
-              : WithLibdeflate(data, last, m_out);
-    if (length && m_effort.keepSmallest) {
-        const std::optional<size_t> other =
-            noise ? WithLibdeflate(data, last, m_other)
-                  : WithZlib(dictionary, data, last, kZlibBestLevel, Z_DEFAULT_STRATEGY, m_other);
-        if (other && *other < *length) {
-            std::swap(m_out, m_other);
-            length = other;
-        }
+    const auto huffman = [&](std::vector<uint8_t>& out) {
+        return WithZlib({}, data, last, Z_HUFFMAN_ONLY, m_effort.zlibChain, out);
+    };
+    const auto zlib = [&](std::vector<uint8_t>& out) {
+        return WithZlib(dictionary, data, last, Z_DEFAULT_STRATEGY, m_effort.zlibChain, out);
+    };
+    const auto libdeflate = [&](std::vector<uint8_t>& out) {
+        return WithLibdeflate(data, last, out);
+    };
+    std::optional<size_t> length;
+    std::optional<size_t> other;
+    switch (content) {
+        case StripContent::Noise:
+            length = huffman(m_out);
+            if (m_effort.keepSmallest) other = libdeflate(m_other);
+            break;
+        case StripContent::LongRepeats:
+            length = zlib(m_out);
+            if (m_effort.keepSmallest) other = libdeflate(m_other);
+            break;
+        case StripContent::Mixed:
+            // zlib 9 was slower than libdeflate 12 here and larger (3 % on photographs).
+            length = libdeflate(m_out);
+            break;
+    }
+    if (other && (!length || *other < *length)) {
+        std::swap(m_out, m_other);
+        length = other;
     }
     if (!length) return std::nullopt;
     return std::span<const uint8_t>(m_out.data(), *length);

@@ -1,9 +1,10 @@
 // Deflating one strip of a PNG's filtered rows into a raw deflate stream that the next
 // strip's stream can follow (see DeflateJoin.h), with the coder that suits what the strip
-// holds: rows that repeat nothing (noise) are coded byte by byte with one Huffman code,
-// which is both the smallest and the fastest code for them; every other strip goes to
-// libdeflate. At the highest effort zlib's level 9, which can take the stream's bytes
-// before the strip as its dictionary, is tried too and the smaller stream is kept.
+// holds (see StripContent): rows that repeat nothing (noise) are coded byte by byte with
+// one Huffman code, which is both the smallest and the fastest code for them; mostly long
+// repeats go to zlib, which can take the stream's bytes before the strip as its
+// dictionary; the rest to libdeflate. At the highest effort libdeflate is tried on noise
+// and long repeats too and the smaller stream is kept.
 #pragma once
 
 #include <libdeflate.h>
@@ -19,13 +20,23 @@ namespace pixmill {
 
 struct StripEffort {
     int libdeflateLevel;  // 1 to 12
-    bool keepSmallest;    // also try the other coder and keep the smaller stream
+    bool keepSmallest;    // noise and long repeats: also try libdeflate, keep the smaller
+    int zlibChain;        // earlier places zlib's level 9 tries for each match (its own: 4096)
 };
 
-// Whether the bytes look like noise: one Huffman code for single bytes would need at least
-// 6.4 bits a byte, and libdeflate's fastest level finds no repeats in the first 64 KiB
-// that save 3 % of that.
-bool LooksLikeNoise(std::span<const uint8_t> data, libdeflate_compressor* probe);
+// What a strip holds, as far as deflate cares, and the coder each kind goes to:
+enum class StripContent : uint8_t {
+    // One Huffman code for single bytes would make it four times smaller: mostly long
+    // repeats (flat graphics). zlib's level 9, after the stream's bytes before the strip.
+    LongRepeats,
+    // Neither of the others (photographs, text). libdeflate.
+    Mixed,
+    // The Huffman code needs at least 6.4 bits a byte, and libdeflate's fastest level finds
+    // no repeats in the first 64 KiB that save 3 % of that. One Huffman code alone.
+    Noise,
+};
+
+StripContent ClassifyStrip(std::span<const uint8_t> data, libdeflate_compressor* probe);
 
 class StripDeflater {
   public:
