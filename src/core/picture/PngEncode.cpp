@@ -81,7 +81,8 @@ class PairCounter {
   public:
     PairCounter() : m_seenBy(size_t{1} << 16, 0) {}
 
-    size_t Count(const uint8_t* bytes, size_t count) {
+    // The count, or, once it passes `limit`, some number above `limit`.
+    size_t Count(const uint8_t* bytes, size_t count, size_t limit) {
         if (++m_count == 0) {
             std::fill(m_seenBy.begin(), m_seenBy.end(), uint16_t{0});
             m_count = 1;
@@ -96,12 +97,12 @@ class PairCounter {
         for (size_t i = 1; i < std::min(count, firstSkippable); ++i)
             see(i);
         size_t i = firstSkippable;
-        for (; i + kBytesPerPixel <= count; i += kBytesPerPixel) {
+        for (; i + kBytesPerPixel <= count && distinct <= limit; i += kBytesPerPixel) {
             if (RepeatsPixelBefore(bytes + i)) continue;
             for (size_t k = 0; k < kBytesPerPixel; ++k)
                 see(i + k);
         }
-        for (; i < count; ++i)
+        for (; i < count && distinct <= limit; ++i)
             see(i);
         return distinct;
     }
@@ -149,25 +150,30 @@ void FilterRow(const uint8_t* row, const uint8_t* previous, size_t rowBytes, uin
     const auto candidate = [&](unsigned type) {
         return type == kNone ? row : scratch + type * rowBytes;
     };
-    const auto fewestOf = [&](auto&& score) {
-        unsigned best = kNone;
-        size_t fewest = score(candidate(kNone));
+    // Counting stops where a count can no longer win: past half the row, or past the
+    // fewest so far less one (the earlier filter wins a tie).
+    std::optional<unsigned> best;
+    size_t limit = rowBytes / 2;
+    for (unsigned type = kNone; type < kFilterCount; ++type) {
+        const size_t distinct = pairs.Count(candidate(type), rowBytes, limit);
+        if (distinct > limit) continue;
+        best = type;
+        if (distinct == 0) break;
+        limit = distinct - 1;
+    }
+    if (!best) {
+        size_t smallest = SumOfWeights(row, rowBytes);
+        best = kNone;
         for (unsigned type = kSub; type < kFilterCount; ++type) {
-            const size_t value = score(candidate(type));
-            if (value < fewest) {
-                fewest = value;
+            const size_t sum = SumOfWeights(candidate(type), rowBytes);
+            if (sum < smallest) {
+                smallest = sum;
                 best = type;
             }
         }
-        return std::pair(best, fewest);
-    };
-    auto [best, fewest] =
-        fewestOf([&](const uint8_t* bytes) { return pairs.Count(bytes, rowBytes); });
-    if (fewest > rowBytes / 2) {
-        best = fewestOf([&](const uint8_t* bytes) { return SumOfWeights(bytes, rowBytes); }).first;
     }
-    filtered[0] = static_cast<uint8_t>(best);
-    std::memcpy(filtered + 1, candidate(best), rowBytes);
+    filtered[0] = static_cast<uint8_t>(*best);
+    std::memcpy(filtered + 1, candidate(*best), rowBytes);
 }
 
 // zlib's level 9 follows up to 4096 earlier places for each match; on long repeats that
