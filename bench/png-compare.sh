@@ -71,7 +71,7 @@ peak_mib() {
 # command. On a busy machine processor time moves far less than wall time.
 peak_and_cpu() {
   /usr/bin/time -f '%M %U %S' "$@" 2>&1 >/dev/null | tail -n 1 |
-    awk '{ printf "%.0f %.2f", $1 / 1024, $2 + $3 }'
+    awk '{ printf "%.0f %.2f\n", $1 / 1024, $2 + $3 }'
 }
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
