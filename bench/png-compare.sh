@@ -10,7 +10,8 @@
 # Loading: `pixmill-cli convert` of a noisy RGBA PNG to the direct-colour binary formats
 # against bench/reference/png2rgb.c (libpng alone, decoding to RGB and writing it) and against
 # ImageMagick decoding to raw RGB. Times are hyperfine means; peak memory comes from
-# /usr/bin/time -v. Settings: RUNS (hyperfine runs, default 3), SIDE (picture side, 4096),
+# /usr/bin/time, which also gives the processor time of one run of each saving command.
+# Settings: RUNS (hyperfine runs, default 3), SIDE (picture side, 4096),
 # SAVE_ONLY (1: the saving pairs alone),
 # PNG_COMPARE_DIR (work folder, default BUILD_DIR/png-compare; the inputs are kept there and
 # made again only when missing).
@@ -66,6 +67,13 @@ peak_mib() {
   /usr/bin/time -v "$@" 2>&1 >/dev/null | awk -F: '/Maximum resident/ { printf "%.0f", $2 / 1024 }'
 }
 
+# Peak resident memory in MiB and processor time (user + system) in seconds of one run of a
+# command. On a busy machine processor time moves far less than wall time.
+peak_and_cpu() {
+  /usr/bin/time -f '%M %U %S' "$@" 2>&1 >/dev/null | tail -n 1 |
+    awk '{ printf "%.0f %.2f\n", $1 / 1024, $2 + $3 }'
+}
+
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 
 same_pixels() {
@@ -84,12 +92,14 @@ save_case() {
     "$name.im.png")
   local times
   mapfile -t times < <(mean_times "${ours[*]}" "${theirs[*]}")
-  local size_ratio
+  local size_ratio ours_run theirs_run
   size_ratio=$(ratio "$(stat -c %s "$name.$level.pixmill.png")" "$(stat -c %s "$name.im.png")")
+  read -ra ours_run < <(peak_and_cpu "${ours[@]}")
+  read -ra theirs_run < <(peak_and_cpu "${theirs[@]}")
   add_row "save $name $level vs IM" "${times[0]}" "${times[1]}" \
     "$(ratio "${times[0]}" "${times[1]}")" "<=$time_target" \
-    "$(peak_mib "${ours[@]}")/$(peak_mib "${theirs[@]}")" \
-    "size x$size_ratio (<=$size_target), same pixels: $(same_pixels "$name.$level.pixmill.png" "$name.im.png")"
+    "${ours_run[0]}/${theirs_run[0]}" \
+    "size x$size_ratio (<=$size_target), cpu ${ours_run[1]}/${theirs_run[1]} s x$(ratio "${ours_run[1]}" "${theirs_run[1]}"), same pixels: $(same_pixels "$name.$level.pixmill.png" "$name.im.png")"
 }
 
 load_case() {

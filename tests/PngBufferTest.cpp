@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <csetjmp>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -622,10 +623,21 @@ TEST(PngDocumentRules, EmptyBufferGivesNoBlock) {
 // ---------------------------------------------------------------------------------------
 // Saving a block.
 
+// The PNG Paeth predictor: of left, up and up-left, the one nearest left + up - up-left.
+uint8_t PaethPredictorOf(int left, int up, int upLeft) {
+    const int estimate = left + up - upLeft;
+    const int toLeft = std::abs(estimate - left);
+    const int toUp = std::abs(estimate - up);
+    const int toUpLeft = std::abs(estimate - upLeft);
+    if (toLeft <= toUp && toLeft <= toUpLeft) return static_cast<uint8_t>(left);
+    return static_cast<uint8_t>(toUp <= toUpLeft ? up : upLeft);
+}
+
 // A picture large enough to be deflated in several strips on several threads, in bands
 // of 64 rows that each make another filter type win: small noise (none; only the top band,
-// as it deflates slowly), ramps along the row (sub), one row repeated (up), x - y
-// (average), and a column pattern plus a row pattern (Paeth).
+// as it deflates slowly), ramps along the row (sub), one row repeated (up), and rows of
+// noise each followed by a row that the average or the Paeth predictor gives from it to
+// within a constant (average, Paeth).
 std::vector<uint8_t> BandedPixels(uint32_t width, uint32_t height) {
     std::vector<uint8_t> pixels(size_t{width} * height * 4);
     uint32_t seed = 12345;
@@ -636,11 +648,19 @@ std::vector<uint8_t> BandedPixels(uint32_t width, uint32_t height) {
     std::vector<uint32_t> columnPattern(width);
     for (uint32_t& value : columnPattern)
         value = noise() * 9;
+    const size_t rowBytes = size_t{width} * 4;
     for (uint32_t y = 0; y < height; ++y) {
         const uint32_t rowPattern = noise() * 11;
-        for (uint32_t x = 0; x < width; ++x) {
+        const int band = y < 64 ? 0 : 1 + static_cast<int>((y / 64) % 4);
+        uint8_t* row = pixels.data() + y * rowBytes;
+        const uint8_t* above = y > 0 ? row - rowBytes : row;
+        for (size_t i = 0; i < rowBytes; ++i) {
+            const auto channel = static_cast<uint32_t>(i % 4);
+            const uint32_t x = static_cast<uint32_t>(i / 4);
+            const int left = i >= 4 ? row[i - 4] : 0;
+            const int upLeft = i >= 4 ? above[i - 4] : 0;
             uint32_t value = 0;
-            switch (y < 64 ? 0 : 1 + (y / 64) % 4) {
+            switch (band) {
                 case 0:
                     value = noise() & 3;
                     break;
@@ -651,16 +671,14 @@ std::vector<uint8_t> BandedPixels(uint32_t width, uint32_t height) {
                     value = columnPattern[x] ^ (x >> 4);
                     break;
                 case 3:
-                    value = x - y;
+                    value = y % 2 == 0 ? noise() * 17 : ((left + above[i]) >> 1) + 7;
                     break;
                 default:
-                    value = columnPattern[x] + rowPattern;
+                    value = y % 2 == 0 ? noise() * 17
+                                       : uint32_t{PaethPredictorOf(left, above[i], upLeft)} + 7;
                     break;
             }
-            uint8_t* p = pixels.data() + 4 * (size_t{y} * width + x);
-            for (int channel = 0; channel < 4; ++channel) {
-                p[channel] = static_cast<uint8_t>(value + static_cast<uint32_t>(channel));
-            }
+            row[i] = static_cast<uint8_t>(value + (band < 3 ? channel : 0));
         }
     }
     return pixels;

@@ -7,6 +7,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstring>
 #include <filesystem>
@@ -25,6 +26,7 @@
 #include "picture/PixelRows.h"
 #include "picture/PngBuffer.h"
 #include "picture/PngEncode.h"
+#include "picture/StripDeflate.h"
 
 namespace pixmill::test {
 
@@ -64,17 +66,34 @@ std::optional<std::vector<uint8_t>> Inflate(const std::vector<uint8_t>& stream,
     return out;
 }
 
-// Bytes that deflate in a known way: noise (literals), text-like repeats (matches) or a
-// single value (long runs).
-enum class Content { Noise, Repeats, Run };
+// Bytes that deflate in a known way: noise (literals), noise with every fourth byte the
+// same (the rows of an opaque picture of noise), noise repeated every 1 KiB (matches that
+// no single byte shows), text-like repeats (matches) or a single value (long runs).
+enum class Content { Noise, OpaqueNoise, TiledNoise, Repeats, Run };
+
+// A well-mixed byte of a number.
+uint8_t Scramble(uint32_t value) {
+    value *= 2654435761u;
+    value ^= value >> 15;
+    value *= 2246822519u;
+    value ^= value >> 13;
+    return static_cast<uint8_t>(value >> 24);
+}
 
 std::vector<uint8_t> MakeContent(Content content, size_t length, uint32_t seed) {
     std::vector<uint8_t> bytes(length);
+    const uint32_t tile = seed;
     for (size_t i = 0; i < length; ++i) {
         seed = seed * 1103515245u + 12345u;
         switch (content) {
             case Content::Noise:
                 bytes[i] = static_cast<uint8_t>(seed >> 23);
+                break;
+            case Content::OpaqueNoise:
+                bytes[i] = i % 4 == 3 ? 255 : static_cast<uint8_t>(seed >> 23);
+                break;
+            case Content::TiledNoise:
+                bytes[i] = Scramble(static_cast<uint32_t>(i % 1024) + 4096 * tile);
                 break;
             case Content::Repeats:
                 bytes[i] = static_cast<uint8_t>("the quick brown fox "[i % 20] + (seed >> 30));
@@ -161,6 +180,119 @@ TEST(DeflateFinalBlock, CutOrInvalidStreamsAreRefused) {
     const uint8_t reserved[] = {0x07, 0, 0, 0};  // final, type 3
     EXPECT_FALSE(FindFinalDeflateBlock(reserved, sizeof reserved));
     EXPECT_FALSE(ContinueDeflateStream(const_cast<uint8_t*>(reserved), sizeof reserved));
+}
+
+// ---------------------------------------------------------------------------------------
+// Deflating strips.
+
+struct KindCase {
+    const char* name;
+    Content content;
+    StripContent kind;
+};
+
+class StripKinds : public testing::TestWithParam<KindCase> {};
+
+// Only bytes that neither one Huffman code nor the repeats in the window make much smaller
+// count as noise; bytes that one Huffman code alone makes small are long repeats.
+TEST_P(StripKinds, EachContentGoesToItsCoder) {
+    const KindCase& c = GetParam();
+    libdeflate_compressor* probe = libdeflate_alloc_compressor(1);
+    ASSERT_NE(probe, nullptr);
+    EXPECT_EQ(ClassifyStrip(MakeContent(c.content, 1 << 20, 5), probe), c.kind);
+    libdeflate_free_compressor(probe);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Contents, StripKinds,
+    testing::Values(KindCase{"Noise", Content::Noise, StripContent::Noise},
+                    KindCase{"OpaqueNoise", Content::OpaqueNoise, StripContent::Noise},
+                    KindCase{"TiledNoise", Content::TiledNoise, StripContent::Mixed},
+                    KindCase{"Repeats", Content::Repeats, StripContent::Mixed},
+                    KindCase{"Run", Content::Run, StripContent::LongRepeats}),
+    [](const testing::TestParamInfo<KindCase>& info) { return std::string(info.param.name); });
+
+struct StripEffortCase {
+    const char* name;
+    StripEffort effort;
+};
+
+constexpr StripEffortCase kStripEfforts[] = {
+    {"Fast", {6, false, 256}}, {"Default", {7, false, 256}}, {"Best", {12, true, 4096}}};
+
+class StripDeflate : public testing::TestWithParam<std::tuple<Content, StripEffortCase>> {};
+
+// The first half deflated as a strip that another follows, the second with the first as
+// dictionary and as the last: one stream that zlib inflates to the whole.
+TEST_P(StripDeflate, TwoStripsJoinIntoTheWhole) {
+    const auto& [content, effort] = GetParam();
+    const std::vector<uint8_t> whole = MakeContent(content, 400000, 17);
+    const std::span<const uint8_t> first(whole.data(), whole.size() / 2);
+    const std::span<const uint8_t> second(whole.data() + first.size(), whole.size() - first.size());
+    StripDeflater deflater(effort.effort, whole.size());
+    const std::optional<std::span<const uint8_t>> head = deflater.Deflate({}, first, false);
+    ASSERT_TRUE(head);
+    std::vector<uint8_t> joined(head->begin(), head->end());
+    EXPECT_FALSE(Inflate(joined, first.size())) << "the first strip alone does not end";
+    const std::optional<std::span<const uint8_t>> tail = deflater.Deflate(first, second, true);
+    ASSERT_TRUE(tail);
+    joined.insert(joined.end(), tail->begin(), tail->end());
+    EXPECT_LE(joined.size(), 2 * StripDeflater::Bound(first.size()));
+    const std::optional<std::vector<uint8_t>> inflated = Inflate(joined, whole.size());
+    ASSERT_TRUE(inflated);
+    EXPECT_TRUE(*inflated == whole);
+}
+
+std::string ContentName(Content content) {
+    static constexpr std::array<const char*, 5> kNames = {"Noise", "OpaqueNoise", "TiledNoise",
+                                                          "Repeats", "Run"};
+    return kNames[static_cast<size_t>(content)];
+}
+
+INSTANTIATE_TEST_SUITE_P(Contents, StripDeflate,
+                         testing::Combine(testing::Values(Content::Noise, Content::OpaqueNoise,
+                                                          Content::TiledNoise, Content::Repeats,
+                                                          Content::Run),
+                                          testing::ValuesIn(kStripEfforts)),
+                         [](const testing::TestParamInfo<StripDeflate::ParamType>& info) {
+                             return ContentName(std::get<0>(info.param)) + "_" +
+                                    std::get<1>(info.param).name;
+                         });
+
+// `stream` inflates, after the last 32 KiB of `before` as dictionary, to `expected`.
+void ExpectInflatesAfter(std::span<const uint8_t> stream, const std::vector<uint8_t>& before,
+                         const std::vector<uint8_t>& expected) {
+    z_stream z{};
+    ASSERT_EQ(inflateInit2(&z, -15), Z_OK);
+    ASSERT_EQ(inflateSetDictionary(&z, before.data() + before.size() - 32768, 32768), Z_OK);
+    std::vector<uint8_t> out(expected.size() + 1);
+    z.next_in = const_cast<Bytef*>(stream.data());
+    z.avail_in = static_cast<uInt>(stream.size());
+    z.next_out = out.data();
+    z.avail_out = static_cast<uInt>(out.size());
+    EXPECT_EQ(inflate(&z, Z_FINISH), Z_STREAM_END);
+    out.resize(z.total_out);
+    inflateEnd(&z);
+    EXPECT_TRUE(out == expected);
+}
+
+// A strip of long repeats that repeats the end of the strip before it is deflated with
+// that as its dictionary, at every effort: the repeat costs a few matches, not its bytes.
+TEST(StripDeflateRepeats, RepeatOfTheStripBeforeCostsFewBytes) {
+    const std::vector<uint8_t> before = MakeContent(Content::Noise, 100000, 3);
+    constexpr size_t kRepeated = 16 * 1024;
+    std::vector<uint8_t> strip(before.end() - kRepeated, before.end());
+    const std::vector<uint8_t> run = MakeContent(Content::Run, 16 * kRepeated, 0);
+    strip.insert(strip.end(), run.begin(), run.end());
+    for (const StripEffortCase& effort : kStripEfforts) {
+        SCOPED_TRACE(effort.name);
+        StripDeflater deflater(effort.effort, strip.size());
+        const std::optional<std::span<const uint8_t>> deflated =
+            deflater.Deflate(before, strip, true);
+        ASSERT_TRUE(deflated);
+        EXPECT_LT(deflated->size(), kRepeated / 8);
+        ExpectInflatesAfter(*deflated, before, strip);
+    }
 }
 
 // ---------------------------------------------------------------------------------------
@@ -262,6 +394,70 @@ INSTANTIATE_TEST_SUITE_P(Heights, PngStrips,
                          [](const testing::TestParamInfo<PngStrips::ParamType>& info) {
                              return std::string(std::get<0>(info.param).name) + "_" +
                                     std::string(std::get<1>(info.param).name);
+                         });
+
+// A sprite sheet: a 48 x 48 sprite of eight flat colours in blobs, enlarged four times
+// and tiled; opaque.
+std::vector<uint8_t> SpriteSheetPixels(uint32_t side) {
+    static constexpr uint32_t kColours[8] = {0x1D2B53, 0x7E2553, 0x008751, 0xAB5236,
+                                             0x5F574F, 0xC2C3C7, 0xFFF1E8, 0xFF004D};
+    std::vector<uint8_t> pixels(size_t{side} * side * 4);
+    for (uint32_t y = 0; y < side; ++y) {
+        for (uint32_t x = 0; x < side; ++x) {
+            const uint32_t spriteX = x / 4 % 48;
+            const uint32_t spriteY = y / 4 % 48;
+            const uint32_t colour =
+                kColours[(spriteX / 7 + spriteY / 5 * 3 + spriteX * spriteY / 61) % 8];
+            uint8_t* p = pixels.data() + 4 * (size_t{y} * side + x);
+            p[0] = static_cast<uint8_t>(colour >> 16);
+            p[1] = static_cast<uint8_t>(colour >> 8);
+            p[2] = static_cast<uint8_t>(colour);
+            p[3] = 255;
+        }
+    }
+    return pixels;
+}
+
+// An opaque picture of noise.
+std::vector<uint8_t> OpaqueNoisePixels(uint32_t side) {
+    return MakeContent(Content::OpaqueNoise, size_t{side} * side * 4, 23);
+}
+
+struct SizeCase {
+    const char* name;
+    std::vector<uint8_t> (*pixels)(uint32_t side);
+    double bestAtMost;  // of libpng's size
+};
+
+class PngSizes : public testing::TestWithParam<SizeCase> {};
+
+// The default level saves files no larger than libpng at zlib's level 9, what the usual
+// tools save at their highest level; the best level saves smaller ones still where
+// deflate has room (on noise it has next to none: one Huffman code is the whole of it).
+TEST_P(PngSizes, DefaultNoLargerThanLibpngAtNineAndBestSmaller) {
+    constexpr uint32_t kSide = 1024;
+    const SizeCase& c = GetParam();
+    const std::vector<uint8_t> pixels = c.pixels(kSide);
+    const std::vector<uint8_t> theirs = WriteRgbaWithLibpng(pixels, kSide, kSide, 9);
+    ASSERT_FALSE(theirs.empty());
+    for (const PngLevel level : {PngLevel::Standard, PngLevel::Best}) {
+        std::vector<uint8_t> ours;
+        std::string error;
+        ASSERT_TRUE(EncodeRgbaPng(CopyingSource(pixels, kSide), kSide, kSide, level, ours, error))
+            << error;
+        const double atMost = level == PngLevel::Best ? c.bestAtMost : 1.0;
+        EXPECT_LE(static_cast<double>(ours.size()), atMost * static_cast<double>(theirs.size()))
+            << (level == PngLevel::Best ? "best: " : "default: ") << ours.size() << " against "
+            << theirs.size();
+        ExpectPngHolds(ours, pixels, kSide, kSide);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Pictures, PngSizes,
+                         testing::Values(SizeCase{"SpriteSheet", SpriteSheetPixels, 0.95},
+                                         SizeCase{"OpaqueNoise", OpaqueNoisePixels, 1.0}),
+                         [](const testing::TestParamInfo<SizeCase>& info) {
+                             return std::string(info.param.name);
                          });
 
 // Progress counts every row filtered and every row deflated, one at a time in order on the

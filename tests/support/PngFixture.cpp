@@ -61,7 +61,52 @@ void CopyRawResult(png_structp png, png_infop info, RawPng& raw) {
     }
 }
 
+// Plain data for the setjmp phase of writing.
+struct RawWriteJob {
+    png_structp png;
+    png_infop info;
+    const uint8_t* pixels;
+    uint32_t width;
+    uint32_t height;
+    int level;
+    std::vector<uint8_t>* out;
+};
+
+void RawWrite(png_structp png, png_bytep data, size_t length) {
+    auto* job = static_cast<RawWriteJob*>(png_get_io_ptr(png));
+    job->out->insert(job->out->end(), data, data + length);
+}
+
+void RawFlush(png_structp) {}
+
+bool WriteRawPhase(RawWriteJob* job) {
+    if (setjmp(png_jmpbuf(job->png)) != 0) return false;
+    png_set_write_fn(job->png, job, RawWrite, RawFlush);
+    png_set_IHDR(job->png, job->info, job->width, job->height, 8, PNG_COLOR_TYPE_RGB_ALPHA,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_compression_level(job->png, job->level);
+    png_write_info(job->png, job->info);
+    const size_t rowBytes = size_t{job->width} * 4;
+    for (uint32_t y = 0; y < job->height; ++y)
+        png_write_row(job->png, job->pixels + y * rowBytes);
+    png_write_end(job->png, nullptr);
+    return true;
+}
+
 }  // namespace
+
+std::vector<uint8_t> WriteRgbaWithLibpng(const std::vector<uint8_t>& pixels, uint32_t width,
+                                         uint32_t height, int level) {
+    std::vector<uint8_t> out;
+    RawWriteJob job{nullptr, nullptr, pixels.data(), width, height, level, &out};
+    job.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    if (job.png == nullptr) return {};
+    job.info = png_create_info_struct(job.png);
+    const bool ok = job.info != nullptr && WriteRawPhase(&job);
+    png_destroy_write_struct(&job.png, &job.info);
+    if (!ok) out.clear();
+    return out;
+}
 
 bool ReadRawPng(const std::vector<uint8_t>& bytes, RawPng& raw, std::string& error) {
     RawReadJob job{};

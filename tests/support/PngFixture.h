@@ -25,6 +25,12 @@ struct RawPng {
 // libpng's message.
 bool ReadRawPng(const std::vector<uint8_t>& bytes, RawPng& raw, std::string& error);
 
+// The PNG libpng writes of 8-bit RGBA pixels (width x height, top row first) at zlib
+// `level` with its own filter choice and zlib settings: what the usual tools save. Empty
+// when libpng fails.
+std::vector<uint8_t> WriteRgbaWithLibpng(const std::vector<uint8_t>& pixels, uint32_t width,
+                                         uint32_t height, int level);
+
 // An 8-bit RGBA PNG of noise (every byte, alpha included, from a fixed pseudo-random
 // sequence), so that no filter makes its image data small: cutting or damaging the file
 // in the middle hits the image data.

@@ -13,29 +13,26 @@
 #include <system_error>
 #include <thread>
 
-#include "picture/DeflateJoin.h"
 #include "picture/LargeBuffer.h"
+#include "picture/StripDeflate.h"
 
 namespace pixmill {
 
 namespace {
 
 constexpr size_t kBytesPerPixel = 4;
-// Filtered bytes a strip holds at least. Each strip is deflated on its own, without the
-// data before it, so a strip must be large enough that the matches it cannot make across
-// its start cost next to nothing in size; small enough to share the work evenly, to report
-// progress often, and to keep the memory of the strips in work small.
+// Filtered bytes a strip holds at least. Each strip is deflated on its own (libdeflate
+// without the data before it), so a strip must be large enough that the matches it cannot
+// make across its start cost next to nothing in size; small enough to share the work evenly, to
+// report progress often, and to keep the memory of the strips in work small.
 constexpr size_t kStripBytes = 2 * 1024 * 1024;
+// The stream's bytes before a strip that its deflater may look back into: deflate's window.
+constexpr size_t kDictionaryBytes = 32 * 1024;
 // Rows filtered between two checks whether to go on.
 constexpr uint32_t kRowsBetweenChecks = 16;
 constexpr unsigned kMaxThreads = 8;
 
 enum FilterType : uint8_t { kNone, kSub, kUp, kAverage, kPaeth, kFilterCount };
-
-// libpng's weight of a filtered byte: its distance from zero taken as signed.
-inline unsigned Weight(uint8_t value) {
-    return value < 128 ? value : 256u - value;
-}
 
 inline uint8_t PaethPredictor(int left, int up, int upLeft) {
     const int towardsLeft = std::abs(up - upLeft);
@@ -47,85 +44,160 @@ inline uint8_t PaethPredictor(int left, int up, int upLeft) {
     return static_cast<uint8_t>(towardsUp <= towardsUpLeft ? up : upLeft);
 }
 
-// Each filter writes the row filtered with it and returns the sum of its weights.
-size_t FilterSub(const uint8_t* row, size_t rowBytes, uint8_t* out) {
-    size_t sum = 0;
+// Each filter writes the row filtered with it.
+void FilterSub(const uint8_t* row, size_t rowBytes, uint8_t* out) {
     for (size_t i = 0; i < rowBytes; ++i) {
         const uint8_t left = i >= kBytesPerPixel ? row[i - kBytesPerPixel] : 0;
         out[i] = static_cast<uint8_t>(row[i] - left);
-        sum += Weight(out[i]);
     }
-    return sum;
 }
 
-size_t FilterUp(const uint8_t* row, const uint8_t* previous, size_t rowBytes, uint8_t* out) {
-    size_t sum = 0;
-    for (size_t i = 0; i < rowBytes; ++i) {
+void FilterUp(const uint8_t* row, const uint8_t* previous, size_t rowBytes, uint8_t* out) {
+    for (size_t i = 0; i < rowBytes; ++i)
         out[i] = static_cast<uint8_t>(row[i] - previous[i]);
-        sum += Weight(out[i]);
-    }
-    return sum;
 }
 
-size_t FilterAverage(const uint8_t* row, const uint8_t* previous, size_t rowBytes, uint8_t* out) {
-    size_t sum = 0;
+void FilterAverage(const uint8_t* row, const uint8_t* previous, size_t rowBytes, uint8_t* out) {
     for (size_t i = 0; i < rowBytes; ++i) {
         const unsigned left = i >= kBytesPerPixel ? row[i - kBytesPerPixel] : 0;
         out[i] = static_cast<uint8_t>(row[i] - ((left + previous[i]) >> 1));
-        sum += Weight(out[i]);
     }
-    return sum;
 }
 
-size_t FilterPaeth(const uint8_t* row, const uint8_t* previous, size_t rowBytes, uint8_t* out) {
-    size_t sum = 0;
+void FilterPaeth(const uint8_t* row, const uint8_t* previous, size_t rowBytes, uint8_t* out) {
     for (size_t i = 0; i < rowBytes; ++i) {
         const bool hasLeft = i >= kBytesPerPixel;
         const int left = hasLeft ? row[i - kBytesPerPixel] : 0;
         const int upLeft = hasLeft ? previous[i - kBytesPerPixel] : 0;
         out[i] = static_cast<uint8_t>(row[i] - PaethPredictor(left, previous[i], upLeft));
-        sum += Weight(out[i]);
     }
-    return sum;
 }
 
-size_t SumOfWeights(const uint8_t* row, size_t rowBytes) {
+// Counts the different pairs of neighbouring bytes in a row. Each pair value keeps the
+// number of the count that saw it last, so no table is cleared between counts. A pixel
+// whose bytes, and the byte before them, repeat those of the pixel before adds no new
+// pair and is passed over: on flat areas, most of them.
+class PairCounter {
+  public:
+    PairCounter() : m_seenBy(size_t{1} << 16, 0) {}
+
+    // The count, or, once it passes `limit`, some number above `limit`.
+    size_t Count(const uint8_t* bytes, size_t count, size_t limit) {
+        if (++m_count == 0) {
+            std::fill(m_seenBy.begin(), m_seenBy.end(), uint16_t{0});
+            m_count = 1;
+        }
+        size_t distinct = 0;
+        const auto see = [&](size_t i) {  // the pair that ends at bytes[i]
+            const unsigned pair = unsigned{bytes[i - 1]} << 8 | bytes[i];
+            distinct += m_seenBy[pair] != m_count;
+            m_seenBy[pair] = m_count;
+        };
+        const size_t firstSkippable = 2 * kBytesPerPixel;
+        for (size_t i = 1; i < std::min(count, firstSkippable); ++i)
+            see(i);
+        size_t i = firstSkippable;
+        for (; i + kBytesPerPixel <= count && distinct <= limit; i += kBytesPerPixel) {
+            if (RepeatsPixelBefore(bytes + i)) continue;
+            for (size_t k = 0; k < kBytesPerPixel; ++k)
+                see(i + k);
+        }
+        for (; i < count && distinct <= limit; ++i)
+            see(i);
+        return distinct;
+    }
+
+  private:
+    // Whether the pixel at `pixel` and the byte before it equal the pixel and byte before.
+    static bool RepeatsPixelBefore(const uint8_t* pixel) {
+        uint32_t current = 0;
+        uint32_t before = 0;
+        std::memcpy(&current, pixel, kBytesPerPixel);
+        std::memcpy(&before, pixel - kBytesPerPixel, kBytesPerPixel);
+        return current == before && pixel[-1] == pixel[-1 - kBytesPerPixel];
+    }
+
+    std::vector<uint16_t> m_seenBy;
+    uint16_t m_count = 0;
+};
+
+// libpng's weight of a filtered byte: its distance from zero taken as signed.
+inline unsigned Weight(uint8_t value) {
+    return value < 128 ? value : 256u - value;
+}
+
+size_t SumOfWeights(const uint8_t* bytes, size_t count) {
     size_t sum = 0;
-    for (size_t i = 0; i < rowBytes; ++i)
-        sum += Weight(row[i]);
+    for (size_t i = 0; i < count; ++i)
+        sum += Weight(bytes[i]);
     return sum;
 }
 
-// Filters one row the way libpng does by default: every filter is tried and the one with
-// the smallest sum of weights wins, the earlier one on a tie. `filtered` receives the
-// filter type byte and the row; `scratch` holds kFilterCount rows.
+// Filters one row: every filter is tried and the one whose bytes hold the fewest
+// different pairs of neighbours wins, the earlier one on a tie. The fewer different pairs,
+// the more of the row deflate finds again: on flat graphics this makes files a fifth
+// smaller than libpng's choice, the smallest sum of the weights above. When even the
+// fewest pairs are more than half the row's bytes (photographs, noise), pairs tell
+// little and libpng's choice is taken: it keeps noise's constant bytes (alpha) one value
+// throughout, which Huffman codes want. `filtered` receives the filter type byte and the
+// row; `scratch` holds kFilterCount rows.
 void FilterRow(const uint8_t* row, const uint8_t* previous, size_t rowBytes, uint8_t* filtered,
-               uint8_t* scratch) {
-    std::array<size_t, kFilterCount> sums{};
-    sums[kNone] = SumOfWeights(row, rowBytes);
-    sums[kSub] = FilterSub(row, rowBytes, scratch + kSub * rowBytes);
-    sums[kUp] = FilterUp(row, previous, rowBytes, scratch + kUp * rowBytes);
-    sums[kAverage] = FilterAverage(row, previous, rowBytes, scratch + kAverage * rowBytes);
-    sums[kPaeth] = FilterPaeth(row, previous, rowBytes, scratch + kPaeth * rowBytes);
-    const auto best =
-        static_cast<uint8_t>(std::min_element(sums.begin(), sums.end()) - sums.begin());
-    filtered[0] = best;
-    std::memcpy(filtered + 1, best == kNone ? row : scratch + best * rowBytes, rowBytes);
+               uint8_t* scratch, PairCounter& pairs) {
+    FilterSub(row, rowBytes, scratch + kSub * rowBytes);
+    FilterUp(row, previous, rowBytes, scratch + kUp * rowBytes);
+    FilterAverage(row, previous, rowBytes, scratch + kAverage * rowBytes);
+    FilterPaeth(row, previous, rowBytes, scratch + kPaeth * rowBytes);
+    const auto candidate = [&](unsigned type) {
+        return type == kNone ? row : scratch + type * rowBytes;
+    };
+    // Counting stops where a count can no longer win: past half the row, or past the
+    // fewest so far less one (the earlier filter wins a tie).
+    std::optional<unsigned> best;
+    size_t limit = rowBytes / 2;
+    for (unsigned type = kNone; type < kFilterCount; ++type) {
+        const size_t distinct = pairs.Count(candidate(type), rowBytes, limit);
+        if (distinct > limit) continue;
+        best = type;
+        if (distinct == 0) break;
+        limit = distinct - 1;
+    }
+    if (!best) {
+        size_t smallest = SumOfWeights(row, rowBytes);
+        best = kNone;
+        for (unsigned type = kSub; type < kFilterCount; ++type) {
+            const size_t sum = SumOfWeights(candidate(type), rowBytes);
+            if (sum < smallest) {
+                smallest = sum;
+                best = type;
+            }
+        }
+    }
+    filtered[0] = static_cast<uint8_t>(*best);
+    std::memcpy(filtered + 1, candidate(*best), rowBytes);
 }
 
-// libdeflate's level for each of ours, measured on filtered rows of noise and of flat
-// graphics: 4 is as fast as any level below it with smaller files, 7 the fastest of the
-// middle levels with the smallest files among them, 12 makes the smallest files.
-int DeflateLevel(PngLevel level) {
+// zlib's level 9 follows up to 4096 earlier places for each match; on long repeats that
+// ends early, but a strip that only just counts as long repeats, full of short ones, can
+// take seconds. 256 keeps that bounded and made the same files of the graphic picture
+// measured (docs/performance.md).
+constexpr int kZlibFullChain = 4096;
+constexpr int kZlibShortChain = 256;
+
+// How hard each of our levels works on the strips that go to libdeflate (see
+// StripContent), measured on filtered rows of photographs and flat graphics: libdeflate 6
+// is as fast as the levels below it, with flat graphics half the size of level 4's; 7 has
+// the smallest files of the middle levels; 12 makes its smallest files, and `best` also
+// tries it on noise and long repeats and lets zlib look as far back as it will.
+StripEffort Effort(PngLevel level) {
     switch (level) {
         case PngLevel::Fast:
-            return 4;
+            return {6, false, kZlibShortChain};
         case PngLevel::Best:
-            return 12;
+            return {12, true, kZlibFullChain};
         case PngLevel::Standard:
             break;
     }
-    return 7;
+    return {7, false, kZlibShortChain};
 }
 
 // The zlib stream's two header bytes: deflate with a 32 KiB window, the level told the way
@@ -193,29 +265,32 @@ class ParallelTasks {
     std::atomic<bool> m_failed{false};
 };
 
-struct CompressorDeleter {
-    void operator()(libdeflate_compressor* compressor) const {
-        libdeflate_free_compressor(compressor);
-    }
-};
-using Compressor = std::unique_ptr<libdeflate_compressor, CompressorDeleter>;
-
-// How the rows are cut into strips: whole rows, about kStripBytes each.
+// How the rows are cut into strips: whole rows, about kStripBytes each. A strip also
+// filters the rows above it that the stream's last 32 KiB before it come from, for a
+// deflater that looks back into them (`dictionaryRows`; filtering depends on a row and
+// the one above alone, so they come out as the strip above filtered them).
 struct StripLayout {
     size_t filteredRowBytes;
     uint32_t rowsPerStrip;
     size_t count;
+    uint32_t dictionaryRows;
 
     StripLayout(uint32_t width, uint32_t height)
         : filteredRowBytes(size_t{width} * kBytesPerPixel + 1),
           rowsPerStrip(std::min(PngStripRows(width), height)),
-          count((size_t{height} + rowsPerStrip - 1) / rowsPerStrip) {}
+          count((size_t{height} + rowsPerStrip - 1) / rowsPerStrip),
+          dictionaryRows(
+              static_cast<uint32_t>((kDictionaryBytes + filteredRowBytes - 1) / filteredRowBytes)) {
+    }
 
     uint32_t FirstRow(size_t strip) const { return static_cast<uint32_t>(strip * rowsPerStrip); }
     uint32_t EndRow(size_t strip, uint32_t height) const {
         return static_cast<uint32_t>(std::min<size_t>((strip + 1) * rowsPerStrip, height));
     }
     size_t MaxStripBytes() const { return size_t{rowsPerStrip} * filteredRowBytes; }
+    uint32_t DictionaryRows(size_t strip) const {
+        return std::min(dictionaryRows, FirstRow(strip));
+    }
 };
 
 unsigned ThreadsFor(size_t tasks) {
@@ -255,27 +330,25 @@ void AppendHead(std::vector<uint8_t>& out, uint32_t width, uint32_t height) {
     AppendChunk(out, "IHDR", header);
 }
 
-// What one thread keeps from strip to strip: its compressor and buffers, made on its
+// What one thread keeps from strip to strip: its compressors and buffers, made on its
 // first strip.
 struct StripWorker {
-    Compressor compressor;
+    std::optional<StripDeflater> deflater;
     std::vector<uint32_t> rows[2];  // the row and the one above, when the source fills them
     std::vector<uint8_t> scratch;   // one row for each filter
-    std::vector<uint8_t> filtered;  // the strip's rows, filtered
-    std::vector<uint8_t> deflated;  // the strip deflated
+    PairCounter pairs;
+    std::vector<uint8_t> filtered;  // the dictionary's rows and the strip's, filtered
 
-    bool Prepare(int deflateLevel, size_t rowBytes, size_t stripBytes) {
-        if (compressor) return true;
-        compressor.reset(libdeflate_alloc_compressor(deflateLevel));
-        if (!compressor) return false;
+    // Throws std::bad_alloc when there is no memory.
+    void Prepare(PngLevel level, size_t rowBytes, const StripLayout& layout) {
+        if (deflater) return;
+        deflater.emplace(Effort(level), layout.MaxStripBytes());
         const size_t rowWords = rowBytes / kBytesPerPixel;
         rows[0].resize(rowWords);
         rows[1].resize(rowWords);
         scratch.resize(kFilterCount * rowBytes);
-        filtered.resize(stripBytes);
-        deflated.resize(libdeflate_deflate_compress_bound(compressor.get(), stripBytes) +
-                        kDeflateContinueSlack);
-        return true;
+        filtered.resize(size_t{layout.rowsPerStrip + layout.dictionaryRows} *
+                        layout.filteredRowBytes);
     }
 };
 
@@ -336,7 +409,7 @@ struct EncodeJob {
     const RgbaRowSource& source;
     uint32_t width;
     uint32_t height;
-    int deflateLevel;
+    PngLevel level;
     StripLayout layout;
     StripJoiner& joiner;
     std::vector<StripWorker> workers;
@@ -347,10 +420,12 @@ struct EncodeJob {
     size_t RowBytes() const { return size_t{width} * kBytesPerPixel; }
 };
 
-// Filters the strip's rows into the worker's buffer; false when told to stop.
+// Filters the strip's rows, after its dictionary's, into the worker's buffer; false when
+// told to stop.
 bool FilterStrip(EncodeJob& job, StripWorker& worker, size_t strip, const KeepGoing& keepGoing) {
     const size_t rowBytes = job.RowBytes();
-    const uint32_t first = job.layout.FirstRow(strip);
+    const uint32_t stripFirst = job.layout.FirstRow(strip);
+    const uint32_t first = stripFirst - job.layout.DictionaryRows(strip);
     const uint32_t end = job.layout.EndRow(strip, job.height);
     const uint8_t* previous = nullptr;
     if (first == 0) {
@@ -364,9 +439,10 @@ bool FilterStrip(EncodeJob& job, StripWorker& worker, size_t strip, const KeepGo
     uint32_t unreported = 0;
     for (uint32_t y = first; y < end; ++y) {
         const uint8_t* row = job.source(y, worker.rows[(y - first) % 2]);
-        FilterRow(row, previous, rowBytes, filtered, worker.scratch.data());
+        FilterRow(row, previous, rowBytes, filtered, worker.scratch.data(), worker.pairs);
         filtered += job.layout.filteredRowBytes;
         previous = row;
+        if (y < stripFirst) continue;
         if (++unreported == kRowsBetweenChecks || y + 1 == end) {
             job.rowsFiltered.fetch_add(unreported);
             unreported = 0;
@@ -379,30 +455,24 @@ bool FilterStrip(EncodeJob& job, StripWorker& worker, size_t strip, const KeepGo
 bool EncodeStrip(EncodeJob& job, size_t strip, unsigned thread, const KeepGoing& keepGoing) {
     StripWorker& worker = job.workers[thread];
     try {
-        if (!worker.Prepare(job.deflateLevel, job.RowBytes(), job.layout.MaxStripBytes())) {
-            job.outOfMemory = true;
-            return false;
-        }
+        worker.Prepare(job.level, job.RowBytes(), job.layout);
     } catch (const std::bad_alloc&) {
         job.outOfMemory = true;
         return false;
     }
     if (!FilterStrip(job, worker, strip, keepGoing)) return false;
     const uint32_t rows = job.layout.EndRow(strip, job.height) - job.layout.FirstRow(strip);
-    const size_t length = size_t{rows} * job.layout.filteredRowBytes;
-    size_t deflated = libdeflate_deflate_compress(worker.compressor.get(), worker.filtered.data(),
-                                                  length, worker.deflated.data(),
-                                                  worker.deflated.size() - kDeflateContinueSlack);
-    if (deflated == 0) return false;
-    if (strip + 1 < job.layout.count) {
-        const std::optional<size_t> continued =
-            ContinueDeflateStream(worker.deflated.data(), deflated);
-        if (!continued) return false;
-        deflated = *continued;
-    }
-    const uint32_t adler = libdeflate_adler32(1, worker.filtered.data(), length);
+    const size_t dictionaryBytes =
+        size_t{job.layout.DictionaryRows(strip)} * job.layout.filteredRowBytes;
+    const std::span<const uint8_t> dictionary(worker.filtered.data(), dictionaryBytes);
+    const std::span<const uint8_t> filtered(worker.filtered.data() + dictionaryBytes,
+                                            size_t{rows} * job.layout.filteredRowBytes);
+    const std::optional<std::span<const uint8_t>> deflated =
+        worker.deflater->Deflate(dictionary, filtered, strip + 1 == job.layout.count);
+    if (!deflated) return false;
+    const uint32_t adler = libdeflate_adler32(1, filtered.data(), filtered.size());
     try {
-        job.joiner.Finished(strip, std::span(worker.deflated.data(), deflated), adler, length);
+        job.joiner.Finished(strip, *deflated, adler, filtered.size());
     } catch (const std::bad_alloc&) {
         job.outOfMemory = true;
         return false;
@@ -413,8 +483,7 @@ bool EncodeStrip(EncodeJob& job, size_t strip, unsigned thread, const KeepGoing&
 
 // Room for the whole file at most: the strips' deflate bounds and every chunk's frame.
 size_t PngFileBound(const EncodeJob& job) {
-    const size_t bound = libdeflate_deflate_compress_bound(nullptr, job.layout.MaxStripBytes()) +
-                         kDeflateContinueSlack + kChunkFrame;
+    const size_t bound = StripDeflater::Bound(job.layout.MaxStripBytes()) + kChunkFrame;
     return 8 + (kChunkFrame + 13) + 2 + 4 + job.layout.count * bound + kChunkFrame;
 }
 
@@ -439,12 +508,11 @@ bool EncodeRgbaPng(const RgbaRowSource& rows, uint32_t width, uint32_t height, P
         error = "cannot write PNG: image is empty";
         return false;
     }
-    const int deflateLevel = DeflateLevel(level);
     const StripLayout layout(width, height);
     const size_t startSize = out.size();
-    StripJoiner joiner(out, layout.count, ZlibHeader(deflateLevel));
+    StripJoiner joiner(out, layout.count, ZlibHeader(Effort(level).libdeflateLevel));
     const unsigned threads = ThreadsFor(layout.count);
-    EncodeJob job{rows, width, height, deflateLevel, layout, joiner, {}, {}, {}, {}};
+    EncodeJob job{rows, width, height, level, layout, joiner, {}, {}, {}, {}};
     try {
         job.workers.resize(threads);
         // The file is written in place: its pages are taken only as the strips fill them.
