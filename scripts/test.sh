@@ -25,6 +25,9 @@ echo "== build and test"
 build release
 ctest --preset release
 
+echo "== the converted pictures on emulated GBA and Game Boy Color consoles"
+./scripts/test-target.sh
+
 if [ "$PIXMILL_WINDOWS" = "1" ]; then
   echo "== Windows build (mingw-w64) under wine: the same outputs as the Linux build"
   exe=$(./scripts/build-windows.sh)
