@@ -1,5 +1,8 @@
 #!/usr/bin/env bash
-# Checks that no folder of the core includes a folder above it. From the bottom:
+# Checks that no folder of the core includes a folder above it, and that the operating
+# system's own headers are included only by the platform layer. From the bottom:
+#   platform  the calls of the operating system (files, standard streams, signals, waits),
+#             POSIX and Windows, behind one interface
 #   base      shared vocabulary: status, format rows, names, colour words, output files,
 #             each text writer beside its reader
 #   picture   pictures and their BMP and PNG loaders and writer
@@ -10,7 +13,7 @@ set -euo pipefail
 cd "$(dirname "$0")/../src/core"
 rank() {
   case $1 in
-    base) echo 0 ;; picture) echo 1 ;; convert | decode | edit) echo 2 ;;
+    platform) echo -1 ;; base) echo 0 ;; picture) echo 1 ;; convert | decode | edit) echo 2 ;;
     formats) echo 3 ;; doc) echo 4 ;; *) echo 99 ;;
   esac
 }
@@ -24,4 +27,12 @@ while IFS=: read -r file include; do
     status=1
   fi
 done < <(grep -rHoE '#include "[a-z]+/[^"]+"' --include=*.h --include=*.cpp .| sed 's@^\./@@')
+
+# The system's headers: POSIX ones, Windows ones, and the C runtime's descriptor calls.
+system_headers='#include <(unistd|fcntl|poll|signal|pthread|termios|dirent|pwd|grp|windows|io|direct|shellapi)\.h>|#include <sys/'
+while IFS= read -r found; do
+  echo "layers: $found (operating system calls belong in src/core/platform)"
+  status=1
+done < <(cd .. && grep -rnE "$system_headers" --include=*.h --include=*.cpp core cli app |
+           grep -v '^core/platform/' || true)
 exit $status

@@ -29,6 +29,12 @@ if [ "${PIXMILL_GUI:-ON}" = "ON" ]; then
   packages+=(qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libqt6test6 fonts-ipafont-gothic xvfb xauth)
 fi
 
+# The Windows build (scripts/build-windows.sh) and its tests under wine: mingw-w64 with
+# posix threads, zlib built for it, and the 64-bit wine. PIXMILL_WINDOWS=1 asks for them.
+if [ "${PIXMILL_WINDOWS:-0}" = "1" ]; then
+  packages+=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix libz-mingw-w64-dev wine64 wine zip)
+fi
+
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

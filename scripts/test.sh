@@ -2,9 +2,11 @@
 # Installs what is missing, builds, and runs every check: the tests in a normal build (the
 # desktop program's on Qt's offscreen platform), again under AddressSanitizer +
 # UndefinedBehaviorSanitizer, the threaded tests under ThreadSanitizer, a short run of each
-# fuzz target, the Debian package installed into a scratch root, and the formatting check.
+# fuzz target, the Debian package installed into a scratch root, the Windows build under
+# wine, and the formatting check. PIXMILL_WINDOWS=0 leaves the Windows build out.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+export PIXMILL_WINDOWS=${PIXMILL_WINDOWS:-1}
 ./scripts/setup-deps.sh
 
 echo "== layers of the core: no folder includes one above it"
@@ -25,6 +27,12 @@ ctest --preset release
 
 echo "== the converted pictures on emulated GBA and Game Boy Color consoles"
 ./scripts/test-target.sh
+
+if [ "$PIXMILL_WINDOWS" = "1" ]; then
+  echo "== Windows build (mingw-w64) under wine: the same outputs as the Linux build"
+  exe=$(./scripts/build-windows.sh)
+  tests/windows/wine-tests.sh out/release/pixmill-cli "$exe" out/release/tests/test_golden
+fi
 
 echo "== develop build: stricter warnings, AddressSanitizer + UndefinedBehaviorSanitizer"
 build develop

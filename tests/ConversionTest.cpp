@@ -214,7 +214,7 @@ TEST_F(ConversionJobTest, LateCancelDoesNotStopTheNextConversion) {
 
 // Whether the end descriptor polls readable now, without waiting.
 bool EndIsSignalled(const CPIXMILLDoc& doc) {
-    pollfd end{doc.GetEndFd(), POLLIN, 0};
+    pollfd end{doc.GetEndHandle(), POLLIN, 0};
     return poll(&end, 1, 0) == 1 && (end.revents & POLLIN) != 0;
 }
 
@@ -222,7 +222,7 @@ bool EndIsSignalled(const CPIXMILLDoc& doc) {
 // while the worker is held back, again once it has ended (also when its thread could not be
 // made), so a front end may wait on it alone.
 TEST_F(ConversionJobTest, EndDescriptorIsReadableWheneverNoConversionRuns) {
-    ASSERT_GE(doc.GetEndFd(), 0);
+    ASSERT_GE(doc.GetEndHandle(), 0);
     EXPECT_TRUE(EndIsSignalled(doc));
     for (int run = 0; run < 2; ++run) {
         test::HeldWorker held;
@@ -230,7 +230,7 @@ TEST_F(ConversionJobTest, EndDescriptorIsReadableWheneverNoConversionRuns) {
         ASSERT_TRUE(doc.StartConversion(dir.File("e.bin").c_str(), FMT_FC_4, kBin));
         EXPECT_FALSE(EndIsSignalled(doc));
         held.Release();
-        pollfd end{doc.GetEndFd(), POLLIN, 0};
+        pollfd end{doc.GetEndHandle(), POLLIN, 0};
         ASSERT_EQ(poll(&end, 1, -1), 1);
         EXPECT_FALSE(doc.IsBusy());
         doc.WaitForConversion();

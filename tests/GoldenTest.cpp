@@ -5,7 +5,7 @@
 // run creates there, F, must equal <case>.F; or, for a run that must fail, its stderr must
 // equal <case>.err. A successful run's stderr (the warnings of what a conversion drops)
 // must equal <case>.warn, or be empty when there is none. PIXMILL_UPDATE_GOLDEN=1 rewrites the
-// expected files from the run.
+// expected files from the run. PIXMILL_GOLDEN_CLI=PROGRAM runs PROGRAM in pixmill-cli's place.
 
 #include <gtest/gtest.h>
 
@@ -151,13 +151,20 @@ struct RunOutcome {
     std::map<std::string, Bytes> files;  // what the run created, by name
 };
 
+// This build's pixmill-cli, or the program PIXMILL_GOLDEN_CLI names: another build of it,
+// such as a script that runs the Windows build under wine, held to the same expected files.
+std::string ProgramUnderTest() {
+    const char* other = std::getenv("PIXMILL_GOLDEN_CLI");
+    return other != nullptr && *other != '\0' ? other : PIXMILL_CLI_PATH;
+}
+
 RunOutcome RunCase(const GoldenCase& goldenCase, const std::vector<std::string>& args,
                    const TempDir& work) {
     const std::set<std::string> inputs = CaseInputs(goldenCase.folder, args);
     for (const std::string& input : inputs) {
         fs::copy_file(goldenCase.folder / input, work.Path() / input);
     }
-    std::vector<std::string> argv{PIXMILL_CLI_PATH};
+    std::vector<std::string> argv{ProgramUnderTest()};
     argv.insert(argv.end(), args.begin(), args.end());
     RunOutcome run{RunProcess(argv, work.Path()), {}};
 

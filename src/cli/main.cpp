@@ -20,16 +20,9 @@
 // conversion; 128 + the signal number when SIGINT or SIGTERM stopped a run (which then
 // cleans up as a cancel does). What a conversion drops is told as warnings on stderr.
 
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/signalfd.h>
-#include <unistd.h>
-
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <charconv>
 #include <chrono>
 #include <cstdio>
@@ -49,6 +42,10 @@
 #include "decode/DecodeJob.h"
 #include "doc/PIXMILLDoc.h"
 #include "picture/FileType.h"
+#include "platform/Console.h"
+#include "platform/Paths.h"
+#include "platform/StopSignals.h"
+#include "platform/Waiting.h"
 
 namespace {
 
@@ -127,40 +124,25 @@ void PrintLosses(const CLossReport& losses, std::string_view level) {
     }
 }
 
-// SIGINT and SIGTERM are blocked from the start (so every thread inherits the block) and
-// taken synchronously through a signalfd: the run in progress is cancelled and cleans up
-// before we exit. The descriptor lets a wait for the worker's end take them too.
+// SIGINT and SIGTERM (Ctrl-C and the like on Windows) are taken synchronously: the run in
+// progress is cancelled and cleans up before we exit. Their handle lets a wait for the
+// worker's end take them too.
 class CSignalWatch {
   public:
-    CSignalWatch() {
-        sigemptyset(&m_set);
-        sigaddset(&m_set, SIGINT);
-        sigaddset(&m_set, SIGTERM);
-        pthread_sigmask(SIG_BLOCK, &m_set, nullptr);
-        m_fd = signalfd(-1, &m_set, SFD_NONBLOCK | SFD_CLOEXEC);
-        if (m_fd < 0) m_nError = errno;
-    }
-    ~CSignalWatch() {
-        if (m_fd >= 0) close(m_fd);
-    }
-    CSignalWatch(const CSignalWatch&) = delete;
-    CSignalWatch& operator=(const CSignalWatch&) = delete;
-
-    // Throws when the system gave no descriptor: the signals could then not be taken.
+    // Throws when the system cannot hand the signals over: they could then not be taken.
     void CheckReady() const {
-        if (m_fd < 0) {
-            throw CommandError{std::string("cannot watch for signals: ") + std::strerror(m_nError)};
+        if (m_stop.Error()) {
+            throw CommandError{"cannot watch for signals: " + m_stop.Error().message()};
         }
     }
-    int Fd() const { return m_fd; }
+    WaitHandle Handle() const { return m_stop.Handle(); }
     // Takes the signals that have arrived, without waiting; returns the last, or 0.
     int Take() {
         int taken = 0;
-        signalfd_siginfo info{};
-        while (read(m_fd, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) {
-            taken = static_cast<int>(info.ssi_signo);
-            // A second signal ends the program at once, as if nothing were blocked.
-            if (m_nSignal != 0) Unblock();
+        for (int signal = m_stop.TakeOne(); signal != 0; signal = m_stop.TakeOne()) {
+            taken = signal;
+            // A second signal ends the program at once, as if none were taken.
+            if (m_nSignal != 0) m_stop.LetNextEndProgram();
             m_nSignal = taken;
         }
         return taken;
@@ -177,15 +159,7 @@ class CSignalWatch {
     }
 
   private:
-    void Unblock() {
-        signal(SIGINT, SIG_DFL);
-        signal(SIGTERM, SIG_DFL);
-        pthread_sigmask(SIG_UNBLOCK, &m_set, nullptr);
-    }
-
-    sigset_t m_set;
-    int m_fd = -1;
-    int m_nError = 0;  // why there is no descriptor
+    CStopSignals m_stop;
     int m_nSignal = 0;
 };
 
@@ -194,7 +168,7 @@ class CSignalWatch {
 class CProgressLine {
   public:
     explicit CProgressLine(std::string what)
-        : m_strWhat(std::move(what)), m_bTerminal(isatty(STDERR_FILENO) == 1) {
+        : m_strWhat(std::move(what)), m_bTerminal(StandardErrorIsTerminal()) {
         if (m_bTerminal) m_start = std::chrono::steady_clock::now();
     }
     ~CProgressLine() {
@@ -284,7 +258,8 @@ std::string OutputPath(const std::string& option) {
 void CheckOutputExtension(const std::string& output, std::string_view command,
                           std::initializer_list<PictureFileType> written,
                           std::string_view extensions) {
-    const std::string_view name = std::string_view(output).substr(output.rfind('/') + 1);
+    const std::string_view name =
+        std::string_view(output).substr(output.find_last_of(kPathSeparators) + 1);
     const size_t dot = name.rfind('.');
     if (dot == std::string_view::npos || dot == 0) return;
     const PictureFileType type = PictureTypeByName(name);
@@ -413,12 +388,10 @@ void CheckDepth(const FormatInfo& format, const CPIXMILLDoc& doc, const std::str
 // Nothing else wakes the wait but the progress line, and only while one is shown.
 void WaitForWorker(CPIXMILLDoc& doc, CSignalWatch& signals) {
     CProgressLine line("converting");
-    pollfd watched[] = {{doc.GetEndFd(), POLLIN, 0}, {signals.Fd(), POLLIN, 0}};
     while (doc.IsBusy()) {
-        if (poll(watched, std::size(watched), line.NextLookMilliseconds()) < 0 && errno != EINTR) {
-            throw CommandError{std::string("cannot wait for the conversion: ") +
-                               std::strerror(errno)};
-        }
+        const std::error_code failed =
+            WaitForEither(doc.GetEndHandle(), signals.Handle(), line.NextLookMilliseconds());
+        if (failed) throw CommandError{"cannot wait for the conversion: " + failed.message()};
         if (signals.Take() != 0) doc.RequestCancel();
         line.Show(doc.GetUnitsDone(), doc.GetUnitsTotal());
     }
@@ -521,9 +494,8 @@ void RunConvert(const ConvertOptions& options, bool nameGiven, CSignalWatch& sig
     std::vector<EditStep> edits = ParseEdits(options.edits, options.fitOptions);
     if (options.fit) edits.push_back(FitStep("fit", options.format, options.fitOptions));
     CPIXMILLDoc doc;
-    if (doc.GetEndFd() < 0) {
-        throw CommandError{std::string("cannot wait for the conversion: ") +
-                           std::strerror(doc.GetEndFdError())};
+    if (doc.GetEndHandle() == kNoWaitHandle) {
+        throw CommandError{"cannot wait for the conversion: " + doc.GetEndError().message()};
     }
     doc.SetKeepPngIndexes(options.keepIndexes);
     // The picture as it stands once loaded and edited.
@@ -712,20 +684,6 @@ void AddLoadOptions(CLI::App& command, std::string& mask, std::vector<std::strin
     AddKeepIndexesOption(command, keepIndexes);
 }
 
-// A descriptor 0, 1 or 2 the caller closed is taken by one that can be neither read nor
-// written (each open takes the lowest free number), so no file of the run becomes standard
-// output by accident and the output layer finds standard output closed.
-void HoldClosedStandardDescriptors() {
-    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
-        if (::fcntl(fd, F_GETFD) >= 0) continue;
-        const int held = ::open("/", O_PATH | O_DIRECTORY);
-        if (held >= 0 && held != fd) {
-            ::dup2(held, fd);
-            ::close(held);
-        }
-    }
-}
-
 // A reader of a FIFO named as an output gets the end of the file also when the run failed
 // before it was opened, instead of waiting for ever.
 void ReleaseReaders(std::initializer_list<const std::string*> outputs) {
@@ -763,8 +721,16 @@ std::optional<int> CheckFirstArgument(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    HoldClosedStandardDescriptors();
+    PrepareStandardStreams();
     CSignalWatch signals;
+    // UTF-8 on every system, so file names in any script reach the core as they are.
+    std::vector<std::string> arguments = Utf8Arguments(argc, argv);
+    std::vector<char*> pointers;
+    for (std::string& argument : arguments)
+        pointers.push_back(argument.data());
+    argc = static_cast<int>(pointers.size());
+    pointers.push_back(nullptr);
+    argv = pointers.data();
     CLI::App app{
         "Converts BMP and PNG pictures into graphics data for retro and small-board targets."};
     app.require_subcommand(1);

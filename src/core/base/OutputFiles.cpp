@@ -1,14 +1,11 @@
 #include "base/OutputFiles.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <random>
 #include <system_error>
+
+#include "platform/Paths.h"
 
 namespace pixmill {
 
@@ -21,56 +18,51 @@ constexpr size_t kLongestName = 255;
 constexpr int kMostLinks = 40;
 constexpr const char* kStandardOutputName = "standard output";
 
-std::string ErrorText(int error) {
-    return std::error_code(error, std::generic_category()).message();
+std::string ErrorText(std::error_code error) {
+    return error.message();
 }
 
-std::optional<FileIdentity> IdentityOf(const struct stat& info) {
-    return FileIdentity{info.st_dev, info.st_ino};
+std::string ErrorText(std::errc error) {
+    return ErrorText(std::make_error_code(error));
+}
+
+std::optional<FileIdentity> IdentityOf(const FileInfo& info) {
+    return info.identity;
 }
 
 std::optional<FileIdentity> IdentifyStandardOutput() {
-    struct stat info {};
-    if (::fstat(STDOUT_FILENO, &info) != 0) return std::nullopt;
-    return IdentityOf(info);
+    return IdentityOf(InspectStandardOutput());
 }
 
 bool IsStandardOutput(const std::string& path) {
     return path == kStandardOutputPath;
 }
 
-// Descriptor 1 can take output: open, and not only for reading.
-bool StandardOutputWritable() {
-    const int flags = ::fcntl(STDOUT_FILENO, F_GETFL);
-    return flags >= 0 && (flags & O_ACCMODE) != O_RDONLY;
-}
-
 std::string FolderOf(const std::string& path) {
-    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
-    return folder.empty() ? "." : folder.string();
+    const std::filesystem::path folder = PathFromUtf8(path).parent_path();
+    return folder.empty() ? "." : Utf8FromPath(folder);
 }
 
 bool IsFolder(const std::string& path) {
-    struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+    return InspectPath(path).kind == EntryKind::Folder;
 }
 
 // The name a chain of symbolic links from `path` ends at: the first that is not a link,
 // whether or not it exists. `error` is set when the chain cannot be followed.
-std::string FollowLinks(const std::string& path, int& error) {
-    std::filesystem::path current(path);
+std::string FollowLinks(const std::string& path, std::error_code& error) {
+    std::filesystem::path current = PathFromUtf8(path);
     for (int step = 0; step < kMostLinks; ++step) {
         std::error_code failure;
         const auto status = std::filesystem::symlink_status(current, failure);
-        if (!std::filesystem::is_symlink(status)) return current.string();
+        if (!std::filesystem::is_symlink(status)) return Utf8FromPath(current);
         const std::filesystem::path target = std::filesystem::read_symlink(current, failure);
         if (failure) {
-            error = failure.value();
-            return current.string();
+            error = failure;
+            return Utf8FromPath(current);
         }
         current = target.is_absolute() ? target : current.parent_path() / target;
     }
-    error = ELOOP;
+    error = std::make_error_code(std::errc::too_many_symbolic_link_levels);
     return path;
 }
 
@@ -82,9 +74,9 @@ struct LinkedOutput {
 };
 
 LinkedOutput ResolveLinks(const std::string& path) {
-    int error = 0;
+    std::error_code error;
     const std::string end = FollowLinks(path, error);
-    if (error != 0) return {path, "cannot create " + path + ": " + ErrorText(error)};
+    if (error) return {path, "cannot create " + path + ": " + ErrorText(error)};
     if (end == path || IsFolder(FolderOf(end))) return {end, {}};
     return {path, "cannot create " + path + ": it is a symbolic link to " + end +
                       ", whose folder " + FolderOf(end) +
@@ -93,56 +85,56 @@ LinkedOutput ResolveLinks(const std::string& path) {
 
 // Where an output lands once links and the folders' own names are resolved.
 std::string Landing(const std::string& path) {
-    int error = 0;
+    std::error_code error;
     const std::string end = FollowLinks(path, error);
     std::error_code failure;
-    const std::filesystem::path absolute = std::filesystem::absolute(end, failure);
+    const std::filesystem::path absolute = std::filesystem::absolute(PathFromUtf8(end), failure);
     const std::filesystem::path landing = std::filesystem::weakly_canonical(absolute, failure);
-    return failure ? end : landing.string();
+    return failure ? end : Utf8FromPath(landing);
 }
 
 // ".name.1a2b3c4d.tmp" beside the final file: hidden, and never a name a user picks. Only
 // as much of the name is kept as lets the whole fit in `longest` bytes.
 std::string TemporaryName(const std::string& finalPath, size_t longest, std::mt19937& random) {
-    const std::filesystem::path path(finalPath);
+    const std::filesystem::path path = PathFromUtf8(finalPath);
     char tail[16];
     std::snprintf(tail, sizeof tail, ".%08x.tmp", static_cast<unsigned>(random()));
     const size_t fixed = 1 + std::string_view(tail).size();
-    std::string base = path.filename().string();
+    std::string base = Utf8FromPath(path.filename());
     base.resize(std::min(base.size(), longest > fixed ? longest - fixed : 0));
-    return (path.parent_path() / ("." + base + tail)).string();
+    return Utf8FromPath(path.parent_path() / PathFromUtf8("." + base + tail));
 }
 
 // Why no temporary file could be made beside `path`, naming the folder as the cause.
-std::string CreateFailure(const std::string& path, int error) {
+std::string CreateFailure(const std::string& path, std::error_code error) {
     const std::string folder = FolderOf(path);
     const std::string reason = " (" + ErrorText(error) + ")";
-    switch (error) {
-        case EACCES:
-        case EPERM:
-        case EROFS:
-            return "folder " + folder + " is not writable" + reason;
-        case ENOENT:
-            return "folder " + folder + " does not exist" + reason;
-        case ENOTDIR:
-            return folder + " is not a folder" + reason;
-        default:
-            return ErrorText(error);
+    if (error == std::errc::permission_denied || error == std::errc::operation_not_permitted ||
+        error == std::errc::read_only_file_system) {
+        return "folder " + folder + " is not writable" + reason;
     }
+    if (error == std::errc::no_such_file_or_directory) {
+        return "folder " + folder + " does not exist" + reason;
+    }
+    if (error == std::errc::not_a_directory) return folder + " is not a folder" + reason;
+    return ErrorText(error);
 }
 
 // The replacement of the file described by `old` gets its owner, group and mode; an owner
 // or group the running user cannot give a file refuses the replacement. Empty when done.
-std::string KeepOwnerAndMode(int fd, const struct stat& old, const std::string& path) {
-    struct stat made {};
-    if (::fstat(fd, &made) != 0) return "cannot replace " + path + ": " + ErrorText(errno);
-    const bool sameOwner = made.st_uid == old.st_uid && made.st_gid == old.st_gid;
-    if (!sameOwner && ::fchown(fd, old.st_uid, old.st_gid) != 0) {
-        return "cannot replace " + path + ": it belongs to another user or group, which a new " +
-               "file cannot be given (" + ErrorText(errno) + ")";
-    }
-    if (::fchmod(fd, old.st_mode & 07777) != 0) {
-        return "cannot replace " + path + ": its mode cannot be kept (" + ErrorText(errno) + ")";
+std::string KeepOwnerAndMode(NativeFile file, const FileInfo& old, const std::string& path) {
+    const OwnershipResult kept = KeepOwnership(file, old);
+    switch (kept.failure) {
+        case OwnershipResult::Failure::None:
+            return {};
+        case OwnershipResult::Failure::Inspect:
+            return "cannot replace " + path + ": " + ErrorText(kept.error);
+        case OwnershipResult::Failure::Owner:
+            return "cannot replace " + path + ": it belongs to another user or group, which a " +
+                   "new file cannot be given (" + ErrorText(kept.error) + ")";
+        case OwnershipResult::Failure::Mode:
+            return "cannot replace " + path + ": its mode cannot be kept (" +
+                   ErrorText(kept.error) + ")";
     }
     return {};
 }
@@ -150,9 +142,7 @@ std::string KeepOwnerAndMode(int fd, const struct stat& old, const std::string& 
 }  // namespace
 
 std::optional<FileIdentity> IdentifyFile(const std::string& path) {
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0) return std::nullopt;
-    return IdentityOf(info);
+    return IdentityOf(InspectPath(path));
 }
 
 std::string OutputName(const std::string& path) {
@@ -173,22 +163,16 @@ bool SameOutput(const std::string& first, const std::string& second) {
 }
 
 void ReleaseFifoReader(const std::string& path) {
-    struct stat info {};
-    if (IsStandardOutput(path) || ::stat(path.c_str(), &info) != 0 || !S_ISFIFO(info.st_mode)) {
-        return;
-    }
-    // Without a reader the open fails at once instead of waiting for one.
-    const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd >= 0) ::close(fd);
+    if (!IsStandardOutput(path)) OpenAndCloseFifo(path);
 }
 
 OutputPlace ClassifyOutput(const std::string& path) {
     if (IsStandardOutput(path)) return OutputPlace::StandardOutput;
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0) return OutputPlace::NewFile;
-    if (S_ISDIR(info.st_mode)) return OutputPlace::Folder;
+    const FileInfo info = InspectPath(path);
+    if (info.kind == EntryKind::Missing) return OutputPlace::NewFile;
+    if (info.kind == EntryKind::Folder) return OutputPlace::Folder;
     if (IdentityOf(info) == IdentifyStandardOutput()) return OutputPlace::StandardOutput;
-    return S_ISREG(info.st_mode) ? OutputPlace::NewFile : OutputPlace::Stream;
+    return info.kind == EntryKind::Regular ? OutputPlace::NewFile : OutputPlace::Stream;
 }
 
 COutputFiles::COutputFiles(std::vector<FileIdentity> inputs) : m_inputs(std::move(inputs)) {}
@@ -220,7 +204,7 @@ CRawFile& COutputFiles::Open(const std::string& path, bool keepOnCancel) {
     }
     switch (ClassifyOutput(path)) {
         case OutputPlace::Folder:
-            output.file.Refuse(path, ErrorText(EISDIR));
+            output.file.Refuse(path, ErrorText(std::errc::is_a_directory));
             break;
         case OutputPlace::StandardOutput:
             OpenStandardOutput(output);
@@ -241,11 +225,12 @@ void COutputFiles::OpenStandardOutput(Output& output) {
         output.file.Fail(std::string(kStandardOutputName) + " is closed");
         return;
     }
-    const int fd = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0);
-    if (fd < 0) {
-        output.file.Refuse(name, ErrorText(errno));
+    std::error_code error;
+    const NativeFile file = DuplicateStandardOutput(error);
+    if (file == kNoFile) {
+        output.file.Refuse(name, ErrorText(error));
     } else {
-        output.file.Attach(fd, name);
+        output.file.Attach(file, name);
     }
 }
 
@@ -258,48 +243,49 @@ void COutputFiles::OpenNewFile(Output& output) {
         return;
     }
     output.finalPath = linked.path;
-    struct stat old {};
-    if (::stat(output.finalPath.c_str(), &old) != 0) {
+    const FileInfo old = InspectPath(output.finalPath);
+    if (old.kind == EntryKind::Missing) {
         OpenTemporary(output, nullptr);
         return;
     }
-    if (::faccessat(AT_FDCWD, output.finalPath.c_str(), W_OK, AT_EACCESS) != 0) {
+    if (const std::error_code refused = CheckWritable(output.finalPath)) {
         output.file.Fail("cannot replace " + output.finalPath + ": the file is not writable (" +
-                         ErrorText(errno) + ")");
+                         ErrorText(refused) + ")");
         return;
     }
     OpenTemporary(output, &old);
 }
 
-void COutputFiles::OpenTemporary(Output& output, const struct stat* replaced) {
+void COutputFiles::OpenTemporary(Output& output, const FileInfo* replaced) {
     std::mt19937 random(std::random_device{}());
     size_t longest = kLongestName;
     for (int attempt = 0; attempt < 100; ++attempt) {
         const std::string temp = TemporaryName(output.finalPath, longest, random);
-        const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        const int error = errno;
-        if (fd >= 0) {
+        std::error_code error;
+        const NativeFile file = CreateExclusive(temp, error);
+        if (file != kNoFile) {
             output.tempPath = temp;
-            output.file.Attach(fd, output.finalPath);
-            if (replaced) TakeOver(output, fd, *replaced);
+            output.file.Attach(file, output.finalPath);
+            if (replaced) TakeOver(output, file, *replaced);
             return;
         }
-        const size_t nameLength =
-            std::filesystem::path(output.finalPath).filename().native().size();
-        if (error == ENAMETOOLONG && nameLength < longest) {
+        const size_t nameLength = Utf8FromPath(PathFromUtf8(output.finalPath).filename()).size();
+        if (error == std::errc::filename_too_long && nameLength < longest) {
             longest = nameLength;
             continue;
         }
-        if (error != EEXIST) {
+        if (error != std::errc::file_exists) {
             output.file.Refuse(output.finalPath, CreateFailure(output.finalPath, error));
             return;
         }
     }
-    output.file.Refuse(output.finalPath, CreateFailure(output.finalPath, EEXIST));
+    output.file.Refuse(
+        output.finalPath,
+        CreateFailure(output.finalPath, std::make_error_code(std::errc::file_exists)));
 }
 
-void COutputFiles::TakeOver(Output& output, int fd, const struct stat& replaced) {
-    const std::string refusal = KeepOwnerAndMode(fd, replaced, output.finalPath);
+void COutputFiles::TakeOver(Output& output, NativeFile file, const FileInfo& replaced) {
+    const std::string refusal = KeepOwnerAndMode(file, replaced, output.finalPath);
     if (refusal.empty()) return;
     Discard(output);
     output.file.Fail(refusal);
@@ -326,7 +312,7 @@ std::string COutputFiles::FirstError() const {
 void COutputFiles::Discard(Output& output) {
     output.file.Close();
     if (!output.tempPath.empty()) {
-        ::unlink(output.tempPath.c_str());
+        RemoveFile(output.tempPath);
         output.tempPath.clear();
     }
 }
@@ -334,8 +320,7 @@ void COutputFiles::Discard(Output& output) {
 // The temporary already has a replaced file's owner, group and mode (see OpenNewFile).
 Status COutputFiles::PutInPlace(Output& output) {
     if (output.tempPath.empty()) return Status::Ok();
-    if (::rename(output.tempPath.c_str(), output.finalPath.c_str()) != 0) {
-        const int error = errno;
+    if (const std::error_code error = ReplaceWith(output.tempPath, output.finalPath)) {
         Discard(output);
         return Status::Error("cannot replace " + output.finalPath + ": " + ErrorText(error));
     }

@@ -12,10 +12,8 @@
 //   keeps the old one's owner, group and mode;
 // - an output that is one of the run's input files (same device and inode, however it is
 //   spelled) is refused before anything is written.
+// The system calls behind all this are the platform layer's (platform/Files.h).
 #pragma once
-
-#include <sys/stat.h>
-#include <sys/types.h>
 
 #include <list>
 #include <optional>
@@ -26,15 +24,9 @@
 
 #include "base/RawFile.h"
 #include "base/Status.h"
+#include "platform/Files.h"
 
 namespace pixmill {
-
-// A file on disk, whatever name it is reached by.
-struct FileIdentity {
-    dev_t device = 0;
-    ino_t inode = 0;
-    bool operator==(const FileIdentity&) const = default;
-};
 
 // The identity of the file at `path` (symbolic links followed); none when it does not exist.
 std::optional<FileIdentity> IdentifyFile(const std::string& path);
@@ -99,8 +91,8 @@ class COutputFiles {
     void OpenStandardOutput(Output& output);
     void OpenNewFile(Output& output);
     // `replaced` describes the file the temporary will replace; null for a new file.
-    void OpenTemporary(Output& output, const struct stat* replaced);
-    void TakeOver(Output& output, int fd, const struct stat& replaced);
+    void OpenTemporary(Output& output, const FileInfo* replaced);
+    void TakeOver(Output& output, NativeFile file, const FileInfo& replaced);
     void Discard(Output& output);
     Status PutInPlace(Output& output);
     bool IsInput(const std::string& path) const;

@@ -1,33 +1,30 @@
 #include "base/RawFile.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <system_error>
 
 namespace pixmill {
 
 CRawFile::~CRawFile() {
-    if (m_fd >= 0) Close();
+    if (m_file != kNoFile) Close();
 }
 
 bool CRawFile::Create(const std::string& path) {
-    if (m_fd >= 0) Close();
+    if (m_file != kNoFile) Close();
     m_strPath = path;
     m_strError.clear();
     m_buffer.clear();
     m_buffer.reserve(kBufferSize);
-    m_fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (m_fd < 0) {
-        FailOn("create", errno);
+    std::error_code error;
+    m_file = OpenForWriting(path, error);
+    if (m_file == kNoFile) {
+        FailOn("create", error);
         return false;
     }
     return true;
 }
 
 bool CRawFile::Write(const void* data, size_t count) {
-    if (m_fd < 0 || Failed()) return false;
+    if (m_file == kNoFile || Failed()) return false;
     const auto* bytes = static_cast<const uint8_t*>(data);
     // A piece at least as large as the buffer goes to the system as it is, without a copy,
     // once what the buffer holds has gone before it.
@@ -48,16 +45,18 @@ bool CRawFile::WriteText(std::string_view text) {
 }
 
 bool CRawFile::Close() {
-    if (m_fd < 0) return !Failed();
+    if (m_file == kNoFile) return !Failed();
     Flush();
-    if (::close(m_fd) != 0 && !Failed()) FailOn("close", errno);
-    m_fd = -1;
+    if (const std::error_code error = CloseFile(m_file); error && !Failed()) {
+        FailOn("close", error);
+    }
+    m_file = kNoFile;
     m_buffer.clear();
     return !Failed();
 }
 
 void CRawFile::Refuse(const std::string& path, const std::string& reason) {
-    if (m_fd >= 0) Close();
+    if (m_file != kNoFile) Close();
     m_strPath = path;
     if (!Failed()) m_strError = "cannot create " + path + ": " + reason;
 }
@@ -70,36 +69,29 @@ bool CRawFile::Flush() {
 
 bool CRawFile::WriteOut(const uint8_t* bytes, size_t count) {
     if (Failed()) return false;
-    size_t done = 0;
-    while (done < count) {
-        const ssize_t n = ::write(m_fd, bytes + done, count - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            FailOn("write", n < 0 ? errno : EIO);
-            return false;
-        }
-        done += static_cast<size_t>(n);
+    if (const std::error_code error = WriteAll(m_file, bytes, count)) {
+        FailOn("write", error);
+        return false;
     }
     return true;
 }
 
-void CRawFile::Attach(int fd, const std::string& path) {
-    if (m_fd >= 0) Close();
+void CRawFile::Attach(NativeFile file, const std::string& path) {
+    if (m_file != kNoFile) Close();
     m_strPath = path;
     m_strError.clear();
     m_buffer.clear();
     m_buffer.reserve(kBufferSize);
-    m_fd = fd;
+    m_file = file;
 }
 
 void CRawFile::Fail(const std::string& message) {
     if (!Failed()) m_strError = message;
 }
 
-void CRawFile::FailOn(const char* action, int error) {
+void CRawFile::FailOn(const char* action, std::error_code error) {
     if (Failed()) return;
-    m_strError = std::string("cannot ") + action + " " + m_strPath + ": " +
-                 std::error_code(error, std::generic_category()).message();
+    m_strError = std::string("cannot ") + action + " " + m_strPath + ": " + error.message();
 }
 
 }  // namespace pixmill

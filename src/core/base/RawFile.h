@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/Files.h"
+
 namespace pixmill {
 
 class CRawFile {
@@ -21,8 +23,8 @@ class CRawFile {
 
     // Creates the file, or truncates it when it exists.
     bool Create(const std::string& path);
-    // Takes over a descriptor opened elsewhere; `path` names the file in messages.
-    void Attach(int fd, const std::string& path);
+    // Takes over a file opened elsewhere; `path` names the file in messages.
+    void Attach(NativeFile file, const std::string& path);
     bool Write(const void* data, size_t count);
     bool WriteText(std::string_view text);
     bool Close();
@@ -40,10 +42,10 @@ class CRawFile {
     bool Flush();
     // Hands `count` bytes to the system; false (and the failure kept) when it refuses.
     bool WriteOut(const uint8_t* bytes, size_t count);
-    void FailOn(const char* action, int error);
+    void FailOn(const char* action, std::error_code error);
 
     static constexpr size_t kBufferSize = 64 * 1024;
-    int m_fd = -1;
+    NativeFile m_file = kNoFile;
     std::string m_strPath;
     std::string m_strError;
     std::vector<uint8_t> m_buffer;

@@ -1,7 +1,7 @@
 // The document: the picture and its mask, the flags that enable commands, and the one
 // conversion worker. Both front ends drive it the same way: load, edit, StartConversion,
-// wait until IsBusy() is false (or GetEndFd() is readable), read the result. Its state changes only
-// through the operations below; the fields are private and read through accessors.
+// wait until IsBusy() is false (or GetEndHandle() is signalled), read the result. Its state changes
+// only through the operations below; the fields are private and read through accessors.
 #pragma once
 
 #include <atomic>
@@ -13,7 +13,6 @@
 #include <string_view>
 #include <thread>
 
-#include "base/EndSignal.h"
 #include "base/Names.h"
 #include "base/Progress.h"
 #include "base/Status.h"
@@ -23,6 +22,7 @@
 #include "picture/FileData.h"
 #include "picture/PngConvert.h"
 #include "picture/RowsReady.h"
+#include "platform/EndSignal.h"
 
 namespace pixmill {
 
@@ -135,8 +135,8 @@ class CPIXMILLDoc {
     // StartConversion, set by the worker as its last act, after IsBusy() has turned false.
     // A front end waits on it (with poll) instead of looking at IsBusy() by the clock.
     // -1 when the system had no descriptor to give; IsBusy() is then the only way.
-    int GetEndFd() const { return m_end.Fd(); }
-    int GetEndFdError() const { return m_end.Error(); }  // errno of the failure, when -1
+    WaitHandle GetEndHandle() const { return m_end.Handle(); }
+    std::error_code GetEndError() const { return m_end.Error(); }  // when there is no handle
     bool IsCancelRequested() const { return m_bCancel.load() != 0; }
     // Units of work done and in all, of the running or last conversion.
     uint64_t GetUnitsDone() const { return m_progress.done.load(); }

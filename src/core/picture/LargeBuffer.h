@@ -5,31 +5,13 @@
 // works the same without it.
 #pragma once
 
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
+#include "platform/Memory.h"
+
 namespace pixmill {
-
-// Below this the request is not worth a system call.
-inline constexpr size_t kLargeBufferBytes = size_t{4} << 20;
-
-inline void AdviseHugePages(const void* data, size_t bytes) {
-#ifdef MADV_HUGEPAGE
-    if (bytes < kLargeBufferBytes) return;
-    const auto page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
-    const auto address = reinterpret_cast<uintptr_t>(data);
-    const uintptr_t start = (address + page - 1) / page * page;
-    const uintptr_t end = (address + bytes) / page * page;
-    if (end > start) madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
-#else
-    (void)data;
-    (void)bytes;
-#endif
-}
 
 // Makes room for `count` elements in one allocation, with the hint above, before they are
 // written; the size is left as it was.
