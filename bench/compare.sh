@@ -13,7 +13,8 @@
 #     file's size + the picture's block + 32 MiB.
 # Each pair (or group of four for the edits) is timed in one hyperfine run, so that a busy
 # machine slows both sides alike. Opt-in: scripts/test.sh does not run it. Then it runs
-# bench/png-compare.sh when that script exists.
+# bench/batch-compare.sh (500 small pictures: one batch against a process a picture) and
+# bench/png-compare.sh when those scripts exist.
 #
 #   bench/compare.sh [BUILD_DIR]      BUILD_DIR defaults to out/release
 #   PIXMILL_COMPARE_RUNS=N            timed runs per command (default 5)
@@ -174,6 +175,9 @@ while IFS=$'\t' read -r index name kinds extensions depths _; do
 done < <("$cli" formats --tsv)
 echo
 
+if [ -x bench/batch-compare.sh ]; then
+  bench/batch-compare.sh "$build"
+fi
 if [ -x bench/png-compare.sh ]; then
   bench/png-compare.sh
 else
