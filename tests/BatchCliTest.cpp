@@ -57,7 +57,7 @@ struct Conversion {
 };
 
 // The entries run on two workers write the bytes the same conversions write one by one:
-// side files, plane files, masks, edits and data names included.
+// side files, plane files, masks, edits, fitting and data names included.
 TEST(BatchCliTest, EntriesWriteWhatSingleConversionsWrite) {
     TempDir dir;
     for (int i = 0; i < 4; ++i) {
@@ -82,6 +82,11 @@ TEST(BatchCliTest, EntriesWriteWhatSingleConversionsWrite) {
           "width-double"},
          "format = 'ps2-full'\nkind = 'c'\noutput = 'e.c'\nmask = '../p3.bmp'\n"
          "edits = ['width-double']"},
+        {"p1.bmp",
+         {"-f", "gba16", "-k", "bin", "-o", "g.bin", "--fit", "--dither", "atkinson", "--colors",
+          "8"},
+         "format = 'gba16'\nkind = 'bin'\noutput = 'g.bin'\nfit = true\ndither = 'atkinson'\n"
+         "colors = 8"},
         {"p0.bmp",
          {"-f", "mz2200-1-16x2", "-k", "asm", "-o", "f.asm"},
          "format = 'mz2200-1-16x2'\nkind = 'asm'\noutput = 'f.asm'"},
@@ -103,7 +108,7 @@ TEST(BatchCliTest, EntriesWriteWhatSingleConversionsWrite) {
     ASSERT_EQ(batch.exitCode, 0) << batch.err;
     Files all = FilesIn(dir.File("all"));
     all.erase("m.toml");
-    EXPECT_EQ(all.size(), 11u);
+    EXPECT_EQ(all.size(), 13u);
     EXPECT_EQ(all, FilesIn(dir.File("one")));
 }
 

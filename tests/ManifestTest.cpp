@@ -27,6 +27,10 @@ kind = "c"
 name = "bee"
 mask = "m.bmp"
 edits = ["width-double", "remap:16x16"]
+fit = true
+dither = "floyd"
+dither_strength = 50
+colors = 8
 )";
     Manifest manifest;
     ASSERT_TRUE(ParseManifest(text, "gfx/set.toml", manifest));
@@ -50,6 +54,11 @@ edits = ["width-double", "remap:16x16"]
     EXPECT_EQ(second.name, "bee");
     EXPECT_EQ(second.mask, "gfx/m.bmp");
     EXPECT_EQ(second.edits, (std::vector<std::string>{"width-double", "remap:16x16"}));
+    EXPECT_FALSE(first.fit);
+    EXPECT_TRUE(second.fit);
+    EXPECT_EQ(second.fitOptions.dither, "floyd");
+    EXPECT_EQ(second.fitOptions.strength, 50);
+    EXPECT_EQ(second.fitOptions.colors, 8);
 }
 
 TEST(ManifestTest, AManifestInTheCurrentFolderKeepsItsPathsAsTheyAre) {
@@ -82,10 +91,10 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         RefusalCase{"UnknownKey", "[[convert]]\ninput = 'a.bmp'\ncolour = 3\n",
                     "m.toml:3: key 'colour' is not a setting (the settings are input, output, "
-                    "format, kind, name, mask, edits)"},
+                    "format, kind, name, mask, edits, fit, dither, dither_strength, colors)"},
         RefusalCase{"UnknownKeyInDefaults", "[defaults]\nforce = true\n",
                     "m.toml:2: key 'force' is not a setting (the settings are input, output, "
-                    "format, kind, name, mask, edits)"},
+                    "format, kind, name, mask, edits, fit, dither, dither_strength, colors)"},
         RefusalCase{"UnknownSection", "jobs = 4\n",
                     "m.toml:1: key 'jobs' is not a section (a manifest has [defaults] and "
                     "[[convert]])"},
@@ -112,6 +121,15 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"ConvertNotTables", "convert = [1, 2]\n",
                     "m.toml:1: key 'convert' must list the conversions as an array of tables "
                     "([[convert]])"},
+        RefusalCase{"FitNotABool", "[[convert]]\nfit = 'yes'\n",
+                    "m.toml:2: key 'fit' must be true or false"},
+        RefusalCase{"UnknownDither", "[defaults]\ndither = 'wavy'\n",
+                    "m.toml:2: key 'dither' must be one of default, none, bayer2, bayer4, "
+                    "bayer8, floyd, atkinson"},
+        RefusalCase{"ColorsOutOfRange", "[[convert]]\ncolors = 1\n",
+                    "m.toml:2: key 'colors' must be a whole number from 2 to 256"},
+        RefusalCase{"StrengthNotANumber", "[[convert]]\ndither_strength = 0.5\n",
+                    "m.toml:2: key 'dither_strength' must be a whole number from 0 to 100"},
         RefusalCase{"DefaultsNotATable", "defaults = 3\n",
                     "m.toml:1: key 'defaults' must be a table"},
         RefusalCase{"BrokenToml", "[[convert]\ninput = 'a'\n",

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "FitOptions.h"
+#include "PreviewOutputs.h"
 #include "RunWatch.h"
 
 namespace pixmill::cli {
@@ -22,6 +24,9 @@ struct ConvertOptions {
     bool quiet = false;
     bool strict = false;
     bool keepIndexes = false;
+    bool fit = false;
+    FitCliOptions fitOptions;
+    PreviewOutputOptions extras;  // --preview, --diagnose, --verbose
 };
 
 // Loads, edits, checks and converts; throws CommandError when the run fails, is refused

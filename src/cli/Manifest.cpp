@@ -1,11 +1,14 @@
 #include "Manifest.h"
 
+#include "edit/Fit.h"
+
 #define TOML_HEADER_ONLY 1
 #define TOML_ENABLE_FORMATTERS 0
 #include <toml++/toml.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -80,6 +83,39 @@ Status ReadEdits(const toml::node& node, const KeyPlace& place, ConvertOptions& 
     return Status::Ok();
 }
 
+Status ReadFit(const toml::node& node, const KeyPlace& place, ConvertOptions& options) {
+    const std::optional<bool> fit = node.value_exact<bool>();
+    if (!fit) return KeyError(place, "must be true or false");
+    options.fit = *fit;
+    return Status::Ok();
+}
+
+Status ReadDither(const toml::node& node, const KeyPlace& place, ConvertOptions& options) {
+    const std::optional<std::string> mode = node.value_exact<std::string>();
+    if (!mode || !DitherModeFromName(*mode)) {
+        std::string names;
+        for (const DitherModeName& entry : DitherModeNames()) {
+            names += (names.empty() ? "" : ", ") + std::string(entry.name);
+        }
+        return KeyError(place, "must be one of " + names);
+    }
+    options.fitOptions.dither = *mode;
+    return Status::Ok();
+}
+
+// A whole number from `least` to `most`, the range of the command-line option.
+KeyReader Number(int FitCliOptions::*field, int least, int most) {
+    return [=](const toml::node& node, const KeyPlace& place, ConvertOptions& options) {
+        const std::optional<int64_t> number = node.value_exact<int64_t>();
+        if (!number || *number < least || *number > most) {
+            return KeyError(place, "must be a whole number from " + std::to_string(least) + " to " +
+                                       std::to_string(most));
+        }
+        options.fitOptions.*field = static_cast<int>(*number);
+        return Status::Ok();
+    };
+}
+
 struct KeyRule {
     std::string_view key;
     KeyReader read;
@@ -94,6 +130,10 @@ const std::vector<KeyRule>& KeyRules() {
         {"name", ReadName},
         {"mask", Text(&ConvertOptions::mask)},
         {"edits", ReadEdits},
+        {"fit", ReadFit},
+        {"dither", ReadDither},
+        {"dither_strength", Number(&FitCliOptions::strength, 0, 100)},
+        {"colors", Number(&FitCliOptions::colors, 2, 256)},
     };
     return rules;
 }

@@ -2,8 +2,11 @@
 //
 //   pixmill-cli convert INPUT -f FORMAT -k KIND -o OUTPUT [--name NAME] [--mask FILE]
 //                       [--edit OP]... [--force] [--quiet | --strict] [--keep-indexes]
+//                       [--fit [--dither MODE] [--dither-strength P] [--colors N]]
+//                       [--preview PREVIEW.png] [--diagnose DIAG.png] [--verbose]
 //   pixmill-cli export-png INPUT -o OUT.png [--mask FILE] [--edit OP]... [--which picture|mask]
 //                          [--png-level fast|default|best] [--keep-indexes]
+//                          [--fit FORMAT [--dither MODE] [--dither-strength P] [--colors N]]
 //   pixmill-cli decode INPUT -f FORMAT -k KIND -o OUT.bmp|OUT.png [--width W] [--mask-out FILE]
 //   pixmill-cli batch MANIFEST.toml [-j N] [--keep-going]
 //   pixmill-cli formats [--tsv]
@@ -13,7 +16,7 @@
 //
 // --edit applies the desktop program's picture edits after loading, in the order given:
 // width-double, height-half, color8, dither8, make-mask, remap:WxH (1D to 2D with
-// characters of W x H pixels).
+// characters of W x H pixels), fit:FORMAT (the format's colours; see FitOptions.h).
 //
 // Exit status 0 on success; 1 with a one-line message on stderr when a file or the
 // conversion fails; 2 when the command line is wrong; 3 when --strict refuses a lossy
@@ -44,6 +47,8 @@
 #include "Batch.h"
 #include "ConvertCommand.h"
 #include "Depfile.h"
+#include "FitOptions.h"
+#include "PreviewOutputs.h"
 #include "RunWatch.h"
 #include "base/FormatTable.h"
 #include "base/OutputFiles.h"
@@ -75,6 +80,8 @@ struct ExportOptions {
     std::string which = "picture";
     std::string level = "default";
     bool keepIndexes = false;
+    std::string fitFormat;
+    FitCliOptions fitOptions;
     std::string depfile;
 };
 
@@ -174,7 +181,8 @@ constexpr std::string_view kRemapPrefix = "remap:";
 
 CommandError UnknownEdit(const std::string& text) {
     return {"unknown edit '" + text +
-                "' (edits: width-double, height-half, color8, dither8, make-mask, remap:WxH)",
+                "' (edits: width-double, height-half, color8, dither8, make-mask, remap:WxH, "
+                "fit:FORMAT)",
             kExitUsage};
 }
 
@@ -195,14 +203,28 @@ int ParseCharSize(std::string_view digits, const std::string& text) {
     return value;
 }
 
+// Fitting to a format's colours, with the --dither, --dither-strength and --colors given.
+EditStep FitStep(const std::string& text, const std::string& formatText,
+                 const FitCliOptions& options) {
+    const FormatInfo& format = ResolveFormat(formatText);
+    std::string error;
+    const std::optional<FitSettings> settings = FitSettingsFor(options, format, error);
+    if (!settings) throw CommandError{error, kExitUsage};
+    const int index = format.index;
+    return {text, [index, fit = *settings](CPIXMILLDoc& doc) { return doc.OnFit(index, fit); }};
+}
+
 // Checked before anything is loaded, so a mistyped edit is a usage error. Names match in
 // any case, as format and kind names do.
-EditStep ParseEdit(const std::string& text) {
+EditStep ParseEdit(const std::string& text, const FitCliOptions& fit) {
     std::string name = text;
     std::transform(name.begin(), name.end(), name.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     for (const NamedEdit& edit : kNamedEdits) {
         if (name == edit.name) return {text, std::mem_fn(edit.apply)};
+    }
+    if (name.starts_with(kFitEditPrefix)) {
+        return FitStep(text, text.substr(kFitEditPrefix.size()), fit);
     }
     if (!name.starts_with(kRemapPrefix)) throw UnknownEdit(text);
     const std::string_view size = std::string_view(name).substr(kRemapPrefix.size());
@@ -213,10 +235,10 @@ EditStep ParseEdit(const std::string& text) {
     return {text, [width, height](CPIXMILLDoc& doc) { return doc.On1Dto2D(width, height); }};
 }
 
-std::vector<EditStep> ParseEdits(const std::vector<std::string>& texts) {
+std::vector<EditStep> ParseEdits(const std::vector<std::string>& texts, const FitCliOptions& fit) {
     std::vector<EditStep> steps;
     for (const std::string& text : texts) {
-        steps.push_back(ParseEdit(text));
+        steps.push_back(ParseEdit(text, fit));
     }
     return steps;
 }
@@ -285,7 +307,7 @@ void StartAfterLoad(CPIXMILLDoc& doc, const ConversionStart& start, CRunWatch& s
 // starts: a PNG's rows are converted as they are decoded, the decoding on this thread and
 // the conversion on the worker.
 bool CanStartWhileLoading(const ConvertOptions& options) {
-    return !options.strict && options.mask.empty() && options.edits.empty();
+    return !options.strict && options.mask.empty() && options.edits.empty() && !options.fit;
 }
 
 // Starts the conversion from inside the load when nothing stands in its way. Whatever does
@@ -312,6 +334,33 @@ void LoadAndStart(CPIXMILLDoc& doc, const ConvertOptions& options, const Convers
     StartAfterLoad(doc, start, signals);
 }
 
+// The preview and diagnostic pictures are PNG files beside a conversion written to a file.
+void CheckExtras(const ConvertOptions& options) {
+    for (const auto& [path, option] : {std::pair{&options.extras.preview, "--preview"},
+                                       std::pair{&options.extras.diagnose, "--diagnose"}}) {
+        CheckOutputExtension(*path, option, {PictureFileType::Png}, ".png");
+    }
+    const PreviewRefusal refusal =
+        CheckPreviewOutputs(options.extras, options.output, {options.input, options.mask});
+    if (!refusal.message.empty()) {
+        throw CommandError{refusal.message, refusal.usage ? kExitUsage : kExitFailure};
+    }
+}
+
+// After the conversion: the pictures its written data gives, and the legend.
+void WriteExtras(const ConvertOptions& options, const CWrittenConversion& conversion,
+                 CRunWatch& signals) {
+    if (!options.extras.Wanted()) return;
+    std::string legend;
+    const Status written =
+        WritePreviewOutputs(options.extras, conversion, {options.input, options.mask}, legend);
+    signals.ExitIfReceived();
+    Check(written);
+    if (options.extras.verbose && !options.extras.diagnose.empty()) {
+        signals.Warn("pixmill-cli: diagnose: " + legend + '\n');
+    }
+}
+
 }  // namespace
 
 namespace pixmill::cli {
@@ -322,7 +371,9 @@ void CheckConvertOptions(const ConvertOptions& options) {
     if (options.nameGiven && options.name.empty()) {
         throw CommandError{"the data name (--name) must not be empty", kExitUsage};
     }
-    ParseEdits(options.edits);
+    CheckExtras(options);
+    ParseEdits(options.edits, options.fitOptions);
+    if (options.fit) FitStep("fit", options.format, options.fitOptions);
 }
 
 std::vector<std::string> ConvertWrites(const ConvertOptions& options) {
@@ -331,6 +382,9 @@ std::vector<std::string> ConvertWrites(const ConvertOptions& options) {
         ConvertedFiles(format, ResolveKind(format, options.kind), options.output);
     const auto main = std::find(files.begin(), files.end(), options.output);
     if (main != files.end()) std::rotate(files.begin(), main, main + 1);
+    for (const std::string* extra : {&options.extras.preview, &options.extras.diagnose}) {
+        if (!extra->empty()) files.push_back(*extra);
+    }
     return files;
 }
 
@@ -346,7 +400,8 @@ void RunConvert(const ConvertOptions& options, CRunWatch& signals) {
     const int kind = ResolveKind(format, options.kind);
     const ConversionStart start{format, kind, options.output,
                                 options.nameGiven ? options.name.c_str() : nullptr};
-    const std::vector<EditStep> edits = ParseEdits(options.edits);
+    std::vector<EditStep> edits = ParseEdits(options.edits, options.fitOptions);
+    if (options.fit) edits.push_back(FitStep("fit", options.format, options.fitOptions));
     CPIXMILLDoc doc;
     if (doc.GetEndFd() < 0) {
         throw CommandError{std::string("cannot wait for the conversion: ") +
@@ -389,6 +444,7 @@ void RunConvert(const ConvertOptions& options, CRunWatch& signals) {
         throw CommandError{result.message.empty() ? "conversion did not complete" : result.message};
     }
     if (!options.quiet) PrintLosses(losses, "warning", signals);
+    WriteExtras(options, {&format, kind, start.output, doc.GetBitmap(), doc.GetMask()}, signals);
 }
 
 }  // namespace pixmill::cli
@@ -438,7 +494,10 @@ void RunDecode(const DecodeOptions& options, bool widthGiven, CSignalWatch& sign
 void RunExportPng(const ExportOptions& options, CSignalWatch& signals) {
     const std::string output = OutputPath(options.output);
     CheckOutputExtension(options.output, "export-png", {PictureFileType::Png}, ".png");
-    const std::vector<EditStep> edits = ParseEdits(options.edits);
+    std::vector<EditStep> edits = ParseEdits(options.edits, options.fitOptions);
+    if (!options.fitFormat.empty()) {
+        edits.push_back(FitStep("fit:" + options.fitFormat, options.fitFormat, options.fitOptions));
+    }
     CPIXMILLDoc doc;
     doc.SetKeepPngIndexes(options.keepIndexes);
     LoadDocument(doc, options.input, options.mask, edits, signals);
@@ -511,7 +570,7 @@ void AddEditOption(CLI::App& command, std::vector<std::string>& edits) {
     command
         .add_option("--edit", edits,
                     "Edit after loading, repeatable, in order: width-double, height-half, "
-                    "color8, dither8, make-mask, remap:WxH")
+                    "color8, dither8, make-mask, remap:WxH, fit:FORMAT")
         ->expected(1)
         ->allow_extra_args(false)
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
@@ -653,6 +712,12 @@ int main(int argc, char** argv) {
                              "Do not warn about what the conversion drops of the picture");
     convertCommand->add_flag("--strict", convert.strict,
                              "Refuse (exit 3) when the conversion would drop anything");
+    convertCommand->add_flag("--fit", convert.fit,
+                             "First fit the picture to the format's colours (and whole cells)");
+    AddFitSettingOptions(*convertCommand, convert.fitOptions);
+    AddPreviewOptions(*convertCommand, convert.extras);
+    convertCommand->add_flag("--verbose", convert.extras.verbose,
+                             "Tell more on stderr: the legend of the --diagnose picture");
     std::string convertDepfile;
     AddDepfileOption(*convertCommand, convertDepfile);
 
@@ -673,6 +738,9 @@ int main(int argc, char** argv) {
                      "How hard to compress: fast, default (small files, quickly) or best "
                      "(smallest files, slowly)")
         ->check(CLI::IsMember(levelNames));
+    exportCommand->add_option("--fit", exportPng.fitFormat,
+                              "Fit the picture to this format's colours (index or short name)");
+    AddFitSettingOptions(*exportCommand, exportPng.fitOptions);
     AddDepfileOption(*exportCommand, exportPng.depfile);
 
     DecodeOptions decode;
@@ -724,7 +792,8 @@ int main(int argc, char** argv) {
         if (batchCommand->parsed()) return RunBatch(batch, signals);
         if (formatsCommand->parsed()) RunFormats(tabSeparated);
     } catch (const CommandError& error) {
-        ReleaseReaders({&convert.output, &exportPng.output, &decode.output, &decode.maskOut});
+        ReleaseReaders({&convert.output, &convert.extras.preview, &convert.extras.diagnose,
+                        &exportPng.output, &decode.output, &decode.maskOut});
         return Fail(error.message, error.exitCode);
     }
     return 0;

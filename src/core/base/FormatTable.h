@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/ColorModel.h"
 #include "base/Status.h"
 
 namespace pixmill {
@@ -130,6 +131,7 @@ struct FormatInfo {
     int kindCount;
     unsigned offeredFor;                   // DepthGroup bits
     const FormatDescription* description;  // what the format writes, reads and checks
+    const ColorModel* colorModel;          // the colours it stores (what fitting aims at)
     unsigned maskKinds = 0;                // KindBit of each kind that stores the mask
 
     // Whether the kind stores the transparency of a mask given with the picture.
