@@ -45,7 +45,7 @@ for name in fc4 gba32768 mz2200-8 picross; do
 done
 # The CMake package: the example project finds it in the unpacked root and builds three
 # times (all pictures, nothing, the one picture touched).
-[[ -f $(echo "$root"/usr/lib/*/cmake/pixmill/pixmillConfig.cmake) ]] || fail "no CMake package"
+[[ -n $(find "$root/usr/lib" -path "*/cmake/pixmill/pixmillConfig.cmake") ]] || fail "no CMake package"
 "$(dirname "$0")/../../examples/graphics/check-builds.sh" "$root/usr" ||
   fail "the example project does not build with the CMake package as it should"
 echo "check-package: $(basename "$deb") installs and works"
