@@ -11,6 +11,7 @@
 #
 #   bench/batch-compare.sh [BUILD_DIR]    BUILD_DIR defaults to out/release
 #   PIXMILL_COMPARE_RUNS=N                timed runs per command (default 5)
+#   PIXMILL_BATCH_MEMORY_ONLY=1           only the peak memory
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-out/release}
@@ -73,6 +74,7 @@ for i in range(count):
 PY
 
 cd "$work"
+if [ -z "${PIXMILL_BATCH_MEMORY_ONLY:-}" ]; then
 # The entries warn about colours; the separate runs are quiet, so the batch's warnings go
 # to /dev/null with hyperfine's --output.
 hyperfine --style basic --warmup 1 --runs "$runs" --export-json times.json --output=null \
@@ -91,11 +93,11 @@ for r in results:
     print(f"| {r['command']} | {r['mean']:.3f} | {r['min']:.3f} | {r['mean'] / batch:.2f} x |")
 PY
 echo
+fi
 
 /usr/bin/time -v "$cli" batch m.toml -j 2 2>time.txt >/dev/null || true
 peak=$(awk -F': ' '/Maximum resident set size/ { print $2 }' time.txt)
-largest=$(ls -S p*.bmp p*.png | head -1)
-file=$(stat -c %s "$largest")
+file=$(find . -maxdepth 1 -name 'p*' -printf '%s\n' | sort -n | tail -n 1)
 echo "### Peak memory of the batch (-j 2)"
 echo
 echo "| peak (MiB) | rule: 2 x largest file + 32 MiB + 32 MiB a worker (MiB) | within |"
