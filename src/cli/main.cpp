@@ -2,9 +2,12 @@
 //
 //   pixmill-cli convert INPUT -f FORMAT -k KIND -o OUTPUT [--name NAME] [--mask FILE]
 //                       [--edit OP]... [--force] [--quiet | --strict] [--keep-indexes]
+//                       [--tiles all|unique|flips] [--map MAPFILE] [--tile-base N]
+//                       [--palette-bank P] [--max-tiles N] [--verbose]
 //   pixmill-cli export-png INPUT -o OUT.png [--mask FILE] [--edit OP]... [--which picture|mask]
 //                          [--png-level fast|default|best] [--keep-indexes]
 //   pixmill-cli decode INPUT -f FORMAT -k KIND -o OUT.bmp|OUT.png [--width W] [--mask-out FILE]
+//                      [--map MAPFILE [--tile-base N]]
 //   pixmill-cli formats [--tsv]
 //
 // --edit applies the desktop program's picture edits after loading, in the order given:
@@ -38,6 +41,7 @@
 #include <string_view>
 #include <vector>
 
+#include "TileOptions.h"
 #include "base/FormatTable.h"
 #include "convert/LossCheck.h"
 #include "decode/DecodeJob.h"
@@ -65,6 +69,7 @@ struct ConvertOptions {
     bool quiet = false;
     bool strict = false;
     bool keepIndexes = false;
+    TileArguments tiles;
 };
 
 struct DecodeOptions {
@@ -74,6 +79,7 @@ struct DecodeOptions {
     std::string kind;
     std::string maskOut;
     int width = 0;
+    TileArguments tiles;
 };
 
 struct ExportOptions {
@@ -456,8 +462,13 @@ void RunConvert(const ConvertOptions& options, bool nameGiven, CSignalWatch& sig
     if (nameGiven && options.name.empty()) {
         throw CommandError{"the data name (--name) must not be empty", kExitUsage};
     }
+    TileOptions tiles;
+    if (Status fits = ResolveTileOptions(format, options.tiles, tiles); !fits) {
+        throw CommandError{fits.message, kExitUsage};
+    }
     const std::vector<EditStep> edits = ParseEdits(options.edits);
     CPIXMILLDoc doc;
+    doc.SetTileOptions(std::move(tiles));
     if (doc.GetEndFd() < 0) {
         throw CommandError{std::string("cannot wait for the conversion: ") +
                            std::strerror(doc.GetEndFdError())};
@@ -499,6 +510,9 @@ void RunConvert(const ConvertOptions& options, bool nameGiven, CSignalWatch& sig
         throw CommandError{result.message.empty() ? "conversion did not complete" : result.message};
     }
     if (!options.quiet) PrintLosses(losses, "warning");
+    if (options.tiles.verbose && result.tiles.characterFormat) {
+        std::cerr << "pixmill-cli: " << TileSummaryText(result.tiles) << '\n';
+    }
 }
 
 // The decode reads and decodes on this thread, with the signals waiting; a signal that
@@ -509,6 +523,9 @@ void RunDecode(const DecodeOptions& options, bool widthGiven, CSignalWatch& sign
     request.format = &format;
     request.kindIndex = ResolveKind(format, options.kind);
     request.inPath = options.input;
+    if (Status fits = ResolveDecodeTileOptions(format, options.tiles, request.tiles); !fits) {
+        throw CommandError{fits.message, kExitUsage};
+    }
     if (options.output.empty())
         throw CommandError{"the output path (-o) must not be empty", kExitUsage};
     for (const std::string& output : {options.output, options.maskOut}) {
@@ -704,6 +721,7 @@ int main(int argc, char** argv) {
                              "Do not warn about what the conversion drops of the picture");
     convertCommand->add_flag("--strict", convert.strict,
                              "Refuse (exit 3) when the conversion would drop anything");
+    AddConvertTileOptions(*convertCommand, convert.tiles);
 
     ExportOptions exportPng;
     CLI::App* exportCommand = app.add_subcommand("export-png", "Save the picture as an RGBA PNG");
@@ -734,6 +752,7 @@ int main(int argc, char** argv) {
         "--width", decode.width, "Width in pixels, where the data does not state it");
     decodeCommand->add_option("--mask-out", decode.maskOut,
                               "Also write the transparency as a mask picture");
+    AddDecodeTileOptions(*decodeCommand, decode.tiles);
 
     CLI::App* formatsCommand = app.add_subcommand("formats", "List the output formats");
     bool tabSeparated = false;
