@@ -33,9 +33,13 @@ enum class PixelForm { Indexes, Colors };
 class CCell {
   public:
     // A cell of `width` x rows pixel indexes kept elsewhere, rows `stride` apart (a
-    // character kept by itself rather than read from the picture).
-    static CCell OfIndexes(const uint8_t* indexes, int width, size_t stride) {
+    // character kept by itself rather than read from the picture), standing at `column`
+    // and `row`.
+    static CCell OfIndexes(const uint8_t* indexes, int width, size_t stride, int column = 0,
+                           int row = 0) {
         CCell cell;
+        cell.m_nColumn = column;
+        cell.m_nRow = row;
         cell.m_nWidth = width;
         cell.m_nStride = stride;
         cell.m_pIndexes = indexes;
