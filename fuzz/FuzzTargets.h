@@ -24,6 +24,9 @@ int FuzzEdit(std::span<const uint8_t> input);
 // Format and kind bytes, a width, then a main file and side files: read back by the
 // format's decoder; a decoded picture is written and must load again.
 int FuzzDecode(std::span<const uint8_t> input);
+// Flags, format, dithering and colour bytes, then a BMP or PNG file: the picture fitted to
+// the format must convert with no loss of colours or cells.
+int FuzzFit(std::span<const uint8_t> input);
 
 struct FuzzTarget {
     std::string_view name;  // the folder names under fuzz/corpus and fuzz/regressions
@@ -32,7 +35,7 @@ struct FuzzTarget {
 
 inline constexpr FuzzTarget kFuzzTargets[] = {
     {"bmp_load", FuzzBmpLoad}, {"png_load", FuzzPngLoad}, {"convert", FuzzConvert},
-    {"edit", FuzzEdit},        {"decode", FuzzDecode},
+    {"edit", FuzzEdit},        {"decode", FuzzDecode},    {"fit", FuzzFit},
 };
 
 }  // namespace pixmill::fuzz

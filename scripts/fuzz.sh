@@ -10,7 +10,7 @@
 #                                       target, 1 million of each convert, edit and decode
 #                                       target, all at once, niced, one job each
 #
-# Targets: bmp_load, png_load, convert, edit, decode. Each starts from its seeds in fuzz/corpus and
+# Targets: bmp_load, png_load, convert, edit, decode, fit. Each starts from its seeds in fuzz/corpus and
 # the inputs that once failed in fuzz/regressions, and grows a working corpus in
 # out/fuzz/runs/corpus (out/fuzz/smoke/ for the smoke run). An input that fails lands in
 # out/fuzz/runs/artifacts/TARGET/; copy it into fuzz/regressions/TARGET/ once the cause is
@@ -20,7 +20,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/setup-deps.sh
 
-targets=(bmp_load png_load convert edit decode)
+targets=(bmp_load png_load convert edit decode fit)
 
 # build TARGET... : builds the fuzz programs of the targets named
 build() {

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Takes the README's screenshots of the desktop program: builds it, runs it on a virtual X
 # server (Xvfb) with the sample picture, and lets it save what the screen shows at x4, with
-# the zoom menu open, and with the conversion and character-size dialogs open, into docs/.
+# the zoom menu open, in the preview and diagnostic view modes, and with the conversion and
+# character-size dialogs open, into docs/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/setup-deps.sh
@@ -36,7 +37,8 @@ else
   shoot sample/sample.bmp
 fi
 
-for f in main-x4.png menu-zoom.png convert-dialog.png charsize-dialog.png; do
+for f in main-x4.png menu-zoom.png preview-x4.png diagnose-x4.png convert-dialog.png \
+  charsize-dialog.png; do
   [ -s "docs/$f" ] || { echo "screenshots: docs/$f was not written" >&2; exit 1; }
   echo "docs/$f"
 done

@@ -10,10 +10,15 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev clang-format
   pasmo
+  # the proof on emulated consoles (scripts/test-target.sh): the GBA and Game Boy compilers and
+  # the mGBA emulator core as a library
+  gcc-arm-none-eabi binutils-arm-none-eabi sdcc libmgba-dev
   # only for the hardening and benchmark scripts: the conformance tables' reference decoder
   # and the comparisons' other side, the memory checker, peak memory figures, the
   # whole-process timer, and the C-array writer bench/compare.sh sets beside ours
   imagemagick valgrind time hyperfine xxd
+  # the colour-fitting comparisons' other quantiser and perceptual distance (bench/quality.sh)
+  pngquant butteraugli
   dpkg-dev file man-db groff-base desktop-file-utils
 )
 # The desktop program: Qt 6 Widgets and Qt Test (moc and rcc come with the dev tools, the

@@ -23,6 +23,9 @@ echo "== build and test"
 build release
 ctest --preset release
 
+echo "== the converted pictures on emulated GBA and Game Boy Color consoles"
+./scripts/test-target.sh
+
 echo "== develop build: stricter warnings, AddressSanitizer + UndefinedBehaviorSanitizer"
 build develop
 ctest --preset develop

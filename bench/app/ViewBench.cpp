@@ -5,6 +5,8 @@
 #include <QRect>
 
 #include "PictureRender.h"
+#include "base/FormatTable.h"
+#include "doc/TargetPreview.h"
 #include "picture/BmpImage.h"
 
 namespace {
@@ -67,5 +69,39 @@ void BM_ScaleWholePicture(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * int64_t{kSide} * kZoom * kSide * kZoom);
 }
 BENCHMARK(BM_ScaleWholePicture)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// What a switch to the converted view modes costs before the first paint: the picture
+// converted into a private folder, the written files decoded, the diagnostic picture built,
+// and the window's part of each painted. A 640 x 400 picture: format index, bits.
+void BM_PreviewSwitch(benchmark::State& state) {
+    const FormatInfo& format = *FindFormat(static_cast<int>(state.range(0)));
+    auto picture = BmpImage::Create(640, 400, static_cast<int>(state.range(1)));
+    uint8_t* data = picture->Data();
+    for (size_t i = BmpImage::kHeaderSize; i < picture->Size(); ++i) {
+        data[i] = static_cast<uint8_t>(i * 31 + 7);
+    }
+    const CPreviewRequest request{&format, 0, std::move(picture), nullptr};
+    const std::atomic<int> cancel{0};
+    const QRect window(0, 0, 1280, 800);
+    for (auto _ : state) {
+        CTargetPreview preview;
+        if (!RunTargetPreview(request, cancel, preview)) {
+            state.SkipWithError("the preview failed");
+            return;
+        }
+        QImage shown = RenderZoomed(*preview.decoded.picture, 200, window);
+        QImage marked = RenderZoomed(*preview.diagnostic.picture, 200, window);
+        benchmark::DoNotOptimize(shown.constBits());
+        benchmark::DoNotOptimize(marked.constBits());
+    }
+}
+BENCHMARK(BM_PreviewSwitch)
+    ->ArgNames({"format", "bits"})
+    ->Args({FMT_FC_4, 4})
+    ->Args({FMT_GBA_256, 8})
+    ->Args({FMT_GBA_32768, 24})
+    ->Args({FMT_TINYSCREEN_65536, 24})
+    ->Args({FMT_MZ2200_8, 24})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

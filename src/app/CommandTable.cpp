@@ -27,10 +27,13 @@ constexpr CommandInfo kCommands[] = {
     {ID_EDIT_COLOR8,        "8色変換",                       "",                                              EditNotBusy},
     {ID_EDIT_MAKE_MASK,     "ﾏｽｸ作成",                      "",                                              EditNotBusy},
     {ID_EDIT_DITHER8,       "2x2ディザリング8色変換",         "",                                              EditNotBusy},
+    {ID_EDIT_FIT_COLORS,    "ﾀｰｹﾞｯﾄ色に変換...",             "絵の色を変換形式の色に合わせる\nﾀｰｹﾞｯﾄ色に変換", EditNotBusy},
     {ID_VIEW_TOOLBAR,       "ﾂｰﾙ ﾊﾞｰ(&T)",                  "ﾂｰﾙ ﾊﾞｰの 表示/非表示\nﾂｰﾙ ﾊﾞｰの表示切り替え",   Always, true},
     {ID_VIEW_STATUS_BAR,    "ｽﾃｰﾀｽ ﾊﾞｰ(&S)",                "ｽﾃｰﾀｽ ﾊﾞｰの 表示/非表示\nｽﾃｰﾀｽ ﾊﾞｰの表示切り替え", Always, true},
     {ID_SHOW_BITMAP,        "ﾋﾞｯﾄﾏｯﾌﾟ",                     "ﾋﾞｯﾄﾏｯﾌﾟの表示\nﾋﾞｯﾄﾏｯﾌﾟの表示",               ShowBitmap},
     {ID_SHOW_MASK,          "ﾏｽｸ",                          "ﾏｽｸの表示\nﾏｽｸの表示",                         ShowMask},
+    {ID_SHOW_PREVIEW,       "変換後の表示",                  "変換したﾃﾞｰﾀが表す絵の表示\n変換後の表示",       ShowPreview, true},
+    {ID_SHOW_DIAGNOSTIC,    "変換で変わる画素の表示",        "変換で色が変わる画素と切り捨てられる部分の表示\n変換で変わる画素の表示", ShowDiagnostic, true},
     {ID_ZOOM_FIRST + 0,     "x1",                            "", Always},
     {ID_ZOOM_FIRST + 1,     "x1.5",                          "", Always},
     {ID_ZOOM_FIRST + 2,     "x2",                            "", Always},
@@ -81,9 +84,10 @@ constexpr MenuNode kFileMenu[] = {
 };
 constexpr MenuNode kEditMenu[] = {
     Item(ID_EDIT_1DTO2D), Item(ID_EDIT_WIDTH_DOUBLE), Item(ID_EDIT_HEIGHT_HALF), Item(ID_EDIT_COLOR8),
-    Item(ID_EDIT_MAKE_MASK), Item(ID_EDIT_DITHER8),
+    Item(ID_EDIT_MAKE_MASK), Item(ID_EDIT_DITHER8), Item(ID_EDIT_FIT_COLORS),
 };
-constexpr MenuNode kDisplayMenu[] = {Item(ID_SHOW_BITMAP), Item(ID_SHOW_MASK)};
+constexpr MenuNode kDisplayMenu[] = {Item(ID_SHOW_BITMAP), Item(ID_SHOW_MASK),
+                                     Item(ID_SHOW_PREVIEW), Item(ID_SHOW_DIAGNOSTIC)};
 constexpr MenuNode kZoomMenu[] = {
     Item(ID_ZOOM_FIRST + 0),  Item(ID_ZOOM_FIRST + 1),  Item(ID_ZOOM_FIRST + 2),
     Item(ID_ZOOM_FIRST + 3),  Item(ID_ZOOM_FIRST + 4),  Item(ID_ZOOM_FIRST + 5),
@@ -109,7 +113,8 @@ constexpr MenuNode kMenuBar[] = {
 
 constexpr int kToolbar[] = {
     ID_FILE_OPEN, ID_FILE_CONVERT, ID_FILE_BMP_EXPORT, ID_NONE, ID_WINDOW_FIT, ID_NONE,
-    ID_SHOW_BITMAP, ID_SHOW_MASK, ID_EDIT_1DTO2D, ID_NONE, ID_APP_ABOUT,
+    ID_SHOW_BITMAP, ID_SHOW_MASK, ID_SHOW_PREVIEW, ID_SHOW_DIAGNOSTIC, ID_EDIT_1DTO2D,
+    ID_EDIT_FIT_COLORS, ID_NONE, ID_APP_ABOUT,
 };
 
 constexpr Accelerator kAccelerators[] = {
@@ -164,12 +169,18 @@ bool IsEnabled(EnableRule rule, const CCommandState& state) {
             return !state.busy && state.enable1Dto2D;
         case EditNotBusy:
             return !state.busy && state.enableEdit;
+        // From a converted view, back to the document's picture or mask.
         case ShowBitmap:
-            return state.enableShowBitmap;
+            return state.enableShowBitmap ||
+                   (state.viewMode != ViewMode::Document && state.enableConvert);
         case ShowMask:
-            return state.enableShowMask;
+            return state.enableShowMask || state.viewMode != ViewMode::Document;
         case Fit:
             return state.enableFit;
+        case ShowPreview:
+            return state.enableConvert && state.viewMode != ViewMode::Preview;
+        case ShowDiagnostic:
+            return state.enableConvert && state.viewMode != ViewMode::Diagnostic;
     }
     return false;
 }

@@ -27,6 +27,9 @@ enum CommandId : int {
     ID_EDIT_HEIGHT_HALF = 32811,
     ID_EDIT_MAKE_MASK = 32812,
     ID_EDIT_DITHER8 = 32815,
+    ID_EDIT_FIT_COLORS = 32816,
+    ID_SHOW_PREVIEW = 32820,     // the picture the converted data gives
+    ID_SHOW_DIAGNOSTIC = 32821,  // the picture with the pixels the conversion changes marked
     ID_FILE_OPEN = 57601,
     ID_FILE_SAVE = 57603,
     ID_FILE_SAVE_AS_PNG = 57604,
@@ -66,7 +69,13 @@ enum class EnableRule {
     ShowBitmap,         // the display switch: the side not shown
     ShowMask,
     Fit,
+    ShowPreview,  // the view modes of the converted picture: a picture, another mode shown
+    ShowDiagnostic,
 };
+
+// What the view shows: the document's picture or mask, or what a conversion makes of the
+// picture (the preview, or the diagnostic picture).
+enum class ViewMode { Document, Preview, Diagnostic };
 
 // The document's flags that the rules read.
 struct CCommandState {
@@ -78,7 +87,9 @@ struct CCommandState {
     bool enable1Dto2D = false;
     bool enableBmpExport = false;
     bool enableEdit = false;
+    ViewMode viewMode = ViewMode::Document;
 };
+// The document's flags; the view mode is the view's, which the caller adds.
 CCommandState CommandStateOf(const CPIXMILLDoc& doc);
 
 bool IsEnabled(EnableRule rule, const CCommandState& state);

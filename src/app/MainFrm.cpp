@@ -8,6 +8,7 @@
 #include <QToolBar>
 
 #include "AboutDlg.h"
+#include "FitDlg.h"
 #include "PIXMILLApp.h"
 #include "PIXMILLView.h"
 #include "SaveDlg.h"
@@ -47,8 +48,14 @@ const char* IconFor(int id) {
             return ":/icons/showbitmap.xpm";
         case ID_SHOW_MASK:
             return ":/icons/showmask.xpm";
+        case ID_SHOW_PREVIEW:
+            return ":/icons/preview.xpm";
+        case ID_SHOW_DIAGNOSTIC:
+            return ":/icons/diagnose.xpm";
         case ID_EDIT_1DTO2D:
             return ":/icons/onedtotwod.xpm";
+        case ID_EDIT_FIT_COLORS:
+            return ":/icons/fitcolors.xpm";
         case ID_APP_ABOUT:
             return ":/icons/about.xpm";
         default:
@@ -61,6 +68,28 @@ QString RecentFileText(int index, const QString& path) {
     QString escaped = path;
     escaped.replace("&", "&&");
     return QString("&%1 %2").arg(index + 1).arg(escaped);
+}
+
+// The format a preview uses before one was chosen in the conversion dialog: the first
+// the dialog offers for the picture.
+const FormatInfo* FirstOfferedFormat(int bitCount) {
+    for (const FormatInfo& format : AllFormats()) {
+        if (format.IsOfferedFor(bitCount)) return &format;
+    }
+    return &AllFormats().front();
+}
+
+// "変換後の表示: FC 4 色 BIN、色の変わる画素 1234 個、切り捨て 5 列 3 行".
+QString PreviewStatusText(const CPreviewRequest& request, const CDiagnostic& diagnostic) {
+    QString text = QString("変換後の表示: %1 %2、色の変わる画素 %3 個")
+                       .arg(FromUtf8(request.format->listText))
+                       .arg(FromUtf8(KindText(KindAt(*request.format, request.kindIndex))))
+                       .arg(diagnostic.changedPixels);
+    if (diagnostic.cutColumns != 0 || diagnostic.cutRows != 0) {
+        text +=
+            QString("、切り捨て %1 列 %2 行").arg(diagnostic.cutColumns).arg(diagnostic.cutRows);
+    }
+    return text;
 }
 
 QString PercentText(uint64_t done, uint64_t total) {
@@ -77,6 +106,8 @@ CMainFrame::CMainFrame(CPIXMILLApp& app, CPIXMILLDoc& doc, CUserPrompts& prompts
     resize(kInitialSize);
     m_pView = new CPIXMILLView(m_doc, m_prompts, this);
     setCentralWidget(m_pView);
+    m_pPreviewer = new CPreviewComputer(this);
+    connect(m_pPreviewer, &CPreviewComputer::Finished, this, &CMainFrame::OnPreviewFinished);
     CreateActions();
     CreateMenus();
     CreateToolBar();
@@ -207,9 +238,12 @@ void CMainFrame::SetRecentFiles(const QStringList& paths) {
 }
 
 void CMainFrame::UpdateCommandUI() {
-    const CCommandState state = CommandStateOf(m_doc);
+    CCommandState state = CommandStateOf(m_doc);
+    state.viewMode = m_pView->Mode();
     for (const auto& [id, action] : m_actions)
         action->setEnabled(IsEnabled(id, state));
+    Action(ID_SHOW_PREVIEW)->setChecked(state.viewMode == ViewMode::Preview);
+    Action(ID_SHOW_DIAGNOSTIC)->setChecked(state.viewMode == ViewMode::Diagnostic);
     if (!m_bHasRecentFiles) Action(ID_FILE_MRU_FILE1)->setEnabled(false);
     Action(ID_VIEW_TOOLBAR)->setChecked(m_wndToolBar->isVisibleTo(this));
     Action(ID_VIEW_STATUS_BAR)->setChecked(statusBar()->isVisibleTo(this));
@@ -253,6 +287,8 @@ void CMainFrame::RouteCommand(int id) {
             return m_pView->OnFitWindow();
         case ID_EDIT_1DTO2D:
             return On1Dto2D();
+        case ID_EDIT_FIT_COLORS:
+            return OnFitColors();
         default:
             return OnEditCommand(id);
     }
@@ -267,6 +303,10 @@ void CMainFrame::OnConvert() {
     dialog.SetProposedPath(m_doc.GetFilePath());
     dialog.SetPictureBits(m_doc.GetBitCount());
     if (m_prompts.RunModal(dialog) != QDialog::Accepted) return;
+    m_pPreviewFormat = FindFormat(dialog.GetFormat());
+    m_nPreviewKind = dialog.GetKind();
+    FollowDocument();
+    m_doc.SetTileOptions(dialog.GetTileOptions());
     const Status started =
         m_doc.StartConversion(dialog.GetPath().c_str(), dialog.GetFormat(), dialog.GetKind());
     if (!started) return ShowFailure(started);
@@ -324,12 +364,23 @@ void CMainFrame::On1Dto2D() {
     ShowFailure(m_doc.On1Dto2D(dialog.GetCharWidth(), dialog.GetCharHeight()));
 }
 
+void CMainFrame::OnFitColors() {
+    if (m_doc.GetBitmap() == nullptr) return;
+    CFitDlg dialog(this);
+    dialog.SetPicture(m_doc.GetBitmap(), m_doc.GetMask());
+    if (m_prompts.RunModal(dialog) != QDialog::Accepted) return;
+    ShowFailure(m_doc.OnFit(dialog.GetFormat(), dialog.GetSettings()));
+}
+
 void CMainFrame::OnEditCommand(int id) {
     switch (id) {
         case ID_SHOW_BITMAP:
-            return m_doc.OnShowBitmap();
         case ID_SHOW_MASK:
-            return m_doc.OnShowMask();
+            return OnShowDocument(id);
+        case ID_SHOW_PREVIEW:
+            return OnShowConverted(ViewMode::Preview);
+        case ID_SHOW_DIAGNOSTIC:
+            return OnShowConverted(ViewMode::Diagnostic);
         case ID_EDIT_WIDTH_DOUBLE:
             // Always offered; with neither a picture nor a mask there is nothing to do.
             if (m_doc.GetBitmap() == nullptr && m_doc.GetMask() == nullptr) return;
@@ -354,7 +405,65 @@ void CMainFrame::OnZoom(int id) {
 
 void CMainFrame::OnUpdateAllViews() {
     m_pView->OnUpdate();
+    FollowDocument();
     UpdateCommandUI();
+}
+
+void CMainFrame::OnShowDocument(int id) {
+    if (m_pView->Mode() != ViewMode::Document) statusBar()->clearMessage();
+    m_pView->SetMode(ViewMode::Document);
+    if (id == ID_SHOW_MASK) return m_doc.OnShowMask();
+    m_doc.OnShowBitmap();
+}
+
+void CMainFrame::OnShowConverted(ViewMode mode) {
+    m_pView->SetMode(mode);
+    FollowDocument();
+    if (!m_pPreviewer->IsRunning()) OnPreviewFinished();
+}
+
+CPreviewRequest CMainFrame::PreviewRequestNow() const {
+    CPreviewRequest request;
+    request.format = m_pPreviewFormat ? m_pPreviewFormat : FirstOfferedFormat(m_doc.GetBitCount());
+    request.kindIndex = m_pPreviewFormat ? m_nPreviewKind : 0;
+    request.picture = m_doc.SharePicture();
+    request.mask = m_doc.ShareMask();
+    return request;
+}
+
+// A preview of another picture, mask, format or kind than the document's now is stopped
+// and dropped; in a converted mode the right one is started in its place.
+void CMainFrame::FollowDocument() {
+    const CPreviewRequest now = PreviewRequestNow();
+    const CPreviewRequest& held = m_pPreviewer->Request();
+    const bool current = held.picture == now.picture && held.mask == now.mask &&
+                         held.format == now.format && held.kindIndex == now.kindIndex;
+    if (current && (held.picture || m_pView->Mode() == ViewMode::Document)) return;
+    m_pView->SetConvertedImages(nullptr, nullptr);
+    if (m_pView->Mode() == ViewMode::Document || !now.picture) {
+        m_pPreviewer->Cancel();
+        return;
+    }
+    RequestPreview();
+}
+
+void CMainFrame::RequestPreview() {
+    m_pPreviewer->Start(PreviewRequestNow());
+    statusBar()->showMessage("変換後の表示を作成中...");
+}
+
+void CMainFrame::OnPreviewFinished() {
+    const CTargetPreview* result = m_pPreviewer->Result();
+    if (result == nullptr) {
+        m_pView->SetConvertedImages(nullptr, nullptr);
+        if (m_pView->Mode() == ViewMode::Document) return;
+        statusBar()->showMessage(QString("変換後の表示を作れません: %1")
+                                     .arg(QString::fromStdString(m_pPreviewer->Failure().message)));
+        return;
+    }
+    m_pView->SetConvertedImages(result->decoded.picture.get(), result->diagnostic.picture.get());
+    if (m_pView->Mode() == ViewMode::Document) return;
+    statusBar()->showMessage(PreviewStatusText(m_pPreviewer->Request(), result->diagnostic));
 }
 
 void CMainFrame::OnTitleChanged(const std::string& title) {

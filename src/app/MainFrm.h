@@ -10,6 +10,7 @@
 #include <map>
 
 #include "CommandTable.h"
+#include "PreviewComputer.h"
 #include "doc/PIXMILLDoc.h"
 
 class QLabel;
@@ -42,6 +43,8 @@ class CMainFrame : public QMainWindow, public CDocumentObserver {
     QMenu* Popup(const QString& title) const;
     // True from the start of a conversion until its end has been shown.
     bool IsWatchingConversion() const { return m_conversionTimer.isActive(); }
+    // What the converted view modes show, computed away from this thread.
+    const CPreviewComputer& Previewer() const { return *m_pPreviewer; }
 
     void OnUpdateAllViews() override;
     void OnTitleChanged(const std::string& title) override;
@@ -60,8 +63,17 @@ class CMainFrame : public QMainWindow, public CDocumentObserver {
     void OnSaveAsPng();
     void OnEditCommand(int id);
     void On1Dto2D();
+    void OnFitColors();
     void OnZoom(int id);
     void ShowFailure(const Status& status);
+    // The converted view modes: switching to one, (re)starting the preview when what it
+    // shows is not the document's picture in the chosen format, showing its end.
+    void OnShowConverted(ViewMode mode);
+    void OnShowDocument(int id);
+    CPreviewRequest PreviewRequestNow() const;
+    void FollowDocument();
+    void RequestPreview();
+    void OnPreviewFinished();
 
     CPIXMILLApp& m_app;
     CPIXMILLDoc& m_doc;
@@ -74,6 +86,10 @@ class CMainFrame : public QMainWindow, public CDocumentObserver {
     bool m_bHasRecentFiles = false;
     QTimer m_idleTimer;
     QTimer m_conversionTimer;  // polls the worker while a conversion runs
+    CPreviewComputer* m_pPreviewer = nullptr;
+    // The format and kind last chosen in the conversion dialog; none before the first.
+    const FormatInfo* m_pPreviewFormat = nullptr;
+    int m_nPreviewKind = 0;
 };
 
 }  // namespace pixmill

@@ -66,7 +66,40 @@ CPIXMILLView::CPIXMILLView(CPIXMILLDoc& doc, CUserPrompts& prompts, QWidget* par
 }
 
 const BmpImage* CPIXMILLView::ShownImage() const {
+    switch (m_mode) {
+        case ViewMode::Preview:
+            return m_pPreview;
+        case ViewMode::Diagnostic:
+            return m_pDiagnostic;
+        case ViewMode::Document:
+            break;
+    }
     return m_doc.GetShow() == 1 ? m_doc.GetMask() : m_doc.GetBitmap();
+}
+
+QPoint CPIXMILLView::ScrollPosition() const {
+    return {horizontalScrollBar()->value(), verticalScrollBar()->value()};
+}
+
+void CPIXMILLView::SetMode(ViewMode mode) {
+    // A switch made while the last mode had nothing to show keeps the older position.
+    if (ShownImage() != nullptr) m_keptScroll = ScrollPosition();
+    m_bScrollKept = true;
+    m_mode = mode;
+    OnUpdate();
+}
+
+void CPIXMILLView::SetConvertedImages(const BmpImage* preview, const BmpImage* diagnostic) {
+    m_pPreview = preview;
+    m_pDiagnostic = diagnostic;
+    OnUpdate();
+}
+
+void CPIXMILLView::RestoreKeptScroll() {
+    if (!m_bScrollKept || ShownImage() == nullptr) return;
+    m_bScrollKept = false;
+    horizontalScrollBar()->setValue(m_keptScroll.x());
+    verticalScrollBar()->setValue(m_keptScroll.y());
 }
 
 QSize CPIXMILLView::ZoomedImageSize() const {
@@ -87,6 +120,7 @@ void CPIXMILLView::UpdateScrollRange() {
 
 void CPIXMILLView::OnUpdate() {
     UpdateScrollRange();
+    RestoreKeptScroll();
     viewport()->update();
 }
 

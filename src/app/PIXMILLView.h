@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "CommandTable.h"
 #include "ViewGeometry.h"
 
 class QMainWindow;
@@ -35,8 +36,17 @@ class CPIXMILLView : public QAbstractScrollArea {
     // What the fitting reads of the main window around the view.
     FitFrame MeasureFitFrame(const QMainWindow& frame) const;
 
-    // The image drawn: the picture, or the mask while it is shown; null when there is none.
+    // The image drawn: the picture, or the mask while it is shown; in the converted modes
+    // the preview or the diagnostic picture. Null when there is none (yet).
     const BmpImage* ShownImage() const;
+
+    // Switches what is shown. The zoom stays, and so does the scroll position (as far as
+    // the new image reaches), also when the image of the new mode comes later.
+    void SetMode(ViewMode mode);
+    ViewMode Mode() const { return m_mode; }
+    // The images of the converted modes, borrowed until the next call; null while there are
+    // none.
+    void SetConvertedImages(const BmpImage* preview, const BmpImage* diagnostic);
 
   signals:
     // A short message for the status bar.
@@ -53,9 +63,17 @@ class CPIXMILLView : public QAbstractScrollArea {
   private:
     QSize ZoomedImageSize() const;
     void UpdateScrollRange();
+    QPoint ScrollPosition() const;
+    // Goes back to the position kept at the last switch, once there is an image to scroll.
+    void RestoreKeptScroll();
 
     CPIXMILLDoc& m_doc;
     CUserPrompts& m_prompts;
+    ViewMode m_mode = ViewMode::Document;
+    const BmpImage* m_pPreview = nullptr;
+    const BmpImage* m_pDiagnostic = nullptr;
+    QPoint m_keptScroll;
+    bool m_bScrollKept = false;
 };
 
 }  // namespace pixmill

@@ -60,6 +60,21 @@ void ShootViewMenu(CMainFrame& frame, const QString& file) {
     });
 }
 
+// The preview and the diagnostic picture of the first format offered, each shot once it
+// has come, then the picture again and `next`.
+void ShootConvertedModes(CMainFrame& frame, const QDir& dir, std::function<void()> next) {
+    frame.ExecuteCommand(ID_SHOW_PREVIEW);
+    After(kSettleTime, [&frame, dir, next] {
+        SaveScreenArea(frame, frame.frameGeometry(), dir.filePath("preview-x4.png"));
+        frame.ExecuteCommand(ID_SHOW_DIAGNOSTIC);
+        After(kSettleTime, [&frame, dir, next] {
+            SaveScreenArea(frame, frame.frameGeometry(), dir.filePath("diagnose-x4.png"));
+            frame.ExecuteCommand(ID_SHOW_BITMAP);
+            After(kSettleTime, next);
+        });
+    });
+}
+
 }  // namespace
 
 void StartScreenshotTourIfAsked(CPIXMILLApp& app) {
@@ -73,11 +88,13 @@ void StartScreenshotTourIfAsked(CPIXMILLApp& app) {
             SaveScreenArea(frame, frame.frameGeometry(), dir.filePath("main-x4.png"));
             ShootViewMenu(frame, dir.filePath("menu-zoom.png"));
             After(4 * kSettleTime, [&frame, dir] {
-                ShootNextDialog(frame, dir.filePath("convert-dialog.png"));
-                frame.ExecuteCommand(ID_FILE_CONVERT);
-                ShootNextDialog(frame, dir.filePath("charsize-dialog.png"));
-                frame.ExecuteCommand(ID_EDIT_1DTO2D);
-                QApplication::quit();
+                ShootConvertedModes(frame, dir, [&frame, dir] {
+                    ShootNextDialog(frame, dir.filePath("convert-dialog.png"));
+                    frame.ExecuteCommand(ID_FILE_CONVERT);
+                    ShootNextDialog(frame, dir.filePath("charsize-dialog.png"));
+                    frame.ExecuteCommand(ID_EDIT_1DTO2D);
+                    QApplication::quit();
+                });
             });
         });
     });

@@ -26,6 +26,14 @@ int64_t ZoomedLength(int64_t length, int zoom) {
     return length * zoom / 100;
 }
 
+int ZoomToFit(int64_t width, int64_t height, int64_t boxWidth, int64_t boxHeight) {
+    if (width <= 0 || height <= 0) return 100;
+    const int64_t factor = std::min(boxWidth / width, boxHeight / height);
+    if (factor >= 1) return static_cast<int>(std::min<int64_t>(factor, kMaxZoom / 100) * 100);
+    const int64_t percent = std::min(boxWidth * 100 / width, boxHeight * 100 / height);
+    return static_cast<int>(std::max<int64_t>(percent, 1));
+}
+
 int WheelZoom(int zoom, int delta) {
     if (delta < 0) return std::max(zoom - kZoomStep, kMinZoom);
     return std::min(zoom + kZoomStep, kMaxZoom);

@@ -18,6 +18,11 @@ inline constexpr int kZoomStep = 50;
 // A side of the picture drawn at `zoom` percent, the fraction dropped: 3 at 150 is 4.
 int64_t ZoomedLength(int64_t length, int zoom);
 
+// The zoom in percent at which a width x height picture fits a box: the largest whole
+// factor (100, 200 ...) when it fits at x1, otherwise the largest percentage at which it
+// fits, at least 1.
+int ZoomToFit(int64_t width, int64_t height, int64_t boxWidth, int64_t boxHeight);
+
 // One wheel notch: down (negative delta) zooms out a step, anything else zooms in a step,
 // within 100..1000 whatever the size of the delta.
 int WheelZoom(int zoom, int delta);

@@ -59,8 +59,6 @@ void AddConvertTileOptions(CLI::App& command, TileArguments& arguments) {
                                                      "Palette bank written into every map entry");
     arguments.maxTilesOption = command.add_option("--max-tiles", arguments.maxTiles,
                                                   "Refuse a picture that needs more characters");
-    command.add_flag("--verbose", arguments.verbose,
-                     "Tell the cells and characters written (one line on stderr)");
 }
 
 void AddDecodeTileOptions(CLI::App& command, TileArguments& arguments) {

@@ -1,6 +1,6 @@
 // The command line's options for the character formats' repeats and map: convert takes
-// --tiles, --map, --tile-base, --palette-bank and --max-tiles (and --verbose for the
-// summary), decode takes --map and --tile-base.
+// --tiles, --map, --tile-base, --palette-bank and --max-tiles (--verbose, shared with the
+// other extras, tells the summary), decode takes --map and --tile-base.
 #pragma once
 
 #include <CLI/CLI.hpp>
@@ -19,7 +19,6 @@ struct TileArguments {
     int tileBase = 0;
     int paletteBank = 0;
     int64_t maxTiles = -1;
-    bool verbose = false;
     // Which of them the command line gave.
     CLI::Option* tilesOption = nullptr;
     CLI::Option* mapOption = nullptr;

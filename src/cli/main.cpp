@@ -2,17 +2,20 @@
 //
 //   pixmill-cli convert INPUT -f FORMAT -k KIND -o OUTPUT [--name NAME] [--mask FILE]
 //                       [--edit OP]... [--force] [--quiet | --strict] [--keep-indexes]
+//                       [--fit [--dither MODE] [--dither-strength P] [--colors N]]
+//                       [--preview PREVIEW.png] [--diagnose DIAG.png] [--verbose]
 //                       [--tiles all|unique|flips] [--map MAPFILE] [--tile-base N]
-//                       [--palette-bank P] [--max-tiles N] [--verbose]
+//                       [--palette-bank P] [--max-tiles N]
 //   pixmill-cli export-png INPUT -o OUT.png [--mask FILE] [--edit OP]... [--which picture|mask]
 //                          [--png-level fast|default|best] [--keep-indexes]
+//                          [--fit FORMAT [--dither MODE] [--dither-strength P] [--colors N]]
 //   pixmill-cli decode INPUT -f FORMAT -k KIND -o OUT.bmp|OUT.png [--width W] [--mask-out FILE]
 //                      [--map MAPFILE [--tile-base N]]
 //   pixmill-cli formats [--tsv]
 //
 // --edit applies the desktop program's picture edits after loading, in the order given:
 // width-double, height-half, color8, dither8, make-mask, remap:WxH (1D to 2D with
-// characters of W x H pixels).
+// characters of W x H pixels), fit:FORMAT (the format's colours; see FitOptions.h).
 //
 // Exit status 0 on success; 1 with a one-line message on stderr when a file or the
 // conversion fails; 2 when the command line is wrong; 3 when --strict refuses a lossy
@@ -41,6 +44,8 @@
 #include <string_view>
 #include <vector>
 
+#include "FitOptions.h"
+#include "PreviewOutputs.h"
 #include "TileOptions.h"
 #include "base/FormatTable.h"
 #include "convert/LossCheck.h"
@@ -70,6 +75,9 @@ struct ConvertOptions {
     bool strict = false;
     bool keepIndexes = false;
     TileArguments tiles;
+    bool fit = false;
+    FitCliOptions fitOptions;
+    PreviewOutputOptions extras;  // --preview, --diagnose, --verbose
 };
 
 struct DecodeOptions {
@@ -90,6 +98,8 @@ struct ExportOptions {
     std::string which = "picture";
     std::string level = "default";
     bool keepIndexes = false;
+    std::string fitFormat;
+    FitCliOptions fitOptions;
 };
 
 // A failure that ends the command: the message and the exit status.
@@ -316,7 +326,8 @@ constexpr std::string_view kRemapPrefix = "remap:";
 
 CommandError UnknownEdit(const std::string& text) {
     return {"unknown edit '" + text +
-                "' (edits: width-double, height-half, color8, dither8, make-mask, remap:WxH)",
+                "' (edits: width-double, height-half, color8, dither8, make-mask, remap:WxH, "
+                "fit:FORMAT)",
             kExitUsage};
 }
 
@@ -337,14 +348,28 @@ int ParseCharSize(std::string_view digits, const std::string& text) {
     return value;
 }
 
+// Fitting to a format's colours, with the --dither, --dither-strength and --colors given.
+EditStep FitStep(const std::string& text, const std::string& formatText,
+                 const FitCliOptions& options) {
+    const FormatInfo& format = ResolveFormat(formatText);
+    std::string error;
+    const std::optional<FitSettings> settings = FitSettingsFor(options, format, error);
+    if (!settings) throw CommandError{error, kExitUsage};
+    const int index = format.index;
+    return {text, [index, fit = *settings](CPIXMILLDoc& doc) { return doc.OnFit(index, fit); }};
+}
+
 // Checked before anything is loaded, so a mistyped edit is a usage error. Names match in
 // any case, as format and kind names do.
-EditStep ParseEdit(const std::string& text) {
+EditStep ParseEdit(const std::string& text, const FitCliOptions& fit) {
     std::string name = text;
     std::transform(name.begin(), name.end(), name.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     for (const NamedEdit& edit : kNamedEdits) {
         if (name == edit.name) return {text, std::mem_fn(edit.apply)};
+    }
+    if (name.starts_with(kFitEditPrefix)) {
+        return FitStep(text, text.substr(kFitEditPrefix.size()), fit);
     }
     if (!name.starts_with(kRemapPrefix)) throw UnknownEdit(text);
     const std::string_view size = std::string_view(name).substr(kRemapPrefix.size());
@@ -355,10 +380,10 @@ EditStep ParseEdit(const std::string& text) {
     return {text, [width, height](CPIXMILLDoc& doc) { return doc.On1Dto2D(width, height); }};
 }
 
-std::vector<EditStep> ParseEdits(const std::vector<std::string>& texts) {
+std::vector<EditStep> ParseEdits(const std::vector<std::string>& texts, const FitCliOptions& fit) {
     std::vector<EditStep> steps;
     for (const std::string& text : texts) {
-        steps.push_back(ParseEdit(text));
+        steps.push_back(ParseEdit(text, fit));
     }
     return steps;
 }
@@ -427,7 +452,7 @@ void StartAfterLoad(CPIXMILLDoc& doc, const ConversionStart& start, CSignalWatch
 // starts: a PNG's rows are converted as they are decoded, the decoding on this thread and
 // the conversion on the worker.
 bool CanStartWhileLoading(const ConvertOptions& options) {
-    return !options.strict && options.mask.empty() && options.edits.empty();
+    return !options.strict && options.mask.empty() && options.edits.empty() && !options.fit;
 }
 
 // Starts the conversion from inside the load when nothing stands in its way. Whatever does
@@ -454,6 +479,33 @@ void LoadAndStart(CPIXMILLDoc& doc, const ConvertOptions& options, const Convers
     StartAfterLoad(doc, start, signals);
 }
 
+// The preview and diagnostic pictures are PNG files beside a conversion written to a file.
+void CheckExtras(const ConvertOptions& options) {
+    for (const auto& [path, option] : {std::pair{&options.extras.preview, "--preview"},
+                                       std::pair{&options.extras.diagnose, "--diagnose"}}) {
+        CheckOutputExtension(*path, option, {PictureFileType::Png}, ".png");
+    }
+    const PreviewRefusal refusal =
+        CheckPreviewOutputs(options.extras, options.output, {options.input, options.mask});
+    if (!refusal.message.empty()) {
+        throw CommandError{refusal.message, refusal.usage ? kExitUsage : kExitFailure};
+    }
+}
+
+// After the conversion: the pictures its written data gives, and the legend.
+void WriteExtras(const ConvertOptions& options, const CWrittenConversion& conversion,
+                 CSignalWatch& signals) {
+    if (!options.extras.Wanted()) return;
+    std::string legend;
+    const Status written =
+        WritePreviewOutputs(options.extras, conversion, {options.input, options.mask}, legend);
+    signals.ExitIfReceived();
+    Check(written);
+    if (options.extras.verbose && !options.extras.diagnose.empty()) {
+        std::cerr << "pixmill-cli: diagnose: " << legend << '\n';
+    }
+}
+
 void RunConvert(const ConvertOptions& options, bool nameGiven, CSignalWatch& signals) {
     const FormatInfo& format = ResolveFormat(options.format);
     const int kind = ResolveKind(format, options.kind);
@@ -466,7 +518,9 @@ void RunConvert(const ConvertOptions& options, bool nameGiven, CSignalWatch& sig
     if (Status fits = ResolveTileOptions(format, options.tiles, tiles); !fits) {
         throw CommandError{fits.message, kExitUsage};
     }
-    const std::vector<EditStep> edits = ParseEdits(options.edits);
+    CheckExtras(options);
+    std::vector<EditStep> edits = ParseEdits(options.edits, options.fitOptions);
+    if (options.fit) edits.push_back(FitStep("fit", options.format, options.fitOptions));
     CPIXMILLDoc doc;
     doc.SetTileOptions(std::move(tiles));
     if (doc.GetEndFd() < 0) {
@@ -510,9 +564,10 @@ void RunConvert(const ConvertOptions& options, bool nameGiven, CSignalWatch& sig
         throw CommandError{result.message.empty() ? "conversion did not complete" : result.message};
     }
     if (!options.quiet) PrintLosses(losses, "warning");
-    if (options.tiles.verbose && result.tiles.characterFormat) {
+    if (options.extras.verbose && result.tiles.characterFormat) {
         std::cerr << "pixmill-cli: " << TileSummaryText(result.tiles) << '\n';
     }
+    WriteExtras(options, {&format, kind, start.output, doc.GetBitmap(), doc.GetMask()}, signals);
 }
 
 // The decode reads and decodes on this thread, with the signals waiting; a signal that
@@ -561,7 +616,10 @@ void RunDecode(const DecodeOptions& options, bool widthGiven, CSignalWatch& sign
 void RunExportPng(const ExportOptions& options, CSignalWatch& signals) {
     const std::string output = OutputPath(options.output);
     CheckOutputExtension(options.output, "export-png", {PictureFileType::Png}, ".png");
-    const std::vector<EditStep> edits = ParseEdits(options.edits);
+    std::vector<EditStep> edits = ParseEdits(options.edits, options.fitOptions);
+    if (!options.fitFormat.empty()) {
+        edits.push_back(FitStep("fit:" + options.fitFormat, options.fitFormat, options.fitOptions));
+    }
     CPIXMILLDoc doc;
     doc.SetKeepPngIndexes(options.keepIndexes);
     LoadDocument(doc, options.input, options.mask, edits, signals);
@@ -634,7 +692,7 @@ void AddEditOption(CLI::App& command, std::vector<std::string>& edits) {
     command
         .add_option("--edit", edits,
                     "Edit after loading, repeatable, in order: width-double, height-half, "
-                    "color8, dither8, make-mask, remap:WxH")
+                    "color8, dither8, make-mask, remap:WxH, fit:FORMAT")
         ->expected(1)
         ->allow_extra_args(false)
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
@@ -721,6 +779,13 @@ int main(int argc, char** argv) {
                              "Do not warn about what the conversion drops of the picture");
     convertCommand->add_flag("--strict", convert.strict,
                              "Refuse (exit 3) when the conversion would drop anything");
+    convertCommand->add_flag("--fit", convert.fit,
+                             "First fit the picture to the format's colours (and whole cells)");
+    AddFitSettingOptions(*convertCommand, convert.fitOptions);
+    AddPreviewOptions(*convertCommand, convert.extras);
+    convertCommand->add_flag(
+        "--verbose", convert.extras.verbose,
+        "Tell more on stderr: the legend of the --diagnose picture, the characters written");
     AddConvertTileOptions(*convertCommand, convert.tiles);
 
     ExportOptions exportPng;
@@ -740,6 +805,9 @@ int main(int argc, char** argv) {
                      "How hard to compress: fast, default (small files, quickly) or best "
                      "(smallest files, slowly)")
         ->check(CLI::IsMember(levelNames));
+    exportCommand->add_option("--fit", exportPng.fitFormat,
+                              "Fit the picture to this format's colours (index or short name)");
+    AddFitSettingOptions(*exportCommand, exportPng.fitOptions);
 
     DecodeOptions decode;
     CLI::App* decodeCommand =
@@ -776,7 +844,8 @@ int main(int argc, char** argv) {
         if (decodeCommand->parsed()) RunDecode(decode, widthOption->count() > 0, signals);
         if (formatsCommand->parsed()) RunFormats(tabSeparated);
     } catch (const CommandError& error) {
-        ReleaseReaders({&convert.output, &exportPng.output, &decode.output, &decode.maskOut});
+        ReleaseReaders({&convert.output, &convert.extras.preview, &convert.extras.diagnose,
+                        &exportPng.output, &decode.output, &decode.maskOut});
         return Fail(error.message, error.exitCode);
     }
     return 0;

@@ -48,11 +48,14 @@ TEST(CommandTableTest, MenuBarHasEveryItemInOrderWithItsText) {
         "編集|32808|8色変換",
         "編集|32812|ﾏｽｸ作成",
         "編集|32815|2x2ディザリング8色変換",
+        "編集|32816|ﾀｰｹﾞｯﾄ色に変換...",
         "表示(&V)|59392|ﾂｰﾙ ﾊﾞｰ(&T)",
         "表示(&V)|59393|ｽﾃｰﾀｽ ﾊﾞｰ(&S)",
         "表示(&V)|-",
         "表示(&V)/表示切り替え|32777|ﾋﾞｯﾄﾏｯﾌﾟ",
         "表示(&V)/表示切り替え|32778|ﾏｽｸ",
+        "表示(&V)/表示切り替え|32820|変換後の表示",
+        "表示(&V)/表示切り替え|32821|変換で変わる画素の表示",
         "表示(&V)/拡大縮小|32786|x1",
         "表示(&V)/拡大縮小|32787|x1.5",
         "表示(&V)/拡大縮小|32788|x2",
@@ -92,6 +95,7 @@ TEST(CommandTableTest, PromptsAndTooltips) {
         {32782, "BMPﾌｧｲﾙを保存する\nBMPﾌｧｲﾙを保存する"},
         {32785, "幅を2倍にします"},
         {32811, "高さを半分にします"},
+        {32816, "絵の色を変換形式の色に合わせる\nﾀｰｹﾞｯﾄ色に変換"},
         {57601, "既存のﾌｧｲﾙを開く\n開く"},
         {57604, "作業中のﾌｧｲﾙを新しい名前で保存\n名前をつけて保存"},
         {57616, "指定のﾌｧｲﾙを開く"},
@@ -120,8 +124,8 @@ TEST(CommandTableTest, PromptsAndTooltips) {
 
 TEST(CommandTableTest, ToolbarKeysAndPanes) {
     const std::vector<int> toolbar(ToolbarButtons().begin(), ToolbarButtons().end());
-    EXPECT_EQ(toolbar,
-              (std::vector<int>{57601, 32776, 32782, 0, 32771, 0, 32777, 32778, 32781, 0, 57664}));
+    EXPECT_EQ(toolbar, (std::vector<int>{57601, 32776, 32782, 0, 32771, 0, 32777, 32778, 32820,
+                                         32821, 32781, 32816, 0, 57664}));
 
     std::vector<std::pair<std::string, int>> keys;
     for (const Accelerator& a : Accelerators())
@@ -157,12 +161,12 @@ TEST(CommandTableTest, CaptionNamesTheDocument) {
 
 // The commands whose rules the table below checks, in its column order.
 constexpr int kRuleColumns[] = {
-    57601 /*open*/,    57604 /*save png*/, 32776 /*convert*/, 32782 /*bmp export*/,
-    57616 /*recent*/,  57665 /*exit*/,     32781 /*1D2D*/,    32785 /*width x2*/,
-    32811 /*height*/,  32808 /*8 col*/,    32812 /*mask*/,    32815 /*dither*/,
-    59392 /*toolbar*/, 59393 /*status*/,   32777 /*bitmap*/,  32778 /*mask view*/,
-    32786 /*x1*/,      32804 /*x10*/,      32771 /*fit*/,     57664 /*about*/,
-    57603 /*save*/,    57607 /*print*/,
+    57601 /*open*/,        57604 /*save png*/, 32776 /*convert*/, 32782 /*bmp export*/,
+    57616 /*recent*/,      57665 /*exit*/,     32781 /*1D2D*/,    32785 /*width x2*/,
+    32811 /*height*/,      32808 /*8 col*/,    32812 /*mask*/,    32815 /*dither*/,
+    32816 /*fit colours*/, 59392 /*toolbar*/,  59393 /*status*/,  32777 /*bitmap*/,
+    32778 /*mask view*/,   32786 /*x1*/,       32804 /*x10*/,     32771 /*fit*/,
+    57664 /*about*/,       57603 /*save*/,     57607 /*print*/,
 };
 
 struct RuleCase {
@@ -209,14 +213,14 @@ INSTANTIATE_TEST_SUITE_P(
     States, EnableRuleTest,
     testing::Values(
         //                                                    open ...                  save print
-        RuleCase{"Empty", CCommandState{}, "1000110100001101110100"},
-        RuleCase{"FourBit", Picture(4), "1110111111111101111100"},
-        RuleCase{"TrueColour", Picture(24), "1110110111111101111100"},
+        RuleCase{"Empty", CCommandState{}, "10001101000001101110100"},
+        RuleCase{"FourBit", Picture(4), "11101111111111101111100"},
+        RuleCase{"TrueColour", Picture(24), "11101101111111101111100"},
         // Nothing that replaces or changes the picture or the mask while the worker reads it.
-        RuleCase{"Converting", Busy(Picture(4)), "0100010000001101111100"},
-        RuleCase{"MaskShown", MaskShown(Picture(4)), "1110111111111110111100"},
-        RuleCase{"AfterRemap", Exported(Picture(8)), "1111111111111101111100"},
-        RuleCase{"ConvertingEmpty", Busy(CCommandState{}), "0000010000001101110100"}),
+        RuleCase{"Converting", Busy(Picture(4)), "01000100000001101111100"},
+        RuleCase{"MaskShown", MaskShown(Picture(4)), "11101111111111110111100"},
+        RuleCase{"AfterRemap", Exported(Picture(8)), "11111111111111101111100"},
+        RuleCase{"ConvertingEmpty", Busy(CCommandState{}), "00000100000001101110100"}),
     [](const testing::TestParamInfo<RuleCase>& info) { return std::string(info.param.name); });
 
 TEST(CommandStateTest, ReadsTheDocumentsFlags) {

@@ -17,6 +17,7 @@
 #include "AboutDlg.h"
 #include "AppFixture.h"
 #include "DocFixture.h"
+#include "FitDlg.h"
 #include "MainFrm.h"
 #include "PIXMILLApp.h"
 #include "SaveDlg.h"
@@ -229,7 +230,8 @@ TEST_F(MainFrameTest, OpeningAnotherFileStopsARunningConversion) {
 
     // While it runs, nothing that would replace the picture can be chosen.
     Frame().UpdateCommandUI();
-    for (int id : {ID_FILE_OPEN, ID_FILE_CONVERT, ID_FILE_MRU_FILE1, ID_EDIT_HEIGHT_HALF}) {
+    for (int id : {ID_FILE_OPEN, ID_FILE_CONVERT, ID_FILE_MRU_FILE1, ID_EDIT_HEIGHT_HALF,
+                   ID_EDIT_FIT_COLORS}) {
         EXPECT_FALSE(Frame().Action(id)->isEnabled()) << id;
     }
     QTest::keyClick(&Frame(), Qt::Key_O, Qt::ControlModifier);
@@ -355,6 +357,42 @@ uint32_t TileAt(const BmpImage& picture, int column, int row) {
     CDibAccess dib;
     dib.Attach(&picture);
     return dib.GetPixel(8 * column, 8 * row, true);
+}
+
+TEST_F(MainFrameTest, FitColoursReplacesThePictureWithTheFitChosenInTheDialog) {
+    EXPECT_FALSE(Frame().Action(ID_EDIT_FIT_COLORS)->isEnabled());  // no picture yet
+    const std::string path = test::WriteBmp(m_dir, "smooth.bmp", 16, 16, 24, {}, [](int x, int y) {
+        return static_cast<uint32_t>((x * 15) << 16 | (y * 15) << 8 | 0x40);
+    });
+    ASSERT_TRUE(m_app.OpenDocumentFile(QString::fromStdString(path)));
+    const BmpImage original = *Doc().GetBitmap();
+    const std::vector<uint8_t> before(original.Data(), original.Data() + original.Size());
+
+    // Cancelled: the picture stays as it was.
+    ASSERT_TRUE(Frame().ExecuteCommand(ID_EDIT_FIT_COLORS));
+    EXPECT_EQ(m_prompts.dialogsRun, 1);
+    EXPECT_EQ(std::vector<uint8_t>(Doc().GetBitmap()->Data(),
+                                   Doc().GetBitmap()->Data() + Doc().GetBitmap()->Size()),
+              before);
+
+    m_prompts.dialogScript = [](CModalDialog& dialog) {
+        auto& fit = dynamic_cast<CFitDlg&>(dialog);
+        fit.FormatList()->setCurrentIndex(fit.FormatList()->findText("GB 4 色"));
+        fit.DitherList()->setCurrentIndex(1);  // none
+        QTest::mouseClick(fit.OkButton(), Qt::LeftButton);
+        return fit.result();
+    };
+    ASSERT_TRUE(Frame().ExecuteCommand(ID_EDIT_FIT_COLORS));
+    std::unique_ptr<BmpImage> expected;
+    ASSERT_TRUE(FitPicture(original, nullptr, *FindFormat(FMT_GB_4)->colorModel,
+                           FitSettings{DitherMode::None, 100, 0}, expected));
+    const BmpImage& fitted = *Doc().GetBitmap();
+    EXPECT_EQ(std::vector<uint8_t>(fitted.Data(), fitted.Data() + fitted.Size()),
+              std::vector<uint8_t>(expected->Data(), expected->Data() + expected->Size()));
+    EXPECT_EQ(Doc().GetBitCount(), 4);
+    EXPECT_TRUE(m_prompts.errors.empty());
+    // A 4-bit picture now: the character edit opens.
+    EXPECT_TRUE(Frame().Action(ID_EDIT_1DTO2D)->isEnabled());
 }
 
 TEST_F(MainFrameTest, OneDToTwoDAsksForTheCharacterSizeAndRegroupsTheTiles) {

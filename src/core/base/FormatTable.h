@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/ColorModel.h"
 #include "base/Status.h"
 #include "base/TileMap.h"
 
@@ -131,6 +132,7 @@ struct FormatInfo {
     int kindCount;
     unsigned offeredFor;                   // DepthGroup bits
     const FormatDescription* description;  // what the format writes, reads and checks
+    const ColorModel* colorModel;          // the colours it stores (what fitting aims at)
     unsigned maskKinds = 0;                // KindBit of each kind that stores the mask
 
     // Whether the kind stores the transparency of a mask given with the picture.

@@ -140,13 +140,15 @@ CLossReport CheckLoss(const CLossInput& input) {
 void ReportPartialCells(const CLossInput& input, CellSize cell, CLossReport& report) {
     const int width = input.picture.Width();
     const int height = input.picture.Height();
-    if (const int columns = width - WholeCells(width, cell.width); columns != 0) {
+    report.SetCutOff(width - WholeCells(width, cell.width),
+                     height - WholeCells(height, cell.height));
+    if (const int columns = report.CutColumns(); columns != 0) {
         report.Add("the last " +
                    CountText(static_cast<uint64_t>(columns), "column is", "columns are") +
                    " not converted: width " + std::to_string(width) + " is not a multiple of " +
                    std::to_string(cell.width));
     }
-    if (const int rows = height - WholeCells(height, cell.height); rows != 0) {
+    if (const int rows = report.CutRows(); rows != 0) {
         report.Add("the last " + CountText(static_cast<uint64_t>(rows), "row is", "rows are") +
                    " not converted: height " + std::to_string(height) + " is not a multiple of " +
                    std::to_string(cell.height));

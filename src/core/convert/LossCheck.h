@@ -29,9 +29,18 @@ class CLossReport {
     void Add(std::string warning) { m_warnings.push_back(std::move(warning)); }
     const std::vector<std::string>& Warnings() const { return m_warnings; }
     bool Empty() const { return m_warnings.empty(); }
+    // The columns and rows at the right and the bottom that the data does not hold.
+    void SetCutOff(int columns, int rows) {
+        m_nCutColumns = columns;
+        m_nCutRows = rows;
+    }
+    int CutColumns() const { return m_nCutColumns; }
+    int CutRows() const { return m_nCutRows; }
 
   private:
     std::vector<std::string> m_warnings;
+    int m_nCutColumns = 0;
+    int m_nCutRows = 0;
 };
 
 // The format's check (nothing when it has none), then what becomes of a mask given with
@@ -49,7 +58,7 @@ struct CellSize {
 };
 
 // "the last 5 columns are not converted: width 101 is not a multiple of 8", and the same
-// for rows, for formats that convert whole cells only.
+// for rows, for formats that convert whole cells only; the report keeps the two counts.
 void ReportPartialCells(const CLossInput& input, CellSize cell, CLossReport& report);
 
 // "37 pixels use colour indexes above 3, which FC 4 色 stores in 2 bits", for targets that

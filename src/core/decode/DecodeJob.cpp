@@ -76,12 +76,8 @@ Status RunDecode(const CDecodeRequest& request, CDecodedPicture& decoded) {
     return Status::Ok();
 }
 
-namespace {
-
-// What `path` gets of `image`: its BMP bytes as they are, or, for a name ending in .png, a
-// PNG made in `png`.
-Status FileBytes(const BmpImage& image, const std::string& path, std::vector<uint8_t>& png,
-                 std::span<const uint8_t>& bytes) {
+Status DecodedFileBytes(const BmpImage& image, const std::string& path, std::vector<uint8_t>& png,
+                        std::span<const uint8_t>& bytes) {
     if (PictureTypeByName(path) != PictureFileType::Png) {
         bytes = {image.Data(), image.Size()};
         return Status::Ok();
@@ -95,13 +91,11 @@ Status FileBytes(const BmpImage& image, const std::string& path, std::vector<uin
     return Status::Ok();
 }
 
-}  // namespace
-
 Status WriteDecodedPicture(const BmpImage& image, const std::string& path,
                            std::vector<FileIdentity> inputs) {
     std::vector<uint8_t> png;
     std::span<const uint8_t> bytes;
-    if (Status status = FileBytes(image, path, png, bytes); !status) return status;
+    if (Status status = DecodedFileBytes(image, path, png, bytes); !status) return status;
     return WriteWholeFile(path, bytes, std::move(inputs));
 }
 
@@ -114,11 +108,12 @@ Status WriteDecodedPictures(const CDecodedPicture& decoded, const std::string& p
     }
     std::vector<uint8_t> png[2];
     std::span<const uint8_t> bytes[2];
-    if (Status status = FileBytes(*decoded.picture, picturePath, png[0], bytes[0]); !status) {
+    if (Status status = DecodedFileBytes(*decoded.picture, picturePath, png[0], bytes[0]);
+        !status) {
         return status;
     }
     if (withMask) {
-        if (Status status = FileBytes(*decoded.mask, maskPath, png[1], bytes[1]); !status) {
+        if (Status status = DecodedFileBytes(*decoded.mask, maskPath, png[1], bytes[1]); !status) {
             return status;
         }
     }

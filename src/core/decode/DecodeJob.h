@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -100,6 +101,11 @@ struct CDecodedPicture {
 // Reads the main file and runs the format's decoder. Whatever it throws ends the decode
 // as failed; a decoder that succeeds without a picture is an error too.
 Status RunDecode(const CDecodeRequest& request, CDecodedPicture& decoded);
+
+// What a decoded picture's file at `path` holds: its BMP bytes as they are, or, for a name
+// ending in .png, a PNG made in `png` as WriteDecodedPicture describes; `bytes` views them.
+Status DecodedFileBytes(const BmpImage& image, const std::string& path, std::vector<uint8_t>& png,
+                        std::span<const uint8_t>& bytes);
 
 // Writes a decoded picture (or mask) as BMP, or as PNG when `path` ends in ".png": a
 // palette PNG for pictures with a colour table (the indexes kept), else RGBA (with the

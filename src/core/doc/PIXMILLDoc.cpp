@@ -50,6 +50,7 @@ constexpr std::string_view kEditHeightHalf = "height 1/2";
 constexpr std::string_view kEditColor8 = "8 colours";
 constexpr std::string_view kEditDither8 = "2x2 dithering";
 constexpr std::string_view kEditMakeMask = "make mask";
+constexpr std::string_view kEditFit = "fit";
 
 Status EditError(std::string_view edit, const std::string& reason) {
     return Status::Error(std::string(edit) + ": " + reason);
@@ -366,8 +367,10 @@ Status CPIXMILLDoc::EditPicture(std::string_view edit, EditFunction function) {
         std::unique_ptr<BmpImage> edited;
         const Status done = function(*m_pBitmap, edited);
         if (!done) return EditError(edit, done.message);
-        // A 24-bit picture only has its pixels rewritten; any other is rebuilt.
-        const bool rebuilt = m_pBitmap->BitCount() != 24;
+        // A 24-bit picture the edit keeps in its layout only has its pixels rewritten; any
+        // other is rebuilt.
+        const bool rebuilt = m_pBitmap->BitCount() != 24 || edited->Size() != m_pBitmap->Size() ||
+                             edited->BitCount() != 24;
         InstallEditedPicture(std::move(edited), rebuilt);
         return done;
     });
@@ -381,6 +384,16 @@ Status CPIXMILLDoc::OnColor8() {
 
 Status CPIXMILLDoc::OnDither8() {
     return EditPicture(kEditDither8, Dither8);
+}
+
+Status CPIXMILLDoc::OnFit(int format, const FitSettings& settings) {
+    const FormatInfo* target = FindFormat(format);
+    if (target == nullptr)
+        return EditError(kEditFit, "there is no format " + std::to_string(format));
+    const std::string edit = std::string(kEditFit) + " to " + std::string(target->shortName);
+    return EditPicture(edit, [&](const BmpImage& source, std::unique_ptr<BmpImage>& fitted) {
+        return FitPicture(source, m_pMask.get(), *target->colorModel, settings, fitted);
+    });
 }
 
 Status CPIXMILLDoc::OnMakeMask() {

@@ -18,6 +18,7 @@
 #include "base/Progress.h"
 #include "base/Status.h"
 #include "convert/ConversionJob.h"
+#include "edit/Fit.h"
 #include "picture/BmpImage.h"
 #include "picture/FileData.h"
 #include "picture/PngConvert.h"
@@ -102,6 +103,10 @@ class CPIXMILLDoc {
     Status OnDither8();
     // Makes the mask from the picture, replacing any mask there was.
     Status OnMakeMask();
+    // Fits the picture to the colours of format `format` (0..29) with `settings`
+    // (edit/Fit.h): the result is a picture that format stores exactly, of whole cells.
+    // The mask is kept; the pixels it hides take no part in the palette choice.
+    Status OnFit(int format, const FitSettings& settings);
 
     // Writes the picture (or the mask) as an 8-bit RGBA PNG deflated at `level`. Nothing
     // changes at `path` when writing fails or `progress` stops it; the loaded files are
@@ -154,6 +159,10 @@ class CPIXMILLDoc {
     // The picture and the mask (null when there is none); owned here, borrowed by all else.
     const BmpImage* GetBitmap() const { return m_pBitmap.get(); }
     const BmpImage* GetMask() const { return m_pMask.get(); }
+    // The same as shared snapshots, for work done away from the document (the preview):
+    // they stay as they are whatever the document does meanwhile.
+    std::shared_ptr<const BmpImage> SharePicture() const { return m_pBitmap; }
+    std::shared_ptr<const BmpImage> ShareMask() const { return m_pMask; }
     int GetImageSize() const { return m_nImageSize; }
     int GetShow() const { return m_nShow; }
     int GetBitCount() const { return m_nBitCount; }
@@ -197,7 +206,8 @@ class CPIXMILLDoc {
     Status InstallBmp(const CFile& file, const Status& read, std::unique_ptr<BmpImage> image,
                       size_t fileSize);
     // Builds a result block from a source block; may throw std::bad_alloc.
-    using EditFunction = Status (*)(const BmpImage& source, std::unique_ptr<BmpImage>& result);
+    using EditFunction =
+        std::function<Status(const BmpImage& source, std::unique_ptr<BmpImage>& result)>;
 
     void StopConversion();
     Status RefuseWhileBusy(const std::string& what) const;

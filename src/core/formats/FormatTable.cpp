@@ -4,6 +4,7 @@
 #include <cctype>
 #include <vector>
 
+#include "formats/ColorModels.h"
 #include "formats/console/ConsoleFormats.h"
 #include "formats/console/Fc4.h"
 #include "formats/mz/MzFormats.h"
@@ -30,36 +31,36 @@ constexpr unsigned kAll = DEPTH_ALL;
 
 // clang-format off
 constexpr FormatInfo kFormats[] = {
-    {FMT_FC_4,             "fc4",             "FC 4 色",                   kBinC, 2, k4,     &kFc4Format},
-    {FMT_GB_4,             "gb4",             "GB 4 色",                   kBinC, 2, k4,     &kGb4Format},
-    {FMT_WS_4,             "ws4",             "WS 4 色",                   kBinC, 2, k4,     &kWs4Format},
-    {FMT_WS_16_PLANE,      "ws16-plane",      "WS 16 色プレーン",          kBinC, 2, k4,     &kWs16PlaneFormat},
-    {FMT_WS_16_PACKED,     "ws16-packed",     "WS 16 色パックドピクセル",  kBinC, 2, k4,     &kWs16PackedFormat},
-    {FMT_GBA_16,           "gba16",           "GBA/NDS 16 色",             kBinC, 2, k4,     &kGba16Format},
-    {FMT_GBA_256,          "gba256",          "GBA/NDS 256 色",            kBinC, 2, k4And8, &kGba256Format},
-    {FMT_GBA_32768,        "gba32768",        "GBA/NDS 32768 色",          kBinC, 2, kAll,   &kGba32768Format},
-    {FMT_PS2_16,           "ps2-16",          "PS2 16 色",                 kBinC, 2, k4,     &kPs2Color16Format},
-    {FMT_PS2_256,          "ps2-256",         "PS2 256 色",                kBinC, 2, k4And8, &kPs2Color256Format},
-    {FMT_PS2_32768,        "ps2-32768",       "PS2 32768 色",              kBinC, 2, kAll,   &kPs2Color32768Format, kMaskInBinAndC},
-    {FMT_PS2_FULL,         "ps2-full",        "PS2 1677 万色",             kBinC, 2, kAll,   &kPs2FullColorFormat, kMaskInBinAndC},
-    {FMT_PICROSS,          "picross",         "ピクロス用データ",          kBinC, 2, kAll,   &kPicrossFormat},
-    {FMT_MZ2500_16,        "mz2500-16",       "MZ-2500 GSAVE 16 色",       kBin,  1, k4, &kMz2500Gsave16Format},
-    {FMT_MZ2500_256,       "mz2500-256",      "MZ-2500 GSAVE 256 色",      kBin,  1, kAll, &kMz2500Gsave256Format},
-    {FMT_TINYSCREEN_256,   "tinyscreen256",   "TinyScreen 256 色",         kBinC, 2, kAll,   &kTinyScreen256Format},
-    {FMT_TINYSCREEN_65536, "tinyscreen65536", "TinyScreen 65536 色",       kBinC, 2, kAll,   &kTinyScreen65536Format},
-    {FMT_PYBADGE_65536,    "pybadge65536",    "PyBadge 65536 色",          kBinC, 2, kAll,   &kPyBadge65536Format},
-    {FMT_MZ2200_1_BASIC,   "mz2200-1-basic",  "MZ-2200 1 色 BASIC用",      kBas,  1, kAll, &kMz2200Color1BasicFormat},
-    {FMT_MZ2200_8_BASIC,   "mz2200-8-basic",  "MZ-2200 8 色 BASIC用",      kBas,  1, kNot1, &kMz2200Color8BasicFormat},
-    {FMT_MZ2200_1,         "mz2200-1",        "MZ-2200 1 色",              kAsm,  1, kAll, &kMz2200Color1Format},
-    {FMT_MZ2200_1_16X2,    "mz2200-1-16x2",   "MZ-2200 1 色 16x2",         kAsm,  1, kAll, &kMz2200Color1Char16x2Format},
-    {FMT_MZ2200_1_16X4,    "mz2200-1-16x4",   "MZ-2200 1 色 16x4",         kAsm,  1, kAll, &kMz2200Color1Char16x4Format},
-    {FMT_MZ2200_1_16X8,    "mz2200-1-16x8",   "MZ-2200 1 色 16x8",         kAsm,  1, kAll, &kMz2200Color1Char16x8Format},
-    {FMT_MZ2200_1_NX4,     "mz2200-1-nx4",    "MZ-2200 1 色 Nx4",          kAsm,  1, kAll, &kMz2200Color1Nx4Format},
-    {FMT_MZ2200_8,         "mz2200-8",        "MZ-2200 8 色",              kBinMztAsm, 3, kNot1,  &kMz2200Color8Format, kMaskInAsm},
-    {FMT_MZ2200_8_16X2,    "mz2200-8-16x2",   "MZ-2200 8 色 16x2",         kAsm,  1, kNot1, &kMz2200Color8Char16x2Format},
-    {FMT_MZ2200_8_16X4,    "mz2200-8-16x4",   "MZ-2200 8 色 16x4",         kAsm,  1, kNot1, &kMz2200Color8Char16x4Format},
-    {FMT_MZ2200_8_16X8,    "mz2200-8-16x8",   "MZ-2200 8 色 16x8",         kAsm,  1, kNot1, &kMz2200Color8Char16x8Format},
-    {FMT_MZ2200_8_NX4,     "mz2200-8-nx4",    "MZ-2200 8 色 Nx4",          kAsm,  1, kNot1, &kMz2200Color8Nx4Format},
+    {FMT_FC_4,             "fc4",             "FC 4 色",                   kBinC, 2, k4,     &kFc4Format, &kFcColors},
+    {FMT_GB_4,             "gb4",             "GB 4 色",                   kBinC, 2, k4,     &kGb4Format, &kBgr555Characters4},
+    {FMT_WS_4,             "ws4",             "WS 4 色",                   kBinC, 2, k4,     &kWs4Format, &kRgb444Characters4},
+    {FMT_WS_16_PLANE,      "ws16-plane",      "WS 16 色プレーン",          kBinC, 2, k4,     &kWs16PlaneFormat, &kRgb444Characters16},
+    {FMT_WS_16_PACKED,     "ws16-packed",     "WS 16 色パックドピクセル",  kBinC, 2, k4,     &kWs16PackedFormat, &kRgb444Characters16},
+    {FMT_GBA_16,           "gba16",           "GBA/NDS 16 色",             kBinC, 2, k4,     &kGba16Format, &kBgr555Characters16},
+    {FMT_GBA_256,          "gba256",          "GBA/NDS 256 色",            kBinC, 2, k4And8, &kGba256Format, &kBgr555Characters256},
+    {FMT_GBA_32768,        "gba32768",        "GBA/NDS 32768 色",          kBinC, 2, kAll,   &kGba32768Format, &kBgr555Direct},
+    {FMT_PS2_16,           "ps2-16",          "PS2 16 色",                 kBinC, 2, k4,     &kPs2Color16Format, &kPs2Indexed16},
+    {FMT_PS2_256,          "ps2-256",         "PS2 256 色",                kBinC, 2, k4And8, &kPs2Color256Format, &kPs2Indexed256},
+    {FMT_PS2_32768,        "ps2-32768",       "PS2 32768 色",              kBinC, 2, kAll,   &kPs2Color32768Format, &kPs2Direct15, kMaskInBinAndC},
+    {FMT_PS2_FULL,         "ps2-full",        "PS2 1677 万色",             kBinC, 2, kAll,   &kPs2FullColorFormat, &kPs2Direct24, kMaskInBinAndC},
+    {FMT_PICROSS,          "picross",         "ピクロス用データ",          kBinC, 2, kAll,   &kPicrossFormat, &kBlackAndWhite},
+    {FMT_MZ2500_16,        "mz2500-16",       "MZ-2500 GSAVE 16 色",       kBin,  1, k4, &kMz2500Gsave16Format, &kMz2500Palette16},
+    {FMT_MZ2500_256,       "mz2500-256",      "MZ-2500 GSAVE 256 色",      kBin,  1, kAll, &kMz2500Gsave256Format, &kGrb332Direct},
+    {FMT_TINYSCREEN_256,   "tinyscreen256",   "TinyScreen 256 色",         kBinC, 2, kAll,   &kTinyScreen256Format, &kBgr233Direct},
+    {FMT_TINYSCREEN_65536, "tinyscreen65536", "TinyScreen 65536 色",       kBinC, 2, kAll,   &kTinyScreen65536Format, &kRgb565Direct},
+    {FMT_PYBADGE_65536,    "pybadge65536",    "PyBadge 65536 色",          kBinC, 2, kAll,   &kPyBadge65536Format, &kRgb565Direct},
+    {FMT_MZ2200_1_BASIC,   "mz2200-1-basic",  "MZ-2200 1 色 BASIC用",      kBas,  1, kAll, &kMz2200Color1BasicFormat, &kBlackAndWhite},
+    {FMT_MZ2200_8_BASIC,   "mz2200-8-basic",  "MZ-2200 8 色 BASIC用",      kBas,  1, kNot1, &kMz2200Color8BasicFormat, &kMz2200DigitalColors},
+    {FMT_MZ2200_1,         "mz2200-1",        "MZ-2200 1 色",              kAsm,  1, kAll, &kMz2200Color1Format, &kBlackAndWhite},
+    {FMT_MZ2200_1_16X2,    "mz2200-1-16x2",   "MZ-2200 1 色 16x2",         kAsm,  1, kAll, &kMz2200Color1Char16x2Format, &kBlackAndWhite},
+    {FMT_MZ2200_1_16X4,    "mz2200-1-16x4",   "MZ-2200 1 色 16x4",         kAsm,  1, kAll, &kMz2200Color1Char16x4Format, &kBlackAndWhite},
+    {FMT_MZ2200_1_16X8,    "mz2200-1-16x8",   "MZ-2200 1 色 16x8",         kAsm,  1, kAll, &kMz2200Color1Char16x8Format, &kBlackAndWhite},
+    {FMT_MZ2200_1_NX4,     "mz2200-1-nx4",    "MZ-2200 1 色 Nx4",          kAsm,  1, kAll, &kMz2200Color1Nx4Format, &kBlackAndWhite},
+    {FMT_MZ2200_8,         "mz2200-8",        "MZ-2200 8 色",              kBinMztAsm, 3, kNot1,  &kMz2200Color8Format, &kMz2200DigitalColors, kMaskInAsm},
+    {FMT_MZ2200_8_16X2,    "mz2200-8-16x2",   "MZ-2200 8 色 16x2",         kAsm,  1, kNot1, &kMz2200Color8Char16x2Format, &kMz2200DigitalColors},
+    {FMT_MZ2200_8_16X4,    "mz2200-8-16x4",   "MZ-2200 8 色 16x4",         kAsm,  1, kNot1, &kMz2200Color8Char16x4Format, &kMz2200DigitalColors},
+    {FMT_MZ2200_8_16X8,    "mz2200-8-16x8",   "MZ-2200 8 色 16x8",         kAsm,  1, kNot1, &kMz2200Color8Char16x8Format, &kMz2200DigitalColors},
+    {FMT_MZ2200_8_NX4,     "mz2200-8-nx4",    "MZ-2200 8 色 Nx4",          kAsm,  1, kNot1, &kMz2200Color8Nx4Format, &kMz2200DigitalColors},
 };
 // clang-format on
 static_assert(std::size(kFormats) == FMT_COUNT);

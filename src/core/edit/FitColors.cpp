@@ -1,0 +1,127 @@
+#include "edit/FitColors.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "base/ColorWords.h"
+
+namespace pixmill {
+
+FitColor MakeFitColor(uint32_t rgb) {
+    FitColor color;
+    color.rgb = rgb & 0xFFFFFF;
+    color.linear = LinearOf(color.rgb);
+    color.lab = OklabOf(color.linear);
+    return color;
+}
+
+CNearestColor::CNearestColor(std::span<const FitColor> colors) {
+    m_entries.reserve(colors.size());
+    for (size_t i = 0; i < colors.size(); ++i) {
+        m_entries.push_back({colors[i].lab, static_cast<int>(i)});
+    }
+    std::stable_sort(m_entries.begin(), m_entries.end(),
+                     [](const Entry& x, const Entry& y) { return x.lab.L < y.lab.L; });
+}
+
+int CNearestColor::Nearest(const Oklab& lab) const {
+    const auto start = std::lower_bound(m_entries.begin(), m_entries.end(), lab.L,
+                                        [](const Entry& e, float L) { return e.lab.L < L; });
+    float best = std::numeric_limits<float>::infinity();
+    int bestPosition = std::numeric_limits<int>::max();
+    const auto consider = [&](const Entry& e) {
+        const float d = SquaredDistance(e.lab, lab);
+        if (d < best || (d == best && e.position < bestPosition)) {
+            best = d;
+            bestPosition = e.position;
+        }
+    };
+    // Upwards and downwards from the first entry at least as light, each side stopping
+    // once the lightness difference alone passes the best distance.
+    for (auto it = start; it != m_entries.end(); ++it) {
+        const float dL = it->lab.L - lab.L;
+        if (dL * dL > best) break;
+        consider(*it);
+    }
+    for (auto it = start; it != m_entries.begin();) {
+        --it;
+        const float dL = lab.L - it->lab.L;
+        if (dL * dL > best) break;
+        consider(*it);
+    }
+    return bestPosition;
+}
+
+CColorGrid::CColorGrid(ComponentBits bits) {
+    const int widths[3] = {bits.red, bits.green, bits.blue};
+    const std::array<float, 256>& linear = SrgbToLinearTable();
+    for (size_t c = 0; c < 3; ++c) {
+        const int n = widths[c];
+        for (uint32_t v = 0; v < (1u << n); ++v) {
+            m_levels[c].push_back(static_cast<uint8_t>(n >= 8 ? v : WidenComponent(v, n)));
+            m_linear[c].push_back(linear[m_levels[c].back()]);
+        }
+        for (int byte = 0; byte < 256; ++byte) {
+            // The nearest level by byte value; the lower one on a tie.
+            const std::vector<uint8_t>& levels = m_levels[c];
+            const auto above = std::lower_bound(levels.begin(), levels.end(), byte);
+            uint8_t nearest = above == levels.end() ? levels.back() : *above;
+            if (above != levels.begin() &&
+                (above == levels.end() || byte - *(above - 1) <= *above - byte)) {
+                nearest = *(above - 1);
+            }
+            m_snap[c][static_cast<size_t>(byte)] = nearest;
+        }
+    }
+}
+
+uint32_t CColorGrid::Snap(uint32_t rgb) const {
+    return static_cast<uint32_t>(m_snap[0][RedOf(rgb)]) << 16 |
+           static_cast<uint32_t>(m_snap[1][GreenOf(rgb)]) << 8 | m_snap[2][BlueOf(rgb)];
+}
+
+CColorGrid::Bracket CColorGrid::Around(int c, float value) const {
+    const std::vector<float>& levels = m_linear[static_cast<size_t>(c)];
+    const auto above = std::upper_bound(levels.begin(), levels.end(), value);
+    if (above == levels.begin()) return {0, 0, 0};
+    if (above == levels.end()) {
+        const auto last = static_cast<uint8_t>(levels.size() - 1);
+        return {last, last, 0};
+    }
+    const auto high = static_cast<uint8_t>(above - levels.begin());
+    const auto low = static_cast<uint8_t>(high - 1);
+    return {low, high, (value - levels[low]) / (levels[high] - levels[low])};
+}
+
+uint32_t CColorGrid::SnapOklab(const Oklab& lab, bool avoidBlack) const {
+    const LinearRgb linear = LinearOf(lab);
+    const float values[3] = {linear.r, linear.g, linear.b};
+    std::array<std::array<uint8_t, 2>, 3> choices{};
+    for (int c = 0; c < 3; ++c) {
+        const Bracket b = Around(c, values[c]);
+        choices[static_cast<size_t>(c)] = {m_levels[static_cast<size_t>(c)][b.low],
+                                           m_levels[static_cast<size_t>(c)][b.high]};
+    }
+    uint32_t best = 0;
+    float bestDistance = std::numeric_limits<float>::infinity();
+    for (int k = 0; k < 8; ++k) {
+        const uint32_t rgb = static_cast<uint32_t>(choices[0][k & 1]) << 16 |
+                             static_cast<uint32_t>(choices[1][(k >> 1) & 1]) << 8 |
+                             choices[2][(k >> 2) & 1];
+        if (avoidBlack && rgb == 0) continue;
+        const float d = SquaredDistance(OklabOf(rgb), lab);
+        if (d < bestDistance) {
+            bestDistance = d;
+            best = rgb;
+        }
+    }
+    return best == 0 && avoidBlack ? DarkestNotBlack() : best;
+}
+
+uint32_t CColorGrid::DarkestNotBlack() const {
+    // Blue adds the least light of the three.
+    return m_levels[2].size() > 1 ? m_levels[2][1] : 0x000001u;
+}
+
+}  // namespace pixmill

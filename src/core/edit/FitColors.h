@@ -1,0 +1,72 @@
+// The colours a fitted picture may take, and the search for the nearest of them in Oklab:
+// a colour table's entries (the palette of the fit), or the levels of a colour grid.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "base/ColorModel.h"
+#include "edit/Oklab.h"
+
+namespace pixmill {
+
+// One colour in the three forms the fitting works with.
+struct FitColor {
+    uint32_t rgb = 0;
+    LinearRgb linear;
+    Oklab lab;
+};
+FitColor MakeFitColor(uint32_t rgb);
+
+// The nearest of a set of colours to a point in Oklab. The colours are kept sorted by
+// lightness, so a search looks only at those whose lightness alone is not already
+// farther than the best found. Ties go to the lower position in the given order.
+class CNearestColor {
+  public:
+    explicit CNearestColor(std::span<const FitColor> colors);
+    // Position in the given colours; the set must not be empty.
+    int Nearest(const Oklab& lab) const;
+
+  private:
+    struct Entry {
+        Oklab lab;
+        int position;
+    };
+    std::vector<Entry> m_entries;  // by lightness
+};
+
+// The levels of each component of a colour grid, as sRGB bytes and in linear light.
+class CColorGrid {
+  public:
+    explicit CColorGrid(ComponentBits bits);
+
+    // The grid colour nearest to `rgb`, component by component.
+    uint32_t Snap(uint32_t rgb) const;
+    // The grid colours around a point in Oklab (the two levels below and above each
+    // component's value), nearest first by Oklab; `avoidBlack` leaves pure black out while
+    // another candidate exists.
+    uint32_t SnapOklab(const Oklab& lab, bool avoidBlack) const;
+    // Component c (0 red, 1 green, 2 blue): the levels around a linear value, as positions
+    // below (or equal) and above, and how far the value lies from the lower to the upper.
+    struct Bracket {
+        uint8_t low;
+        uint8_t high;
+        float fraction;
+    };
+    Bracket Around(int c, float linear) const;
+    // The sRGB byte of component c's level at `position` (ascending).
+    uint8_t Level(int c, int position) const {
+        return m_levels[static_cast<size_t>(c)][static_cast<size_t>(position)];
+    }
+    // The grid's darkest colour other than black (for targets where black is transparent).
+    uint32_t DarkestNotBlack() const;
+
+  private:
+    std::array<std::vector<uint8_t>, 3> m_levels;    // ascending
+    std::array<std::vector<float>, 3> m_linear;      // the same in linear light
+    std::array<std::array<uint8_t, 256>, 3> m_snap;  // each byte's nearest level
+};
+
+}  // namespace pixmill

@@ -1,0 +1,246 @@
+#include "edit/FitDither.h"
+
+#include <algorithm>
+
+namespace pixmill {
+
+namespace {
+
+constexpr size_t kCacheSize = 4096;
+// Columns of error kept left and right of the picture, so that no spread needs a test.
+constexpr size_t kMargin = 2;
+
+int MatrixSize(DitherMode mode) {
+    switch (mode) {
+        case DitherMode::Bayer2:
+            return 2;
+        case DitherMode::Bayer4:
+            return 4;
+        case DitherMode::Bayer8:
+            return 8;
+        default:
+            return 1;
+    }
+}
+
+bool IsOrdered(DitherMode mode) {
+    return MatrixSize(mode) > 1;
+}
+
+bool IsDiffused(DitherMode mode) {
+    return mode == DitherMode::Floyd || mode == DitherMode::Atkinson;
+}
+
+// Bayer index matrix of size n (a power of 2) as thresholds (index + 0.5) / n^2, row by row.
+std::vector<float> BayerThresholds(int n) {
+    std::vector<int> m{0};
+    for (int size = 1; size < n; size *= 2) {
+        std::vector<int> next(static_cast<size_t>(4 * size * size));
+        for (int y = 0; y < size; ++y) {
+            for (int x = 0; x < size; ++x) {
+                const int v = 4 * m[static_cast<size_t>(y * size + x)];
+                const int w = 2 * size;
+                next[static_cast<size_t>(y * w + x)] = v;
+                next[static_cast<size_t>(y * w + x + size)] = v + 2;
+                next[static_cast<size_t>((y + size) * w + x)] = v + 3;
+                next[static_cast<size_t>((y + size) * w + x + size)] = v + 1;
+            }
+        }
+        m = std::move(next);
+    }
+    std::vector<float> thresholds;
+    for (const int v : m) {
+        thresholds.push_back((static_cast<float>(v) + 0.5f) / static_cast<float>(n * n));
+    }
+    return thresholds;
+}
+
+float Clamp01(float v) {
+    return std::clamp(v, 0.0f, 1.0f);
+}
+
+LinearRgb Add(const LinearRgb& x, const LinearRgb& y, float k = 1) {
+    return {x.r + k * y.r, x.g + k * y.g, x.b + k * y.b};
+}
+
+LinearRgb Minus(const LinearRgb& x, const LinearRgb& y) {
+    return {x.r - y.r, x.g - y.g, x.b - y.b};
+}
+
+float Dot(const LinearRgb& x, const LinearRgb& y) {
+    return x.r * y.r + x.g * y.g + x.b * y.b;
+}
+
+// The error a pixel passes on, at most: a safeguard, beyond what the walk ever reaches.
+constexpr float kMostError = 2.0f;
+
+LinearRgb LimitError(const LinearRgb& error) {
+    return {std::clamp(error.r, -kMostError, kMostError),
+            std::clamp(error.g, -kMostError, kMostError),
+            std::clamp(error.b, -kMostError, kMostError)};
+}
+
+// Where the error of a pixel goes: columns ahead (in the direction of the row's walk) and
+// rows down, with its share.
+struct Spread {
+    int ahead;
+    int down;
+    float share;
+};
+constexpr Spread kFloyd[] = {
+    {1, 0, 7.0f / 16}, {-1, 1, 3.0f / 16}, {0, 1, 5.0f / 16}, {1, 1, 1.0f / 16}};
+constexpr Spread kAtkinson[] = {{1, 0, 1.0f / 8}, {2, 0, 1.0f / 8}, {-1, 1, 1.0f / 8},
+                                {0, 1, 1.0f / 8}, {1, 1, 1.0f / 8}, {0, 2, 1.0f / 8}};
+
+}  // namespace
+
+CRowFitter::CRowFitter(DitherMode mode, int strengthPercent, std::span<const FitColor> palette,
+                       int transparentIndex, int width)
+    : m_mode(mode),
+      m_strength(static_cast<float>(strengthPercent) / 100.0f),
+      m_palette(palette.begin(), palette.end()),
+      m_transparentIndex(transparentIndex) {
+    for (size_t i = 0; i < m_palette.size(); ++i) {
+        if (static_cast<int>(i) == transparentIndex && m_palette.size() > 1) continue;
+        m_opaquePositions.push_back(static_cast<int>(i));
+        m_opaqueColors.push_back(m_palette[i]);
+    }
+    m_search.emplace_back(m_opaqueColors);
+    m_matrixSize = MatrixSize(mode);
+    m_thresholds = BayerThresholds(m_matrixSize);
+    if (IsOrdered(mode)) m_cache.resize(kCacheSize);
+    for (std::vector<LinearRgb>& row : m_errors) {
+        row.assign(static_cast<size_t>(width) + 2 * kMargin, LinearRgb{});
+    }
+}
+
+CRowFitter::CRowFitter(DitherMode mode, int strengthPercent, const ComponentBits& grid,
+                       bool blackIsTransparent, int width)
+    : m_mode(mode),
+      m_strength(static_cast<float>(strengthPercent) / 100.0f),
+      m_blackIsTransparent(blackIsTransparent) {
+    m_grid.emplace_back(grid);
+    m_matrixSize = MatrixSize(mode);
+    m_thresholds = BayerThresholds(m_matrixSize);
+    for (std::vector<LinearRgb>& row : m_errors) {
+        row.assign(static_cast<size_t>(width) + 2 * kMargin, LinearRgb{});
+    }
+}
+
+uint32_t CRowFitter::Nearest(const LinearRgb& color) const {
+    if (!m_grid.empty()) {
+        const uint32_t rgb = m_grid[0].Snap(RgbOf(color));
+        return rgb == 0 && m_blackIsTransparent ? m_grid[0].DarkestNotBlack() : rgb;
+    }
+    const int found = m_search[0].Nearest(OklabOf(color));
+    return static_cast<uint32_t>(m_opaquePositions[static_cast<size_t>(found)]);
+}
+
+LinearRgb CRowFitter::LinearOfValue(uint32_t value) const {
+    if (!m_grid.empty()) return LinearOf(value);
+    return m_palette[value].linear;
+}
+
+uint32_t CRowFitter::Hidden(uint32_t rgb) const {
+    if (!m_grid.empty()) return m_blackIsTransparent ? 0 : m_grid[0].Snap(rgb);
+    if (m_transparentIndex >= 0) return static_cast<uint32_t>(m_transparentIndex);
+    return Nearest(LinearOf(rgb));
+}
+
+CRowFitter::Pair CRowFitter::PalettePair(uint32_t rgb) const {
+    // The nearest colour, then the nearest to the colour mirrored through the pixel; the
+    // pixel's place on the line between them, in linear light.
+    const LinearRgb pixel = LinearOf(rgb);
+    const uint32_t near = Nearest(pixel);
+    const LinearRgb nearLinear = LinearOfValue(near);
+    const LinearRgb mirrored = Add(pixel, Minus(pixel, nearLinear));
+    const uint32_t other = Nearest({Clamp01(mirrored.r), Clamp01(mirrored.g), Clamp01(mirrored.b)});
+    const LinearRgb span = Minus(LinearOfValue(other), nearLinear);
+    const float length = Dot(span, span);
+    const float toward = length > 0 ? Clamp01(Dot(Minus(pixel, nearLinear), span) / length) : 0;
+    return {near, other, toward};
+}
+
+uint32_t CRowFitter::Ordered(uint32_t rgb, float threshold) {
+    if (!m_grid.empty()) {
+        // Each component between its two levels, in linear light.
+        const LinearRgb pixel = LinearOf(rgb);
+        const float values[3] = {pixel.r, pixel.g, pixel.b};
+        const float t = 0.5f + (threshold - 0.5f) * m_strength;
+        uint32_t out = 0;
+        for (int c = 0; c < 3; ++c) {
+            const CColorGrid::Bracket b = m_grid[0].Around(c, values[c]);
+            out = out << 8 | m_grid[0].Level(c, b.fraction > t ? b.high : b.low);
+        }
+        return out == 0 && m_blackIsTransparent ? m_grid[0].DarkestNotBlack() : out;
+    }
+    CacheEntry& entry = m_cache[(rgb * 2654435761u >> 20) % kCacheSize];
+    if (entry.key != rgb + 1) {
+        entry.key = rgb + 1;
+        entry.pair = PalettePair(rgb);
+    }
+    return threshold < entry.pair.towardOther * m_strength ? entry.pair.other : entry.pair.near;
+}
+
+void CRowFitter::FitPlain(std::span<const uint32_t> colors, std::span<const uint8_t> opaque,
+                          std::span<uint32_t> values) const {
+    for (size_t x = 0; x < values.size(); ++x) {
+        const bool shown = opaque.empty() || opaque[x] != 0;
+        values[x] = shown ? Nearest(LinearOf(colors[x])) : Hidden(colors[x]);
+    }
+}
+
+void CRowFitter::FitOrdered(int y, std::span<const uint32_t> colors,
+                            std::span<const uint8_t> opaque, std::span<uint32_t> values) {
+    const size_t n = static_cast<size_t>(m_matrixSize);
+    const float* row = m_thresholds.data() + (static_cast<size_t>(y) % n) * n;
+    for (size_t x = 0; x < values.size(); ++x) {
+        const bool shown = opaque.empty() || opaque[x] != 0;
+        values[x] = shown ? Ordered(colors[x], row[x % n]) : Hidden(colors[x]);
+    }
+}
+
+void CRowFitter::FitDiffused(int y, std::span<const uint32_t> colors,
+                             std::span<const uint8_t> opaque, std::span<uint32_t> values) {
+    const std::span<const Spread> spreads = m_mode == DitherMode::Floyd
+                                                ? std::span<const Spread>(kFloyd)
+                                                : std::span<const Spread>(kAtkinson);
+    const size_t width = values.size();
+    const bool leftward = y % 2 == 1;
+    std::vector<LinearRgb>& here = m_errors[static_cast<size_t>(y) % 3];
+    for (size_t i = 0; i < width; ++i) {
+        const size_t x = leftward ? width - 1 - i : i;
+        LinearRgb& carried = here[x + kMargin];
+        const bool shown = opaque.empty() || opaque[x] != 0;
+        if (!shown) {
+            values[x] = Hidden(colors[x]);
+            carried = {};
+            continue;
+        }
+        const LinearRgb pixel = LinearOf(colors[x]);
+        // The whole colour wanted is searched for, also where the error carries it out of
+        // the cube: a search clamped to the cube lets the error grow without end in some
+        // palettes, and the average light is lost.
+        const LinearRgb wanted = Add(pixel, carried);
+        carried = {};
+        values[x] = Nearest(wanted);
+        const LinearRgb error = LimitError(Minus(wanted, LinearOfValue(values[x])));
+        for (const Spread& s : spreads) {
+            const auto column =
+                static_cast<std::ptrdiff_t>(x + kMargin) + (leftward ? -s.ahead : s.ahead);
+            if (column < 0 || column >= static_cast<std::ptrdiff_t>(here.size())) continue;
+            LinearRgb& target =
+                m_errors[static_cast<size_t>(y + s.down) % 3][static_cast<size_t>(column)];
+            target = Add(target, error, s.share * m_strength);
+        }
+    }
+}
+
+void CRowFitter::Fit(int y, std::span<const uint32_t> colors, std::span<const uint8_t> opaque,
+                     std::span<uint32_t> values) {
+    if (IsOrdered(m_mode) && m_strength > 0) return FitOrdered(y, colors, opaque, values);
+    if (IsDiffused(m_mode) && m_strength > 0) return FitDiffused(y, colors, opaque, values);
+    FitPlain(colors, opaque, values);
+}
+
+}  // namespace pixmill

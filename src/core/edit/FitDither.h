@@ -1,0 +1,76 @@
+// Turning each pixel row into the fitted picture's values: a colour-table index (palette
+// targets) or a grid colour (direct colour), with no dithering, ordered dithering (Bayer
+// matrices, mixing the two colours around each pixel in linear light) or error diffusion
+// (Floyd-Steinberg or Atkinson, serpentine, the error measured in linear light and the
+// nearest colour found in Oklab).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "edit/Fit.h"
+#include "edit/FitColors.h"
+
+namespace pixmill {
+
+class CRowFitter {
+  public:
+    // Palette targets: values are positions in `palette`. Opaque pixels never get
+    // `transparentIndex` (-1: none); pixels the mask hides always do when there is one.
+    CRowFitter(DitherMode mode, int strengthPercent, std::span<const FitColor> palette,
+               int transparentIndex, int width);
+    // Direct colour: values are colours on `grid`; where black is transparent, opaque
+    // pixels never get black and hidden ones always do.
+    CRowFitter(DitherMode mode, int strengthPercent, const ComponentBits& grid,
+               bool blackIsTransparent, int width);
+
+    // Row y (rows come in order from the top): `opaque` holds 0 for a hidden pixel (all
+    // are shown when it is empty).
+    void Fit(int y, std::span<const uint32_t> colors, std::span<const uint8_t> opaque,
+             std::span<uint32_t> values);
+
+  private:
+    struct Pair {
+        uint32_t near;
+        uint32_t other;
+        float towardOther;  // 0 to 1: how far the colour lies from `near` to `other`
+    };
+    struct CacheEntry {
+        uint32_t key = 0;  // rgb + 1; 0 for empty
+        Pair pair{};
+    };
+
+    uint32_t Nearest(const LinearRgb& color) const;
+    LinearRgb LinearOfValue(uint32_t value) const;
+    uint32_t Hidden(uint32_t rgb) const;
+    uint32_t Ordered(uint32_t rgb, float threshold);
+    Pair PalettePair(uint32_t rgb) const;
+    void FitPlain(std::span<const uint32_t> colors, std::span<const uint8_t> opaque,
+                  std::span<uint32_t> values) const;
+    void FitOrdered(int y, std::span<const uint32_t> colors, std::span<const uint8_t> opaque,
+                    std::span<uint32_t> values);
+    void FitDiffused(int y, std::span<const uint32_t> colors, std::span<const uint8_t> opaque,
+                     std::span<uint32_t> values);
+
+    DitherMode m_mode;
+    float m_strength;
+    // Palette targets.
+    std::vector<FitColor> m_palette;
+    std::vector<int> m_opaquePositions;  // the palette positions opaque pixels may take
+    std::vector<FitColor> m_opaqueColors;
+    std::vector<CNearestColor> m_search;  // over m_opaqueColors; empty for direct colour
+    int m_transparentIndex = -1;
+    // Direct colour.
+    std::vector<CColorGrid> m_grid;  // one grid, or none for palette targets
+    bool m_blackIsTransparent = false;
+    // Ordered dithering: the matrix, and the pairs of colours already worked out.
+    int m_matrixSize = 1;
+    std::vector<float> m_thresholds;
+    std::vector<CacheEntry> m_cache;
+    // Error diffusion: the error carried to this row and the two below.
+    std::array<std::vector<LinearRgb>, 3> m_errors;
+};
+
+}  // namespace pixmill

@@ -1,0 +1,240 @@
+#include "edit/FitPalette.h"
+
+#include <algorithm>
+#include <numeric>
+
+namespace pixmill {
+
+namespace {
+
+constexpr int kBinBits = 5;
+constexpr int kLowBits = 8 - kBinBits;
+constexpr uint32_t kBinMask = (1u << kBinBits) - 1;
+constexpr size_t kBinCount = size_t{1} << (3 * kBinBits);
+constexpr int kRefineRounds = 12;
+
+using Bin = CColorHistogram::Bin;
+
+float Component(const Oklab& lab, int axis) {
+    return axis == 0 ? lab.L : axis == 1 ? lab.a : lab.b;
+}
+
+// A box of the median cut: a range of bins, its weight and its spread.
+struct Box {
+    size_t begin;
+    size_t end;
+    double weight;
+    double error;  // weighed squared distance of its bins to their mean
+    int axis;      // the axis of the largest spread
+};
+
+Box MakeBox(std::span<const Bin> bins, const std::vector<size_t>& order, size_t begin, size_t end) {
+    double w = 0;
+    double mean[3] = {0, 0, 0};
+    for (size_t i = begin; i < end; ++i) {
+        const Bin& bin = bins[order[i]];
+        w += bin.weight;
+        for (int axis = 0; axis < 3; ++axis) {
+            mean[axis] += bin.weight * Component(bin.color.lab, axis);
+        }
+    }
+    double spread[3] = {0, 0, 0};
+    for (int axis = 0; axis < 3; ++axis) {
+        mean[axis] /= w;
+    }
+    for (size_t i = begin; i < end; ++i) {
+        const Bin& bin = bins[order[i]];
+        for (int axis = 0; axis < 3; ++axis) {
+            const double d = Component(bin.color.lab, axis) - mean[axis];
+            spread[axis] += bin.weight * d * d;
+        }
+    }
+    const int axis = static_cast<int>(std::max_element(spread, spread + 3) - spread);
+    return {begin, end, w, spread[0] + spread[1] + spread[2], axis};
+}
+
+// Splits the boxes until there are `count` of them or none can be split; each split cuts
+// the box of the largest error at the weighed median of its widest axis.
+std::vector<Box> MedianCut(std::span<const Bin> bins, int count, std::vector<size_t>& order) {
+    order.resize(bins.size());
+    std::iota(order.begin(), order.end(), size_t{0});
+    std::vector<Box> boxes{MakeBox(bins, order, 0, order.size())};
+    while (static_cast<int>(boxes.size()) < count) {
+        const auto widest =
+            std::max_element(boxes.begin(), boxes.end(), [](const Box& x, const Box& y) {
+                const bool xs = x.end - x.begin > 1;
+                const bool ys = y.end - y.begin > 1;
+                if (xs != ys) return ys;
+                return x.error < y.error;
+            });
+        if (widest->end - widest->begin < 2 || widest->error <= 0) break;
+        const Box box = *widest;
+        std::sort(order.begin() + static_cast<std::ptrdiff_t>(box.begin),
+                  order.begin() + static_cast<std::ptrdiff_t>(box.end), [&](size_t x, size_t y) {
+                      const float cx = Component(bins[x].color.lab, box.axis);
+                      const float cy = Component(bins[y].color.lab, box.axis);
+                      return cx < cy || (cx == cy && x < y);
+                  });
+        double half = 0;
+        size_t cut = box.begin + 1;
+        for (size_t i = box.begin; i + 1 < box.end; ++i) {
+            half += bins[order[i]].weight;
+            cut = i + 1;
+            if (half >= box.weight / 2) break;
+        }
+        *widest = MakeBox(bins, order, box.begin, cut);
+        boxes.push_back(MakeBox(bins, order, cut, box.end));
+    }
+    return boxes;
+}
+
+Oklab MeanOf(std::span<const Bin> bins, const std::vector<size_t>& order, const Box& box) {
+    double sum[3] = {0, 0, 0};
+    for (size_t i = box.begin; i < box.end; ++i) {
+        const Bin& bin = bins[order[i]];
+        for (int axis = 0; axis < 3; ++axis) {
+            sum[axis] += bin.weight * Component(bin.color.lab, axis);
+        }
+    }
+    return {static_cast<float>(sum[0] / box.weight), static_cast<float>(sum[1] / box.weight),
+            static_cast<float>(sum[2] / box.weight)};
+}
+
+// The weighed mean of the bins nearest to each colour; false for a colour no bin is
+// nearest to.
+struct Cluster {
+    double sum[3] = {0, 0, 0};
+    double weight = 0;
+    Oklab Mean() const {
+        return {static_cast<float>(sum[0] / weight), static_cast<float>(sum[1] / weight),
+                static_cast<float>(sum[2] / weight)};
+    }
+};
+
+std::vector<Cluster> Assign(std::span<const Bin> bins, std::span<const FitColor> colors) {
+    const CNearestColor nearest(colors);
+    std::vector<Cluster> clusters(colors.size());
+    for (const Bin& bin : bins) {
+        Cluster& c = clusters[static_cast<size_t>(nearest.Nearest(bin.color.lab))];
+        c.weight += bin.weight;
+        c.sum[0] += bin.weight * bin.color.lab.L;
+        c.sum[1] += bin.weight * bin.color.lab.a;
+        c.sum[2] += bin.weight * bin.color.lab.b;
+    }
+    return clusters;
+}
+
+void SortDarkestFirst(std::vector<FitColor>& colors) {
+    std::sort(colors.begin(), colors.end(), [](const FitColor& x, const FitColor& y) {
+        return x.lab.L < y.lab.L || (x.lab.L == y.lab.L && x.rgb < y.rgb);
+    });
+    colors.erase(std::unique(colors.begin(), colors.end(),
+                             [](const FitColor& x, const FitColor& y) { return x.rgb == y.rgb; }),
+                 colors.end());
+}
+
+}  // namespace
+
+CColorHistogram::CColorHistogram() : m_sums(kBinCount) {}
+
+void CColorHistogram::Add(std::span<const uint32_t> colors, std::span<const uint8_t> opaque) {
+    constexpr uint32_t kLow = (1u << kLowBits) - 1;
+    for (size_t x = 0; x < colors.size(); ++x) {
+        if (!opaque.empty() && opaque[x] == 0) continue;
+        const uint32_t c = colors[x];
+        const size_t bin = (c >> (16 + kLowBits) & kBinMask) << (2 * kBinBits) |
+                           (c >> (8 + kLowBits) & kBinMask) << kBinBits |
+                           (c >> kLowBits & kBinMask);
+        Sums& sums = m_sums[bin];
+        ++sums.count;
+        sums.low[0] += c >> 16 & kLow;
+        sums.low[1] += c >> 8 & kLow;
+        sums.low[2] += c & kLow;
+    }
+}
+
+std::vector<Bin> CColorHistogram::Bins() const {
+    std::vector<Bin> bins;
+    for (size_t bin = 0; bin < m_sums.size(); ++bin) {
+        const Sums& sums = m_sums[bin];
+        if (sums.count == 0) continue;
+        uint32_t rgb = 0;
+        for (int c = 0; c < 3; ++c) {
+            const size_t high = bin >> (kBinBits * (2 - c)) & kBinMask;
+            const uint32_t mean =
+                static_cast<uint32_t>(high << kLowBits) +
+                static_cast<uint32_t>((2 * static_cast<uint64_t>(sums.low[c]) + sums.count) /
+                                      (2 * static_cast<uint64_t>(sums.count)));
+            rgb = rgb << 8 | std::min<uint32_t>(mean, 255);
+        }
+        bins.push_back({MakeFitColor(rgb), static_cast<float>(sums.count)});
+    }
+    return bins;
+}
+
+std::vector<FitColor> ChooseGridPalette(std::span<const Bin> bins, int count,
+                                        const ComponentBits& grid, bool avoidBlack) {
+    if (bins.empty() || count <= 0) return {};
+    const CColorGrid snap(grid);
+    std::vector<size_t> order;
+    std::vector<FitColor> palette;
+    for (const Box& box : MedianCut(bins, count, order)) {
+        palette.push_back(MakeFitColor(snap.SnapOklab(MeanOf(bins, order, box), avoidBlack)));
+    }
+    for (int round = 0; round < kRefineRounds; ++round) {
+        const std::vector<Cluster> clusters = Assign(bins, palette);
+        bool moved = false;
+        for (size_t i = 0; i < palette.size(); ++i) {
+            if (clusters[i].weight <= 0) continue;
+            const uint32_t rgb = snap.SnapOklab(clusters[i].Mean(), avoidBlack);
+            if (rgb == palette[i].rgb) continue;
+            palette[i] = MakeFitColor(rgb);
+            moved = true;
+        }
+        if (!moved) break;
+    }
+    SortDarkestFirst(palette);
+    return palette;
+}
+
+std::vector<int> ChooseFixedColors(std::span<const Bin> bins, int count,
+                                   std::span<const FitColor> candidates) {
+    std::vector<int> chosen;
+    if (candidates.empty() || count <= 0) return chosen;
+    // Start from the candidates that most pixels are nearest to.
+    const std::vector<Cluster> all = Assign(bins, candidates);
+    std::vector<int> byWeight(candidates.size());
+    std::iota(byWeight.begin(), byWeight.end(), 0);
+    std::stable_sort(byWeight.begin(), byWeight.end(), [&](int x, int y) {
+        return all[static_cast<size_t>(x)].weight > all[static_cast<size_t>(y)].weight;
+    });
+    // Those no pixel is nearest to fill the rest: they still serve the dithering.
+    for (const int position : byWeight) {
+        if (static_cast<int>(chosen.size()) == count) break;
+        chosen.push_back(position);
+    }
+    // Then move each to the candidate nearest its pixels' mean, while that changes anything.
+    const CNearestColor nearestCandidate(candidates);
+    for (int round = 0; round < kRefineRounds; ++round) {
+        std::vector<FitColor> colors;
+        for (const int position : chosen)
+            colors.push_back(candidates[static_cast<size_t>(position)]);
+        const std::vector<Cluster> clusters = Assign(bins, colors);
+        bool moved = false;
+        for (size_t i = 0; i < chosen.size(); ++i) {
+            if (clusters[i].weight <= 0) continue;
+            const int best = nearestCandidate.Nearest(clusters[i].Mean());
+            if (best == chosen[i] ||
+                std::find(chosen.begin(), chosen.end(), best) != chosen.end()) {
+                continue;
+            }
+            chosen[i] = best;
+            moved = true;
+        }
+        if (!moved) break;
+    }
+    std::sort(chosen.begin(), chosen.end());
+    return chosen;
+}
+
+}  // namespace pixmill

@@ -1,0 +1,47 @@
+// Palette choice for the fitting: the picture's colours gathered into a weighed
+// histogram, split by median cut in Oklab, then refined by k-means with every entry kept
+// on the target's colour grid (or, for a fixed table, chosen among its colours).
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "base/ColorModel.h"
+#include "edit/FitColors.h"
+
+namespace pixmill {
+
+// The opaque pixels' colours, gathered in bins of 5 bits a component; each bin keeps its
+// pixels' count and mean colour.
+class CColorHistogram {
+  public:
+    CColorHistogram();
+    void Add(std::span<const uint32_t> colors, std::span<const uint8_t> opaque);
+
+    struct Bin {
+        FitColor color;  // the mean of its pixels
+        float weight;    // its pixel count
+    };
+    // The bins that hold pixels, in bin order.
+    std::vector<Bin> Bins() const;
+
+  private:
+    struct Sums {
+        uint32_t count = 0;
+        uint32_t low[3] = {0, 0, 0};  // the sums of the bits below each bin's 5
+    };
+    std::vector<Sums> m_sums;
+};
+
+// Up to `count` colours on `grid` for the bins, darkest first, none of them black when
+// `avoidBlack`.
+std::vector<FitColor> ChooseGridPalette(std::span<const CColorHistogram::Bin> bins, int count,
+                                        const ComponentBits& grid, bool avoidBlack);
+
+// Up to `count` distinct colours of the fixed table `candidates` for the bins, as
+// positions in `candidates`.
+std::vector<int> ChooseFixedColors(std::span<const CColorHistogram::Bin> bins, int count,
+                                   std::span<const FitColor> candidates);
+
+}  // namespace pixmill

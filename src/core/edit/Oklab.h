@@ -1,0 +1,47 @@
+// Colour spaces of the fitting: sRGB bytes, linear light (0 to 1 a component) and Oklab,
+// a perceptual space where distances follow how different colours look.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+namespace pixmill {
+
+struct LinearRgb {
+    float r = 0;
+    float g = 0;
+    float b = 0;
+};
+
+struct Oklab {
+    float L = 0;
+    float a = 0;
+    float b = 0;
+};
+
+// Linear light of each sRGB byte value.
+const std::array<float, 256>& SrgbToLinearTable();
+
+inline LinearRgb LinearOf(uint32_t rgb) {
+    const std::array<float, 256>& table = SrgbToLinearTable();
+    return {table[(rgb >> 16) & 0xFF], table[(rgb >> 8) & 0xFF], table[rgb & 0xFF]};
+}
+
+// The sRGB byte nearest to a linear-light value (clamped to 0-1 first).
+uint8_t SrgbByteOf(float linear);
+uint32_t RgbOf(const LinearRgb& linear);
+
+Oklab OklabOf(const LinearRgb& linear);
+inline Oklab OklabOf(uint32_t rgb) {
+    return OklabOf(LinearOf(rgb));
+}
+LinearRgb LinearOf(const Oklab& lab);
+
+inline float SquaredDistance(const Oklab& x, const Oklab& y) {
+    const float dL = x.L - y.L;
+    const float da = x.a - y.a;
+    const float db = x.b - y.b;
+    return dL * dL + da * da + db * db;
+}
+
+}  // namespace pixmill

@@ -1,0 +1,256 @@
+// Fitting pictures to the formats' colour models: worked cases per model (pictures already
+// in the target's colours, ordered and diffused greys, transparency), determinism and the
+// settings that are refused.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "BmpFixture.h"
+#include "base/FormatTable.h"
+#include "edit/Fit.h"
+#include "edit/Oklab.h"
+#include "formats/ColorModels.h"
+#include "picture/PixelRows.h"
+
+namespace pixmill {
+namespace {
+
+using test::MakeBmpImage;
+
+std::vector<uint32_t> ColorsOf(const BmpImage& image) {
+    const CPixelRows rows(image);
+    std::vector<uint32_t> all;
+    std::vector<uint32_t> row(static_cast<size_t>(image.Width()));
+    for (int y = 0; y < image.Height(); ++y) {
+        rows.ReadColors(y, row);
+        all.insert(all.end(), row.begin(), row.end());
+    }
+    return all;
+}
+
+std::unique_ptr<BmpImage> Fit(const BmpImage& source, const ColorModel& model,
+                              FitSettings settings = {}, const BmpImage* mask = nullptr) {
+    std::unique_ptr<BmpImage> fitted;
+    const Status status = FitPicture(source, mask, model, settings, fitted);
+    EXPECT_TRUE(status) << status.message;
+    return fitted;
+}
+
+std::unique_ptr<BmpImage> Flat(int width, int height, uint32_t rgb) {
+    return MakeBmpImage(width, height, 24, {}, [rgb](int, int) { return rgb; });
+}
+
+double MeanLinear(const std::vector<uint32_t>& colors, int shift) {
+    double sum = 0;
+    for (const uint32_t c : colors) {
+        sum += SrgbToLinearTable()[(c >> shift) & 0xFF];
+    }
+    return sum / static_cast<double>(colors.size());
+}
+
+constexpr DitherMode kAllModes[] = {DitherMode::None,   DitherMode::Bayer2, DitherMode::Bayer4,
+                                    DitherMode::Bayer8, DitherMode::Floyd,  DitherMode::Atkinson};
+
+// A picture drawn in colours a model stores comes out with every pixel unchanged, in every
+// dither mode.
+struct ExactCase {
+    const char* name;
+    const ColorModel* model;
+    std::vector<uint32_t> colors;  // colours the target stores
+};
+
+class FitExactTest : public testing::TestWithParam<ExactCase> {};
+
+TEST_P(FitExactTest, PictureInTheTargetsColoursComesOutUnchanged) {
+    const ExactCase& c = GetParam();
+    const auto source = MakeBmpImage(16, 16, 24, {}, [&](int x, int y) {
+        return c.colors[static_cast<size_t>((x / 4 + y / 4 * 3) % c.colors.size())];
+    });
+    for (const DitherMode mode : kAllModes) {
+        const auto fitted = Fit(*source, *c.model, {mode, 100, 0});
+        ASSERT_TRUE(fitted);
+        EXPECT_EQ(ColorsOf(*fitted), ColorsOf(*source)) << "mode " << static_cast<int>(mode);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Models, FitExactTest,
+    testing::Values(
+        ExactCase{"fc", &kFcColors, {0x000000, 0xFFFFFF, 0xE05000, 0x4060F8}},
+        ExactCase{"bgr555_4", &kBgr555Characters4, {0x000000, 0xFFFFFF, 0x8C3100, 0x0029FF}},
+        ExactCase{"rgb444_16",
+                  &kRgb444Characters16,
+                  {0x000000, 0xFFFFFF, 0x883300, 0x0022FF, 0x44EE66, 0xCC00CC, 0x777777}},
+        ExactCase{"ps2_16", &kPs2Indexed16, {0x080808, 0xFFFFFF, 0x8C3100, 0x0029FF}},
+        ExactCase{"bgr555_direct", &kBgr555Direct, {0x000000, 0xFFFFFF, 0x8C3100, 0x0029FF}},
+        ExactCase{"bgr233_direct", &kBgr233Direct, {0x000000, 0xFFFFFF, 0x55B649, 0xAA2400}},
+        ExactCase{"black_white", &kBlackAndWhite, {0x000000, 0xFFFFFF}},
+        ExactCase{"mz2200_8", &kMz2200DigitalColors, {0x000000, 0xFF0000, 0x00FFFF, 0xFFFF00}}),
+    [](const testing::TestParamInfo<ExactCase>& info) { return std::string(info.param.name); });
+
+// Half of the light of white, flat, fitted to black and white with a Bayer matrix: black
+// exactly where the matrix index is in its lower half.
+TEST(FitTest, HalfGreyToTwoLevelsGivesTheBayerPattern) {
+    // sRGB 188 is 0.503 in linear light.
+    const auto grey = Flat(8, 8, 0xBCBCBC);
+    const auto fitted = Fit(*grey, kBlackAndWhite, {DitherMode::Bayer4, 100, 0});
+    ASSERT_TRUE(fitted);
+    constexpr int kBayer4[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
+    const std::vector<uint32_t> colors = ColorsOf(*fitted);
+    for (int y = 0; y < 8; ++y) {
+        for (int x = 0; x < 8; ++x) {
+            const uint32_t expected = kBayer4[y % 4][x % 4] < 8 ? 0x000000u : 0xFFFFFFu;
+            EXPECT_EQ(colors[static_cast<size_t>(y * 8 + x)], expected) << x << "," << y;
+        }
+    }
+}
+
+// Error diffusion keeps the light of a flat colour between two of the target's colours.
+struct AverageCase {
+    const char* name;
+    const ColorModel* model;
+    uint32_t color;
+};
+
+class FitAverageTest : public testing::TestWithParam<AverageCase> {};
+
+TEST_P(FitAverageTest, FloydKeepsTheAverageLight) {
+    const AverageCase& c = GetParam();
+    const auto flat = Flat(64, 64, c.color);
+    const auto fitted = Fit(*flat, *c.model, {DitherMode::Floyd, 100, 0});
+    ASSERT_TRUE(fitted);
+    const std::vector<uint32_t> in = ColorsOf(*flat);
+    const std::vector<uint32_t> out = ColorsOf(*fitted);
+    EXPECT_GT(std::set<uint32_t>(out.begin(), out.end()).size(), 1u);
+    for (const int shift : {0, 8, 16}) {
+        EXPECT_NEAR(MeanLinear(out, shift), MeanLinear(in, shift), 0.01) << shift;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Models, FitAverageTest,
+                         testing::Values(AverageCase{"grey_black_white", &kBlackAndWhite, 0xBCBCBC},
+                                         AverageCase{"orange_bgr233", &kBgr233Direct, 0xC08040},
+                                         AverageCase{"mz2200_8", &kMz2200DigitalColors, 0x806040}),
+                         [](const testing::TestParamInfo<AverageCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+std::unique_ptr<BmpImage> Photo(int width, int height) {
+    return MakeBmpImage(width, height, 24, {}, [=](int x, int y) {
+        const auto r =
+            static_cast<uint32_t>(127 + 127 * std::sin(x * 6.3 / width + y * 2.0 / height));
+        const auto g = static_cast<uint32_t>(127 + 127 * std::sin(y * 5.0 / height + 1));
+        const auto b = static_cast<uint32_t>(255 * x * y / (width * height));
+        return r << 16 | g << 8 | b;
+    });
+}
+
+TEST(FitTest, SameBytesEveryRun) {
+    const auto photo = Photo(61, 47);
+    for (const DitherMode mode : kAllModes) {
+        const auto first = Fit(*photo, kBgr555Characters16, {mode, 80, 0});
+        const auto second = Fit(*photo, kBgr555Characters16, {mode, 80, 0});
+        ASSERT_TRUE(first && second);
+        EXPECT_TRUE(std::equal(first->Data(), first->Data() + first->Size(), second->Data(),
+                               second->Data() + second->Size()));
+    }
+}
+
+// Every model's result holds only colours the model has, at most as many as asked, of whole
+// cells.
+TEST(FitTest, ResultHasWholeCellsAndAtMostTheColoursAsked) {
+    const auto photo = Photo(37, 21);
+    for (const FormatInfo& format : AllFormats()) {
+        const ColorModel& model = *format.colorModel;
+        for (const int colors : {0, 2, 3}) {
+            if (colors > MaxFitColors(model)) continue;
+            const auto fitted = Fit(*photo, model, {DitherMode::Floyd, 100, colors});
+            ASSERT_TRUE(fitted) << format.shortName;
+            EXPECT_EQ(fitted->Width(), 37 - 37 % model.cellWidth) << format.shortName;
+            EXPECT_EQ(fitted->Height(), 21 - 21 % model.cellHeight) << format.shortName;
+            const std::vector<uint32_t> out = ColorsOf(*fitted);
+            const size_t distinct = std::set<uint32_t>(out.begin(), out.end()).size();
+            const int most = colors != 0 ? colors : model.colors;
+            if (most != 0) {
+                EXPECT_LE(distinct, static_cast<size_t>(most)) << format.shortName;
+            }
+        }
+    }
+}
+
+// Pixels the mask hides take no part in the choice: the only two colours shown are the
+// palette, however much red is hidden.
+TEST(FitTest, HiddenPixelsAreLeftOutOfThePalette) {
+    const auto source = MakeBmpImage(16, 16, 24, {}, [](int x, int y) {
+        if (x < 12) return 0xFF0000u;
+        return y % 2 == 0 ? 0x0000FFu : 0x00FF00u;
+    });
+    const auto mask =
+        MakeBmpImage(16, 16, 24, {}, [](int x, int) { return x < 12 ? 0u : 0xFFFFFFu; });
+    const auto fitted = Fit(*source, kBgr555Characters16, {DitherMode::None, 100, 2}, mask.get());
+    ASSERT_TRUE(fitted);
+    ASSERT_EQ(fitted->ColorCount(), 2);
+    const std::vector<uint32_t> out = ColorsOf(*fitted);
+    EXPECT_EQ(std::set<uint32_t>(out.begin(), out.end()), (std::set<uint32_t>{0x0000FF, 0x00FF00}));
+}
+
+// Where black is transparent, hidden pixels get black and shown ones never do, even black.
+TEST(FitTest, BlackIsOnlyForHiddenPixelsWhereItIsTransparent) {
+    const auto source =
+        MakeBmpImage(8, 8, 24, {}, [](int x, int) { return x < 4 ? 0u : 0xFFFFFFu; });
+    const auto mask = MakeBmpImage(8, 8, 24, {}, [](int, int y) { return y < 4 ? 0u : 0xFFFFFFu; });
+    for (const ColorModel* model : {&kPs2Indexed16, &kPs2Direct15, &kPs2Direct24}) {
+        const auto fitted = Fit(*source, *model, {DitherMode::Floyd, 100, 0}, mask.get());
+        ASSERT_TRUE(fitted);
+        const std::vector<uint32_t> out = ColorsOf(*fitted);
+        for (size_t i = 0; i < out.size(); ++i) {
+            const bool hidden = i / 8 < 4;
+            EXPECT_EQ(out[i] == 0, hidden) << i;
+        }
+    }
+}
+
+struct RefusedCase {
+    const char* name;
+    FitSettings settings;
+    int width;
+    const char* message;
+};
+
+class FitRefusedTest : public testing::TestWithParam<RefusedCase> {};
+
+TEST_P(FitRefusedTest, SaysWhy) {
+    const RefusedCase& c = GetParam();
+    const auto source = Flat(c.width, 8, 0x123456);
+    std::unique_ptr<BmpImage> fitted;
+    const Status status = FitPicture(*source, nullptr, kBgr555Characters16, c.settings, fitted);
+    EXPECT_FALSE(status);
+    EXPECT_NE(status.message.find(c.message), std::string::npos) << status.message;
+    EXPECT_FALSE(fitted);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, FitRefusedTest,
+    testing::Values(
+        RefusedCase{"strength", {DitherMode::Floyd, 101, 0}, 8, "strength 101 is outside 0 to 100"},
+        RefusedCase{"colors", {DitherMode::Floyd, 100, 17}, 8, "the target takes 2 to 16"},
+        RefusedCase{"one_color", {DitherMode::Floyd, 100, 1}, 8, "the target takes 2 to 16"},
+        RefusedCase{
+            "small", {DitherMode::Floyd, 100, 0}, 7, "smaller than the target's 8 x 8 cell"}),
+    [](const testing::TestParamInfo<RefusedCase>& info) { return std::string(info.param.name); });
+
+TEST(FitTest, DitherModeNamesInAnyCase) {
+    EXPECT_EQ(DitherModeFromName("Floyd"), DitherMode::Floyd);
+    EXPECT_EQ(DitherModeFromName("BAYER8"), DitherMode::Bayer8);
+    EXPECT_EQ(DitherModeFromName("bayer16"), std::nullopt);
+    for (const DitherModeName& entry : DitherModeNames()) {
+        EXPECT_EQ(DitherModeFromName(entry.name), entry.mode);
+    }
+}
+
+}  // namespace
+}  // namespace pixmill
