@@ -288,6 +288,18 @@ TEST(TileCliTest, AllWritesEveryCellAsBefore) {
     }
 }
 
+// --preview decodes what the run wrote, characters and map together: the preview of the
+// flips run is the picture that every cell as characters gives.
+TEST(TileCliTest, PreviewReadsTheMap) {
+    TempDir dir;
+    test::WriteFileBytes(dir.File("pic.bmp"), RandomTilePicture(4, 3, 11, true));
+    RunOk(dir, {"convert", "pic.bmp", "-f", "gba16", "-k", "c", "-o", "o.c", "--tiles", "flips",
+                "--map", "m.c", "--preview", "flips.png"});
+    RunOk(dir, {"convert", "pic.bmp", "-f", "gba16", "-k", "bin", "-o", "all.bin", "--preview",
+                "all.png"});
+    EXPECT_EQ(ReadFileBytes(dir.File("flips.png")), ReadFileBytes(dir.File("all.png")));
+}
+
 // A decode whose map names a character the data does not hold says which cell.
 TEST(TileCliTest, DecodeRefusesAMapBeyondTheCharacters) {
     TempDir dir;

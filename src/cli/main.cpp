@@ -567,7 +567,9 @@ void RunConvert(const ConvertOptions& options, bool nameGiven, CSignalWatch& sig
     if (options.extras.verbose && result.tiles.characterFormat) {
         std::cerr << "pixmill-cli: " << TileSummaryText(result.tiles) << '\n';
     }
-    WriteExtras(options, {&format, kind, start.output, doc.GetBitmap(), doc.GetMask()}, signals);
+    WriteExtras(options,
+                {&format, kind, start.output, doc.GetBitmap(), doc.GetMask(), doc.GetTileOptions()},
+                signals);
 }
 
 // The decode reads and decodes on this thread, with the signals waiting; a signal that
