@@ -799,9 +799,10 @@ int main(int argc, char** argv) {
     AddPreviewOptions(*exportCommand, exportPng.extras);
     for (auto [command, extras] : {std::pair{convertCommand, &convert.extras},
                                    std::pair{exportCommand, &exportPng.extras}}) {
-        command->add_flag("--verbose", extras->verbose,
-                          "Tell more on stderr: the legend of the --diagnose picture, the characters "
-                          "written");
+        command->add_flag(
+            "--verbose", extras->verbose,
+            "Tell more on stderr: the legend of the --diagnose picture, the characters "
+            "written");
     }
 
     DecodeOptions decode;
