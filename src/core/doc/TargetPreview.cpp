@@ -1,15 +1,13 @@
 #include "doc/TargetPreview.h"
 
-#include <stdlib.h>
-
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <span>
 
 #include "convert/ConversionJob.h"
 #include "convert/LossCheck.h"
 #include "picture/PngConvert.h"
+#include "platform/Files.h"
+#include "platform/Paths.h"
 
 namespace pixmill {
 namespace {
@@ -30,20 +28,16 @@ class CPrivateFolder {
   public:
     CPrivateFolder() {
         std::error_code error;
-        std::string pattern =
-            (std::filesystem::temp_directory_path(error) / "pixmill-preview-XXXXXX").string();
-        if (error) pattern = "/tmp/pixmill-preview-XXXXXX";
-        if (mkdtemp(pattern.data()) == nullptr) {
-            m_status = Status::Error("cannot create a folder for the preview in " +
-                                     std::filesystem::path(pattern).parent_path().string() + ": " +
-                                     std::strerror(errno));
-            return;
+        std::string tried;
+        m_path = MakePrivateFolder("pixmill-preview-", tried, error);
+        if (m_path.empty()) {
+            m_status = Status::Error("cannot create a folder for the preview in " + tried + ": " +
+                                     error.message());
         }
-        m_path = pattern;
     }
     ~CPrivateFolder() {
         std::error_code ignored;
-        if (!m_path.empty()) std::filesystem::remove_all(m_path, ignored);
+        if (!m_path.empty()) std::filesystem::remove_all(PathFromUtf8(m_path), ignored);
     }
     CPrivateFolder(const CPrivateFolder&) = delete;
     CPrivateFolder& operator=(const CPrivateFolder&) = delete;
