@@ -4,11 +4,14 @@
 //                       [--edit OP]... [--force] [--quiet | --strict] [--keep-indexes]
 //                       [--fit [--dither MODE] [--dither-strength P] [--colors N]]
 //                       [--preview PREVIEW.png] [--diagnose DIAG.png] [--verbose]
+//                       [--tiles all|unique|flips] [--map MAPFILE] [--tile-base N]
+//                       [--palette-bank P] [--max-tiles N]
 //   pixmill-cli export-png INPUT -o OUT.png [--mask FILE] [--edit OP]... [--which picture|mask]
 //                          [--png-level fast|default|best] [--keep-indexes]
 //                          [--fit FORMAT [--dither MODE] [--dither-strength P] [--colors N]
 //                           [--preview PREVIEW.png] [--diagnose DIAG.png] [--verbose]]
 //   pixmill-cli decode INPUT -f FORMAT -k KIND -o OUT.bmp|OUT.png [--width W] [--mask-out FILE]
+//                      [--map MAPFILE [--tile-base N]]
 //   pixmill-cli formats [--tsv]
 //
 // --edit applies the desktop program's picture edits after loading, in the order given:
@@ -37,6 +40,7 @@
 
 #include "FitOptions.h"
 #include "PreviewOutputs.h"
+#include "TileOptions.h"
 #include "base/FormatTable.h"
 #include "convert/LossCheck.h"
 #include "decode/DecodeJob.h"
@@ -68,6 +72,7 @@ struct ConvertOptions {
     bool quiet = false;
     bool strict = false;
     bool keepIndexes = false;
+    TileArguments tiles;
     bool fit = false;
     FitCliOptions fitOptions;
     PreviewOutputOptions extras;  // --preview, --diagnose, --verbose
@@ -80,6 +85,7 @@ struct DecodeOptions {
     std::string kind;
     std::string maskOut;
     int width = 0;
+    TileArguments tiles;
 };
 
 struct ExportOptions {
@@ -490,10 +496,15 @@ void RunConvert(const ConvertOptions& options, bool nameGiven, CSignalWatch& sig
     if (nameGiven && options.name.empty()) {
         throw CommandError{"the data name (--name) must not be empty", kExitUsage};
     }
+    TileOptions tiles;
+    if (Status fits = ResolveTileOptions(format, options.tiles, tiles); !fits) {
+        throw CommandError{fits.message, kExitUsage};
+    }
     CheckExtras(options.extras, options.output, {options.input, options.mask}, true);
     std::vector<EditStep> edits = ParseEdits(options.edits, options.fitOptions);
     if (options.fit) edits.push_back(FitStep("fit", options.format, options.fitOptions));
     CPIXMILLDoc doc;
+    doc.SetTileOptions(std::move(tiles));
     if (doc.GetEndHandle() == kNoWaitHandle) {
         throw CommandError{"cannot wait for the conversion: " + doc.GetEndError().message()};
     }
@@ -534,7 +545,12 @@ void RunConvert(const ConvertOptions& options, bool nameGiven, CSignalWatch& sig
         throw CommandError{result.message.empty() ? "conversion did not complete" : result.message};
     }
     if (!options.quiet) PrintLosses(losses, "warning");
-    WriteExtras(options, {&format, kind, start.output, doc.GetBitmap(), doc.GetMask()}, signals);
+    if (options.extras.verbose && result.tiles.characterFormat) {
+        std::cerr << "pixmill-cli: " << TileSummaryText(result.tiles) << '\n';
+    }
+    WriteExtras(options,
+                {&format, kind, start.output, doc.GetBitmap(), doc.GetMask(), doc.GetTileOptions()},
+                signals);
 }
 
 // The decode reads and decodes on this thread, with the signals waiting; a signal that
@@ -545,6 +561,9 @@ void RunDecode(const DecodeOptions& options, bool widthGiven, CSignalWatch& sign
     request.format = &format;
     request.kindIndex = ResolveKind(format, options.kind);
     request.inPath = options.input;
+    if (Status fits = ResolveDecodeTileOptions(format, options.tiles, request.tiles); !fits) {
+        throw CommandError{fits.message, kExitUsage};
+    }
     if (options.output.empty())
         throw CommandError{"the output path (-o) must not be empty", kExitUsage};
     for (const std::string& output : {options.output, options.maskOut}) {
@@ -755,6 +774,7 @@ int main(int argc, char** argv) {
                              "First fit the picture to the format's colours (and whole cells)");
     AddFitSettingOptions(*convertCommand, convert.fitOptions);
     AddPreviewOptions(*convertCommand, convert.extras);
+    AddConvertTileOptions(*convertCommand, convert.tiles);
 
     ExportOptions exportPng;
     CLI::App* exportCommand = app.add_subcommand("export-png", "Save the picture as an RGBA PNG");
@@ -779,8 +799,10 @@ int main(int argc, char** argv) {
     AddPreviewOptions(*exportCommand, exportPng.extras);
     for (auto [command, extras] : {std::pair{convertCommand, &convert.extras},
                                    std::pair{exportCommand, &exportPng.extras}}) {
-        command->add_flag("--verbose", extras->verbose,
-                          "Tell more on stderr: the legend of the --diagnose picture");
+        command->add_flag(
+            "--verbose", extras->verbose,
+            "Tell more on stderr: the legend of the --diagnose picture, the characters "
+            "written");
     }
 
     DecodeOptions decode;
@@ -794,6 +816,7 @@ int main(int argc, char** argv) {
         "--width", decode.width, "Width in pixels, where the data does not state it");
     decodeCommand->add_option("--mask-out", decode.maskOut,
                               "Also write the transparency as a mask picture");
+    AddDecodeTileOptions(*decodeCommand, decode.tiles);
 
     CLI::App* formatsCommand = app.add_subcommand("formats", "List the output formats");
     bool tabSeparated = false;

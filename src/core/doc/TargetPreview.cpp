@@ -20,6 +20,7 @@ CDecodeRequest MakeDecodeRequest(const CWrittenConversion& conversion, std::opti
     request.kindIndex = conversion.kindIndex;
     request.inPath = conversion.outPath;
     request.width = width;
+    request.tiles = conversion.tiles;
     return request;
 }
 
@@ -113,8 +114,12 @@ Status RunTargetPreview(const CPreviewRequest& request, const std::atomic<int>& 
         return Status::Error("cancelled");
     }
     if (result.outcome != ConversionOutcome::Succeeded) return Status::Error(result.message);
-    return BuildTargetPreview({request.format, request.kindIndex, conversion.outPath,
-                               request.picture.get(), request.mask.get()},
+    return BuildTargetPreview({request.format,
+                               request.kindIndex,
+                               conversion.outPath,
+                               request.picture.get(),
+                               request.mask.get(),
+                               {}},
                               preview);
 }
 

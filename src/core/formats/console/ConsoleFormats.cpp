@@ -1,13 +1,15 @@
 #include "formats/console/ConsoleFormats.h"
 
+#include "convert/CharacterRun.h"
+
 namespace pixmill {
 
 void WriteFormat(CConversionJob& job, const CharacterFacts& facts) {
-    ConvertCharacters(job, facts.encoding);
+    ConvertCharacters(job, facts.encoding, {facts.map, facts.decoding.indexBits});
 }
 
 Status ReadFormat(CDecodeJob& job, const CharacterFacts& facts) {
-    return DecodeCharacters(job, facts.encoding, facts.decoding);
+    return DecodeCharacters(job, facts.encoding, facts.decoding, facts.map);
 }
 
 void CheckFormatLoss(const CLossInput& input, const CharacterFacts& facts, CLossReport& report) {

@@ -49,6 +49,8 @@ class FcFormat final : public FormatDescription {
     // Columns and rows beyond whole characters, indexes above 3, colours the FC palette
     // does not hold exactly.
     void CheckLoss(const CLossInput& input, CLossReport& report) const override;
+    // A byte per cell, the character number: at most 256 characters, no mirrors.
+    const TileMapFacts* TileMap() const override;
 };
 
 extern const FcFormat kFc4Format;
