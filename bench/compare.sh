@@ -10,7 +10,9 @@
 #     -scale 200%x100%, whole runs and the edit alone (each run minus the same run without
 #     the edit);
 #   - peak memory (/usr/bin/time -v) of every kind of every format, against the input
-#     file's size + the picture's block + 32 MiB.
+#     file's size + the picture's block + 32 MiB;
+#   - characters written once: gba16 and gb4 with --tiles flips --map against today's every
+#     cell (--tiles all), whole runs, with the peak memory of the flips run.
 # Each pair (or group of four for the edits) is timed in one hyperfine run, so that a busy
 # machine slows both sides alike. Opt-in: scripts/test.sh does not run it. Then it runs
 # bench/fit-compare.sh (fitting against pngquant and ImageMagick), bench/batch-compare.sh
@@ -57,6 +59,11 @@ if [ -z "${PIXMILL_COMPARE_SMALL_ONLY:-}" ] && [ ! -s "$inputs/in4.bmp" ]; then
   "$magick" "$inputs/in24.bmp" -crop 640x200+0+0 -type TrueColor BMP3:"$inputs/small24.bmp"
   "$magick" "$inputs/in24.bmp" -posterize 6 -type Palette -compress none BMP3:"$inputs/in8.bmp"
   "$magick" "$inputs/in24.bmp" -posterize 2 -type Palette -compress none BMP3:"$inputs/in4.bmp"
+fi
+if [ -z "${PIXMILL_COMPARE_SMALL_ONLY:-}" ] && [ ! -s "$inputs/tiled4.bmp" ]; then
+  # The 256 x 240 screen repeated over 4096 x 4096: 262144 cells of at most 960 characters.
+  "$magick" -size 4096x4096 tile:"$inputs/tiles256.bmp" -type Palette -compress none \
+    BMP3:"$inputs/tiled4.bmp"
 fi
 
 size_of() { stat -c %s "$1"; }
@@ -174,6 +181,32 @@ while IFS=$'\t' read -r index name kinds extensions depths _; do
       printf "| %s | %s | %s | %.1f | %.1f | %s |\n", f, k, i, peak, limit, peak <= limit ? "yes" : "NO" }'
   done
 done < <("$cli" formats --tsv)
+echo
+
+echo "### Characters written once"
+echo
+echo "The 256 x 240 screen repeated over 4096 x 4096 (262144 cells): every cell as a character"
+echo "(--tiles all, as always) against repeats and mirror images left out with their map"
+echo "(--tiles flips --map), whole runs. Limit: flips within 1.3 x all."
+echo
+echo "| format | kind | all s | flips s | ratio | within | flips peak MiB | limit MiB |"
+echo "|---|---|---:|---:|---:|---|---:|---:|"
+for format in gba16 gb4; do
+  for kind in bin c; do
+    rm -rf "$work/t" && mkdir "$work/t"
+    base="$cli convert $inputs/tiled4.bmp -f $format -k $kind --quiet"
+    timed "$work/t.csv" -n all "$base -o $work/t/all.$kind" \
+      -n flips "$base -o $work/t/flips.$kind --tiles flips --map $work/t/map.$kind"
+    /usr/bin/time -v -o "$work/time.txt" $base -o "$work/t/flips.$kind" --tiles flips \
+      --map "$work/t/map.$kind"
+    peak=$(awk -F': ' '/Maximum resident set size/ { print $2 }' "$work/time.txt")
+    awk -v f="$format" -v k="$kind" -v a="$(median "$work/t.csv" all)" \
+      -v t="$(median "$work/t.csv" flips)" -v p="$peak" -v s="$(size_of "$inputs/tiled4.bmp")" 'BEGIN {
+      r = t / a; limit = (2 * s) / 1048576 + 32
+      printf "| %s | %s | %.3f | %.3f | %.2f | %s | %.1f | %.1f |\n", f, k, a, t, r,
+        r <= 1.3 ? "yes" : "NO", p / 1024, limit }'
+  done
+done
 echo
 
 if [ -x bench/fit-compare.sh ]; then

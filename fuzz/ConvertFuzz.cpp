@@ -5,6 +5,7 @@
 #include "FuzzSupport.h"
 #include "FuzzTargets.h"
 #include "convert/LossCheck.h"
+#include "decode/DecodeJob.h"
 
 namespace pixmill::fuzz {
 
@@ -108,6 +109,31 @@ void RunLossCheck(const CPIXMILLDoc& doc, const FormatInfo& format, int kind) {
     }
 }
 
+// The character formats once more with repeats left out and a map, as `choice` says; what
+// converts must decode with its map into a picture of the converted size.
+void ConvertWithMap(CPIXMILLDoc& doc, const FormatInfo& format, int kind, uint8_t choice) {
+    const TileMapFacts* map = format.description->TileMap();
+    if (map == nullptr) return;
+    TileOptions options;
+    options.mode = (choice & 1) != 0 && map->CanMirror() ? TileMode::Flips : TileMode::Unique;
+    options.mapPath = (ScratchFolder() / "map.bin").string();
+    options.tileBase = choice >> 4;
+    options.paletteBank = (choice >> 1) & map->LargestPaletteBank();
+    doc.SetTileOptions(options);
+    ConvertAndCheck(doc, format, kind);
+    doc.SetTileOptions({});
+    if (doc.GetConversionResult().outcome != ConversionOutcome::Succeeded) return;
+    const std::string out =
+        (ScratchFolder() / ("out" + std::string(ExtensionFor(format, kind)))).string();
+    CDecodeRequest request(&format, kind, out, doc.GetBitmap()->Width(), options);
+    CDecodedPicture decoded;
+    const Status status = RunDecode(request, decoded);
+    Require(static_cast<bool>(status), "characters and their map decode");
+    Require(decoded.picture->Width() == doc.GetBitmap()->Width() &&
+                decoded.picture->Height() / 8 == doc.GetBitmap()->Height() / 8,
+            "characters and their map give the picture's size");
+}
+
 }  // namespace
 
 int FuzzConvert(std::span<const uint8_t> input) {
@@ -123,6 +149,7 @@ int FuzzConvert(std::span<const uint8_t> input) {
         for (int kind = 0; kind < format.kindCount; ++kind) {
             RunLossCheck(doc, format, kind);
             ConvertAndCheck(doc, format, kind);
+            ConvertWithMap(doc, format, kind, input.back());
         }
     }
     RequireNoTemporaries();

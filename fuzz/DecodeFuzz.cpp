@@ -64,17 +64,34 @@ void RemoveScratchFiles() {
     }
 }
 
+// The map of a character format and the attribute file beside it: role bytes 0xF0 and
+// 0xF1 (every other byte picks one of kRoles).
+constexpr uint8_t kMapRole = 0xF0;
+constexpr uint8_t kAttributeRole = 0xF1;
+
+std::string MapPath() {
+    return (ScratchFolder() / "map.bin").string();
+}
+
+std::string PathOfRole(const DecodeCase& decodeCase, uint8_t role) {
+    if (role == kMapRole) return MapPath();
+    if (role == kAttributeRole) return (ScratchFolder() / "map.atr").string();
+    return RolePath(decodeCase, kRoles[role % std::size(kRoles)]);
+}
+
 // Files: a role byte, a 16-bit little-endian length, the bytes (fewer when the input ends).
-// The main file always exists, empty unless the input gives one.
-void WriteFiles(const DecodeCase& decodeCase, std::span<const uint8_t> rest) {
+// The main file always exists, empty unless the input gives one. True when a map was given.
+bool WriteFiles(const DecodeCase& decodeCase, std::span<const uint8_t> rest) {
     RemoveScratchFiles();
     WriteFile(MainPath(decodeCase), {});
+    bool map = false;
     while (rest.size() >= 3) {
-        const FileRole& role = kRoles[rest[0] % std::size(kRoles)];
+        map = map || rest[0] == kMapRole;
         const size_t length = std::min<size_t>(rest[1] | size_t{rest[2]} << 8, rest.size() - 3);
-        WriteFile(RolePath(decodeCase, role), rest.subspan(3, length));
+        WriteFile(PathOfRole(decodeCase, rest[0]), rest.subspan(3, length));
         rest = rest.subspan(3 + length);
     }
+    return map;
 }
 
 // A decoded picture is a file the program opens again, of the same size.
@@ -93,7 +110,8 @@ void RequireLoadsAgain(const BmpImage& image, const DecodeCase& decodeCase, std:
 
 }  // namespace
 
-// Input: format index, kind index (bit 7: write PNG), width (16 bits, little-endian), files.
+// Input: format index, kind index (bit 7: write PNG), width (16 bits, little-endian; for a
+// character format with a map, the top two bits are its tile base), files.
 int FuzzDecode(std::span<const uint8_t> input) {
     constexpr size_t kHeader = 4;
     if (input.size() < kHeader) return 0;
@@ -101,13 +119,18 @@ int FuzzDecode(std::span<const uint8_t> input) {
     if (format == nullptr) return 0;
     const DecodeCase decodeCase{format, (input[1] & 0x7F) % (format->kindCount + 1),
                                 input[2] | input[3] << 8, (input[1] & 0x80) != 0};
-    WriteFiles(decodeCase, input.subspan(kHeader));
+    const bool map = WriteFiles(decodeCase, input.subspan(kHeader));
 
     CDecodeRequest request;
     request.format = format;
     request.kindIndex = decodeCase.kindIndex;
     request.inPath = MainPath(decodeCase);
     if (decodeCase.width != 0) request.width = decodeCase.width;
+    // A character format reads the map given; any other refuses nothing for it.
+    if (map && format->description->TileMap() != nullptr) {
+        request.tiles.mapPath = MapPath();
+        request.tiles.tileBase = input[3] >> 6;
+    }
     CDecodedPicture decoded;
     const Status status = RunDecode(request, decoded);
     if (!status) {

@@ -57,7 +57,7 @@ struct Conversion {
 };
 
 // The entries run on two workers write the bytes the same conversions write one by one:
-// side files, plane files, masks, edits, fitting and data names included.
+// side files, plane files, masks, edits, fitting, data names and maps included.
 TEST(BatchCliTest, EntriesWriteWhatSingleConversionsWrite) {
     TempDir dir;
     for (int i = 0; i < 4; ++i) {
@@ -87,6 +87,11 @@ TEST(BatchCliTest, EntriesWriteWhatSingleConversionsWrite) {
           "8"},
          "format = 'gba16'\nkind = 'bin'\noutput = 'g.bin'\nfit = true\ndither = 'atkinson'\n"
          "colors = 8"},
+        {"p2.bmp",
+         {"-f", "gb4", "-k", "bin", "-o", "h.bin", "--tiles", "flips", "--map", "h.map",
+          "--palette-bank", "2", "--quiet"},
+         "format = 'gb4'\nkind = 'bin'\noutput = 'h.bin'\ntiles = 'flips'\nmap = 'h.map'\n"
+         "palette_bank = 2"},
         {"p0.bmp",
          {"-f", "mz2200-1-16x2", "-k", "asm", "-o", "f.asm"},
          "format = 'mz2200-1-16x2'\nkind = 'asm'\noutput = 'f.asm'"},
@@ -108,7 +113,7 @@ TEST(BatchCliTest, EntriesWriteWhatSingleConversionsWrite) {
     ASSERT_EQ(batch.exitCode, 0) << batch.err;
     Files all = FilesIn(dir.File("all"));
     all.erase("m.toml");
-    EXPECT_EQ(all.size(), 13u);
+    EXPECT_EQ(all.size(), 17u);
     EXPECT_EQ(all, FilesIn(dir.File("one")));
 }
 
@@ -174,6 +179,11 @@ INSTANTIATE_TEST_SUITE_P(
         CollisionCase{"HardLinks",
                       Entry("a.bmp", "old.c", "fc4", "c") + Entry("a.bmp", "hard.c", "fc4", "c"),
                       "m.toml:6: entry 2 (a.bmp): writes hard.c, which entry 1 (a.bmp) writes; "
+                      "give each entry files of its own"},
+        CollisionCase{"MapOfAnother",
+                      Entry("a.bmp", "x.bin", "gb4", "bin") + "tiles = 'unique'\nmap = 'y.map'\n" +
+                          Entry("a.bmp", "y.atr", "gba16", "c"),
+                      "m.toml:8: entry 2 (a.bmp): writes y.atr, which entry 1 (a.bmp) writes; "
                       "give each entry files of its own"},
         CollisionCase{"ReadsAnothersOutput",
                       Entry("a.bmp", "b.bmp", "gba16", "c") + Entry("b.bmp", "b.c", "gba16", "c"),

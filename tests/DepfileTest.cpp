@@ -132,6 +132,10 @@ TEST_P(DepfileCommandTest, NamesTheFilesWrittenAndRead) {
         RunCliIn(dir.Path(), {"convert", "pic.bmp", "-f", "ps2-16", "-k", "bin", "-o", "sub/s.bin"})
             .exitCode,
         0);
+    ASSERT_EQ(RunCliIn(dir.Path(), {"convert", "pic.bmp", "-f", "gb4", "-k", "bin", "-o",
+                                    "sub/t.bin", "--tiles", "unique", "--map", "sub/t.map"})
+                  .exitCode,
+              0);
     std::vector<std::string> args = GetParam().args;
     args.insert(args.end(), {"--depfile", "d.d"});
     const ProcessResult run = RunCliIn(dir.Path(), args);
@@ -149,6 +153,18 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"ConvertPlaneFiles",
                     {"convert", "pic.bmp", "-f", "mz2200-8", "-k", "mzt", "-o", "p.mzt"},
                     "pB.mzt pR.mzt pG.mzt: pic.bmp\n"},
+        CommandCase{"ConvertWithMapAndAttributes",
+                    {"convert", "pic.bmp", "-f", "gb4", "-k", "bin", "-o", "o.bin", "--tiles",
+                     "flips", "--map", "o.map", "--quiet"},
+                    "o.bin o.pal o.map o.atr: pic.bmp\n"},
+        CommandCase{"ConvertWithCMap",
+                    {"convert", "pic.bmp", "-f", "gb4", "-k", "c", "-o", "o.c", "--tiles", "unique",
+                     "--map", "o-map.c", "--quiet"},
+                    "o.c o-map.c: pic.bmp\n"},
+        CommandCase{"DecodeReadsTheMap",
+                    {"decode", "sub/t.bin", "-f", "gb4", "-k", "bin", "--width", "16", "--map",
+                     "sub/t.map", "-o", "back.png"},
+                    "back.png: sub/t.pal sub/t.bin sub/t.map sub/t.atr\n"},
         CommandCase{"ExportPng", {"export-png", "pic.bmp", "-o", "e.png"}, "e.png: pic.bmp\n"},
         CommandCase{"ExportPngWithPreviewAndDiagnose",
                     {"export-png", "pic.bmp", "--mask", "m.bmp", "--fit", "gba16", "-o", "e.png",

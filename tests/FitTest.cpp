@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "BmpFixture.h"
+#include "base/ColorWords.h"
 #include "base/FormatTable.h"
 #include "edit/Fit.h"
 #include "edit/Oklab.h"
@@ -91,6 +92,104 @@ INSTANTIATE_TEST_SUITE_P(
         ExactCase{"black_white", &kBlackAndWhite, {0x000000, 0xFFFFFF}},
         ExactCase{"mz2200_8", &kMz2200DigitalColors, {0x000000, 0xFF0000, 0x00FFFF, 0xFFFF00}}),
     [](const testing::TestParamInfo<ExactCase>& info) { return std::string(info.param.name); });
+
+// The level of an n-bit component nearest to a byte (the lower one on a tie), found by
+// trying every level.
+uint32_t NearestLevel(uint32_t byte, int bits) {
+    uint32_t best = 0;
+    for (uint32_t v = 0; v < (1u << bits); ++v) {
+        const uint32_t level = WidenComponent(v, bits);
+        const auto gap = [byte](uint32_t l) { return l > byte ? l - byte : byte - l; };
+        if (gap(level) < gap(best)) best = level;
+    }
+    return best;
+}
+
+uint32_t GridRounding(uint32_t rgb, const ComponentBits& grid) {
+    return NearestLevel(RedOf(rgb), grid.red) << 16 | NearestLevel(GreenOf(rgb), grid.green) << 8 |
+           NearestLevel(BlueOf(rgb), grid.blue);
+}
+
+// `count` colours, black first, whose grid roundings all differ; most lie off the grid.
+std::vector<uint32_t> DistinctOnGrid(int count, const ComponentBits& grid) {
+    std::vector<uint32_t> colors{0x000000, 0xCF9839};  // (207, 152, 57): green on a tie
+    std::set<uint32_t> rounded{GridRounding(colors[0], grid), GridRounding(colors[1], grid)};
+    uint32_t state = 12345;
+    while (static_cast<int>(colors.size()) < count) {
+        state = state * 1103515245u + 12345u;
+        const uint32_t rgb = state >> 8 & 0xFFFFFF;
+        if (rounded.insert(GridRounding(rgb, grid)).second) colors.push_back(rgb);
+    }
+    colors.resize(static_cast<size_t>(count));
+    return colors;
+}
+
+// A picture whose colours, put on the grid, number no more than the target allows comes
+// out as the grid alone: every pixel at its nearest grid colour, black (two pixels in three
+// here) included.
+struct GridAloneCase {
+    const char* name;
+    const ColorModel* model;
+    int colors;
+};
+
+class FitGridAloneTest : public testing::TestWithParam<GridAloneCase> {};
+
+TEST_P(FitGridAloneTest, FewColoursComeOutAtTheirGridRounding) {
+    const GridAloneCase& c = GetParam();
+    const std::vector<uint32_t> colors = DistinctOnGrid(c.colors, c.model->grid);
+    const auto source = MakeBmpImage(32, 32, 24, {}, [&](int x, int y) {
+        const int p = y * 32 + x;
+        if (p % 3 != 0 || colors.size() == 1) return colors[0];
+        return colors[1 + static_cast<size_t>(p / 3) % (colors.size() - 1)];
+    });
+    const auto fitted = Fit(*source, *c.model, {DitherMode::None, 100, 0});
+    ASSERT_TRUE(fitted);
+    const std::vector<uint32_t> in = ColorsOf(*source);
+    const std::vector<uint32_t> out = ColorsOf(*fitted);
+    ASSERT_EQ(out.size(), in.size());
+    for (size_t i = 0; i < in.size(); ++i) {
+        ASSERT_EQ(out[i], GridRounding(in[i], c.model->grid))
+            << "pixel " << i << " source " << std::hex << in[i];
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Models, FitGridAloneTest,
+    testing::Values(GridAloneCase{"gb4_at_limit", &kBgr555Characters4, 4},
+                    GridAloneCase{"gb4_below", &kBgr555Characters4, 3},
+                    GridAloneCase{"gba16_at_limit", &kBgr555Characters16, 16},
+                    GridAloneCase{"gba16_below", &kBgr555Characters16, 9},
+                    GridAloneCase{"gba256_at_limit", &kBgr555Characters256, 256},
+                    GridAloneCase{"gba256_below", &kBgr555Characters256, 15},
+                    GridAloneCase{"ws16_at_limit", &kRgb444Characters16, 16},
+                    GridAloneCase{"ws16_below", &kRgb444Characters16, 5}),
+    [](const testing::TestParamInfo<GridAloneCase>& info) { return std::string(info.param.name); });
+
+// A photograph-like picture with far more colours than the target allows, black over most
+// of it (with the faint noise of a photograph's black): all of that comes out pure black.
+TEST(FitTest, LargeBlackAreaStaysBlackAmongManyColours) {
+    constexpr uint32_t kBlacks[] = {0x000000, 0x010101, 0x020100, 0x000203};
+    const auto isBlack = [](int x, int y) { return (x + 2 * y) % 10 < 7; };
+    const auto source = MakeBmpImage(64, 64, 24, {}, [&](int x, int y) {
+        const auto u = static_cast<uint32_t>(x);
+        const auto v = static_cast<uint32_t>(y);
+        if (isBlack(x, y)) return kBlacks[(u * 7 + v * 3) % 4];
+        return (u * 4 + 1) << 16 | (v * 2 + 2) << 8 | (u * v) % 64;
+    });
+    for (const ColorModel* model : {&kBgr555Characters16, &kBgr555Characters256}) {
+        const auto fitted = Fit(*source, *model, {DitherMode::None, 100, 0});
+        ASSERT_TRUE(fitted);
+        const std::vector<uint32_t> out = ColorsOf(*fitted);
+        for (int y = 0; y < 64; ++y) {
+            for (int x = 0; x < 64; ++x) {
+                if (!isBlack(x, y)) continue;
+                ASSERT_EQ(out[static_cast<size_t>(y * 64 + x)], 0u)
+                    << model->colors << " colours, " << x << "," << y;
+            }
+        }
+    }
+}
 
 // Half of the light of white, flat, fitted to black and white with a Bayer matrix: black
 // exactly where the matrix index is in its lower half.

@@ -31,6 +31,11 @@ fit = true
 dither = "floyd"
 dither_strength = 50
 colors = 8
+tiles = "flips"
+map = "b.map"
+tile_base = 16
+palette_bank = 3
+max_tiles = 100
 )";
     Manifest manifest;
     ASSERT_TRUE(ParseManifest(text, "gfx/set.toml", manifest));
@@ -59,6 +64,13 @@ colors = 8
     EXPECT_EQ(second.fitOptions.dither, "floyd");
     EXPECT_EQ(second.fitOptions.strength, 50);
     EXPECT_EQ(second.fitOptions.colors, 8);
+    EXPECT_FALSE(first.tiles.tiles || first.tiles.map || first.tiles.tileBase ||
+                 first.tiles.paletteBank || first.tiles.maxTiles);
+    EXPECT_EQ(second.tiles.tiles, "flips");
+    EXPECT_EQ(second.tiles.map, "gfx/b.map");
+    EXPECT_EQ(second.tiles.tileBase, 16);
+    EXPECT_EQ(second.tiles.paletteBank, 3);
+    EXPECT_EQ(second.tiles.maxTiles, 100);
 }
 
 TEST(ManifestTest, AManifestInTheCurrentFolderKeepsItsPathsAsTheyAre) {
@@ -91,10 +103,12 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         RefusalCase{"UnknownKey", "[[convert]]\ninput = 'a.bmp'\ncolour = 3\n",
                     "m.toml:3: key 'colour' is not a setting (the settings are input, output, "
-                    "format, kind, name, mask, edits, fit, dither, dither_strength, colors)"},
+                    "format, kind, name, mask, edits, fit, dither, dither_strength, colors, tiles, "
+                    "map, tile_base, palette_bank, max_tiles)"},
         RefusalCase{"UnknownKeyInDefaults", "[defaults]\nforce = true\n",
                     "m.toml:2: key 'force' is not a setting (the settings are input, output, "
-                    "format, kind, name, mask, edits, fit, dither, dither_strength, colors)"},
+                    "format, kind, name, mask, edits, fit, dither, dither_strength, colors, tiles, "
+                    "map, tile_base, palette_bank, max_tiles)"},
         RefusalCase{"UnknownSection", "jobs = 4\n",
                     "m.toml:1: key 'jobs' is not a section (a manifest has [defaults] and "
                     "[[convert]])"},
@@ -130,6 +144,14 @@ INSTANTIATE_TEST_SUITE_P(
                     "m.toml:2: key 'colors' must be a whole number from 2 to 256"},
         RefusalCase{"StrengthNotANumber", "[[convert]]\ndither_strength = 0.5\n",
                     "m.toml:2: key 'dither_strength' must be a whole number from 0 to 100"},
+        RefusalCase{"UnknownTiles", "[[convert]]\ntiles = 'some'\n",
+                    "m.toml:2: key 'tiles' must be all, unique or flips"},
+        RefusalCase{"EmptyMap", "[defaults]\nmap = ''\n",
+                    "m.toml:2: key 'map' must be the map file's path"},
+        RefusalCase{"NegativeTileBase", "[[convert]]\ntile_base = -1\n",
+                    "m.toml:2: key 'tile_base' must be a whole number, 0 or more"},
+        RefusalCase{"BankNotANumber", "[[convert]]\npalette_bank = '2'\n",
+                    "m.toml:2: key 'palette_bank' must be a whole number, 0 or more"},
         RefusalCase{"DefaultsNotATable", "defaults = 3\n",
                     "m.toml:1: key 'defaults' must be a table"},
         RefusalCase{"BrokenToml", "[[convert]\ninput = 'a'\n",

@@ -313,6 +313,7 @@ void CMainFrame::OnConvert() {
     m_pPreviewFormat = FindFormat(dialog.GetFormat());
     m_nPreviewKind = dialog.GetKind();
     FollowDocument();
+    m_doc.SetTileOptions(dialog.GetTileOptions());
     const Status started =
         m_doc.StartConversion(dialog.GetPath().c_str(), dialog.GetFormat(), dialog.GetKind());
     if (!started) return ShowFailure(started);

@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
+#include <QStandardItemModel>
 
 #include "UserPrompts.h"
 #include "base/FormatTable.h"
@@ -51,7 +52,7 @@ CSaveDlg::CSaveDlg(CUserPrompts& prompts, QWidget* parent)
 
 void CSaveDlg::CreateControls() {
     const CDialogUnits du(font());
-    setFixedSize(du.X(235), du.Y(71));
+    setFixedSize(du.X(235), du.Y(104));
 
     const CDialogButtons buttons = AddDefaultAndCancel(du, "変換", 178, 33);
     m_pOkButton = buttons.ok;
@@ -67,17 +68,31 @@ void CSaveDlg::CreateControls() {
     PlaceLabel(new QLabel("保存場所", this), du.Rect(7, 7, 28, 8));
     PlaceLabel(new QLabel("変換形式", this), du.Rect(7, 31, 28, 8));
     PlaceLabel(new QLabel("ファイル形式", this), du.Rect(111, 31, 38, 8));
-    SetTabChain({m_editPath, m_pBrowseButton, m_comboFormat, m_comboKind, m_pOkButton, cancel});
+    m_comboTiles = new QComboBox(this);
+    m_comboTiles->setGeometry(du.Rect(7, 64, 95, 13));
+    for (const char* choice : {"全部", "除く", "反転も除く"})
+        m_comboTiles->addItem(choice);
+    m_editMap = new QLineEdit(this);
+    m_editMap->setGeometry(du.Rect(7, 86, 168, 13));
+    m_pMapBrowseButton = new QPushButton("参照", this);
+    m_pMapBrowseButton->setGeometry(du.Rect(178, 86, 50, 14));
+    PlaceLabel(new QLabel("重複ﾀｲﾙ", this), du.Rect(7, 55, 38, 8));
+    PlaceLabel(new QLabel("ﾏｯﾌﾟ保存場所", this), du.Rect(7, 77, 48, 8));
+    SetTabChain({m_editPath, m_pBrowseButton, m_comboFormat, m_comboKind, m_comboTiles, m_editMap,
+                 m_pMapBrowseButton, m_pOkButton, cancel});
 
     connect(m_pOkButton, &QPushButton::clicked, this, &CSaveDlg::OnOK);
     connect(m_pBrowseButton, &QPushButton::clicked, this, &CSaveDlg::OnBnClickedBrowse);
     connect(m_comboFormat, &QComboBox::activated, this, &CSaveDlg::OnCbnSelchangeFormat);
     connect(m_comboKind, &QComboBox::activated, this, &CSaveDlg::OnCbnSelchangeKind);
+    connect(m_comboTiles, &QComboBox::activated, this, &CSaveDlg::OnCbnSelchangeTiles);
+    connect(m_pMapBrowseButton, &QPushButton::clicked, this, &CSaveDlg::OnBnClickedMapBrowse);
 }
 
 void CSaveDlg::SetProposedPath(const std::string& path) {
     m_szBasePath = path;
     StripExtension(m_szBasePath);
+    m_szMapBasePath = m_szBasePath.empty() ? std::string() : m_szBasePath + "_map";
 }
 
 void CSaveDlg::OnInitDialog() {
@@ -87,6 +102,9 @@ void CSaveDlg::OnInitDialog() {
     m_comboKind->addItem("C");
     m_comboKind->setCurrentIndex(1);
     m_editPath->setText(QString::fromStdString(m_szBasePath + ".c"));
+    ReadSelection();
+    UpdatePath();
+    UpdateTileControls();
 }
 
 void CSaveDlg::FillFormatList() {
@@ -127,8 +145,45 @@ std::string_view CSaveDlg::CurrentExtension() const {
 // The path shown is always the base path with the extension of the format and kind; a
 // path typed into the edit is replaced. Only the browse button changes the base path.
 void CSaveDlg::UpdatePath() {
+    if (!m_szMapBasePath.empty()) {
+        m_editMap->setText(QString::fromStdString(m_szMapBasePath) + FromUtf8(CurrentExtension()));
+    }
     if (m_szBasePath.empty()) return;
     m_editPath->setText(QString::fromStdString(m_szBasePath) + FromUtf8(CurrentExtension()));
+}
+
+void CSaveDlg::UpdateTileControls() {
+    const FormatInfo* info = FindFormat(m_nFormat);
+    const TileMapFacts* map = info == nullptr ? nullptr : info->description->TileMap();
+    const bool mirrors = map != nullptr && map->CanMirror();
+    auto* model = qobject_cast<QStandardItemModel*>(m_comboTiles->model());
+    if (model != nullptr) model->item(2)->setEnabled(mirrors);
+    if (map == nullptr) m_comboTiles->setCurrentIndex(0);
+    if (!mirrors && m_comboTiles->currentIndex() == 2) m_comboTiles->setCurrentIndex(1);
+    m_comboTiles->setEnabled(map != nullptr);
+    const bool mapped = map != nullptr && m_comboTiles->currentIndex() > 0;
+    m_editMap->setEnabled(mapped);
+    m_pMapBrowseButton->setEnabled(mapped);
+}
+
+void CSaveDlg::OnCbnSelchangeTiles() {
+    UpdateTileControls();
+}
+
+void CSaveDlg::OnBnClickedMapBrowse() {
+    ReadSelection();
+    const std::string_view extension = CurrentExtension();
+    const BrowseFilter filter = BrowseFilterFor(extension);
+    FileDialogRequest request;
+    request.mode = FileDialogRequest::Mode::Save;
+    request.proposedName = QString::fromStdString(m_szMapBasePath) + FromUtf8(extension);
+    request.defaultSuffix = FromUtf8(filter.defaultExtension);
+    request.filters = FileDialogFilters(filter.filter);
+    const std::optional<QString> chosen = m_prompts.AskFileName(this, request);
+    if (!chosen || chosen->isEmpty()) return;
+    m_editMap->setText(*chosen);
+    m_szMapBasePath = chosen->toStdString();
+    StripExtension(m_szMapBasePath);
 }
 
 void CSaveDlg::OnCbnSelchangeFormat() {
@@ -143,6 +198,7 @@ void CSaveDlg::OnCbnSelchangeFormat() {
         m_comboKind->setCurrentIndex(0);
     }
     UpdatePath();
+    UpdateTileControls();
 }
 
 void CSaveDlg::OnCbnSelchangeKind() {
@@ -170,6 +226,11 @@ void CSaveDlg::OnOK() {
     ReadSelection();
     // The first line of the edit, unchecked; the document refuses an empty or overlong path.
     m_szPath = m_editPath->text().section('\n', 0, 0).toStdString();
+    m_tileOptions = {};
+    if (m_comboTiles->isEnabled() && m_comboTiles->currentIndex() > 0) {
+        m_tileOptions.mode = m_comboTiles->currentIndex() == 2 ? TileMode::Flips : TileMode::Unique;
+        m_tileOptions.mapPath = m_editMap->text().section('\n', 0, 0).toStdString();
+    }
     accept();
 }
 

@@ -1,7 +1,9 @@
 // The conversion dialog: output path, target format and file kind. The format list offers
 // the formats of the format table that suit the picture's bit count; the kind list shows
 // the chosen format's kinds; the path's extension follows format and kind. OK hands the
-// path, format index and kind index to whoever runs the dialog.
+// path, format index and kind index to whoever runs the dialog. For the character formats
+// the dialog also offers 重複ﾀｲﾙ (every cell, repeats left out, mirror images left out too)
+// and the map's path with its own 参照; other formats grey them.
 #pragma once
 
 #include <string>
@@ -9,6 +11,7 @@
 #include <vector>
 
 #include "DialogBase.h"
+#include "base/TileMap.h"
 
 class QComboBox;
 class QLineEdit;
@@ -39,6 +42,9 @@ class CSaveDlg : public CModalDialog {
     const std::string& GetPath() const { return m_szPath; }
     int GetFormat() const { return m_nFormat; }
     int GetKind() const { return m_nKind; }
+    // What to do with repeated characters and where the map goes: every cell and no map
+    // unless a character format and 除く or 反転も除く were chosen.
+    const TileOptions& GetTileOptions() const { return m_tileOptions; }
 
     void OnInitDialog() override;
 
@@ -48,12 +54,17 @@ class CSaveDlg : public CModalDialog {
     QLineEdit* PathEdit() const { return m_editPath; }
     QPushButton* OkButton() const { return m_pOkButton; }
     QPushButton* BrowseButton() const { return m_pBrowseButton; }
+    QComboBox* TileList() const { return m_comboTiles; }
+    QLineEdit* MapEdit() const { return m_editMap; }
+    QPushButton* MapBrowseButton() const { return m_pMapBrowseButton; }
 
   public slots:
     void OnOK();
     void OnBnClickedBrowse();
     void OnCbnSelchangeFormat();
     void OnCbnSelchangeKind();
+    void OnCbnSelchangeTiles();
+    void OnBnClickedMapBrowse();
 
   private:
     void CreateControls();
@@ -62,6 +73,9 @@ class CSaveDlg : public CModalDialog {
     void ReadSelection();
     std::string_view CurrentExtension() const;
     void UpdatePath();
+    // Greys the tile choice and the map for formats without characters, and 反転も除く for
+    // those whose map cannot mirror; the map path only while repeats are left out.
+    void UpdateTileControls();
 
     std::string m_szBasePath;  // the proposed output path without its extension
     std::string m_szPath;      // the path taken from the edit on OK
@@ -74,6 +88,11 @@ class CSaveDlg : public CModalDialog {
     int m_nPictureBits = 0;
     QPushButton* m_pOkButton = nullptr;
     QPushButton* m_pBrowseButton = nullptr;
+    QComboBox* m_comboTiles = nullptr;
+    QLineEdit* m_editMap = nullptr;
+    QPushButton* m_pMapBrowseButton = nullptr;
+    std::string m_szMapBasePath;  // the map path without its extension
+    TileOptions m_tileOptions;
     CUserPrompts& m_prompts;
 };
 

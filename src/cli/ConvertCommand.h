@@ -8,6 +8,7 @@
 #include "FitOptions.h"
 #include "PreviewOutputs.h"
 #include "RunWatch.h"
+#include "TileOptions.h"
 
 namespace pixmill::cli {
 
@@ -24,6 +25,7 @@ struct ConvertOptions {
     bool quiet = false;
     bool strict = false;
     bool keepIndexes = false;
+    TileArguments tiles;  // --tiles, --map, --tile-base, --palette-bank, --max-tiles
     bool fit = false;
     FitCliOptions fitOptions;
     PreviewOutputOptions extras;  // --preview, --diagnose, --verbose

@@ -1,5 +1,6 @@
 #include "Manifest.h"
 
+#include "base/TileMap.h"
 #include "edit/Fit.h"
 #include "picture/FileData.h"
 
@@ -11,6 +12,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <optional>
 
 namespace pixmill::cli {
@@ -114,6 +116,33 @@ KeyReader Number(int FitCliOptions::*field, int least, int most) {
     };
 }
 
+Status ReadTiles(const toml::node& node, const KeyPlace& place, ConvertOptions& options) {
+    const std::optional<std::string> mode = node.value_exact<std::string>();
+    if (!mode || !TileModeFromName(*mode)) return KeyError(place, "must be all, unique or flips");
+    options.tiles.tiles = *mode;
+    return Status::Ok();
+}
+
+Status ReadMap(const toml::node& node, const KeyPlace& place, ConvertOptions& options) {
+    const std::optional<std::string> path = node.value_exact<std::string>();
+    if (!path || path->empty()) return KeyError(place, "must be the map file's path");
+    options.tiles.map = *path;
+    return Status::Ok();
+}
+
+// A whole number of the tile options; the conversion checks it against the format's map.
+template <typename Number>
+KeyReader TileNumber(std::optional<Number> TileArguments::*field) {
+    return [field](const toml::node& node, const KeyPlace& place, ConvertOptions& options) {
+        const std::optional<int64_t> number = node.value_exact<int64_t>();
+        if (!number || *number < 0 || *number > std::numeric_limits<int>::max()) {
+            return KeyError(place, "must be a whole number, 0 or more");
+        }
+        options.tiles.*field = static_cast<Number>(*number);
+        return Status::Ok();
+    };
+}
+
 struct KeyRule {
     std::string_view key;
     KeyReader read;
@@ -132,6 +161,11 @@ const std::vector<KeyRule>& KeyRules() {
         {"dither", ReadDither},
         {"dither_strength", Number(&FitCliOptions::strength, 0, 100)},
         {"colors", Number(&FitCliOptions::colors, 2, 256)},
+        {"tiles", ReadTiles},
+        {"map", ReadMap},
+        {"tile_base", TileNumber(&TileArguments::tileBase)},
+        {"palette_bank", TileNumber(&TileArguments::paletteBank)},
+        {"max_tiles", TileNumber(&TileArguments::maxTiles)},
     };
     return rules;
 }
@@ -206,6 +240,7 @@ Status ReadEntries(const toml::table& root, const std::string& file, Manifest& m
         JoinFolder(folder, entry.options.input);
         JoinFolder(folder, entry.options.output);
         JoinFolder(folder, entry.options.mask);
+        if (entry.options.tiles.map) JoinFolder(folder, *entry.options.tiles.map);
         manifest.entries.push_back(std::move(entry));
     }
     return Status::Ok();

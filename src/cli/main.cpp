@@ -4,11 +4,14 @@
 //                       [--edit OP]... [--force] [--quiet | --strict] [--keep-indexes]
 //                       [--fit [--dither MODE] [--dither-strength P] [--colors N]]
 //                       [--preview PREVIEW.png] [--diagnose DIAG.png] [--verbose]
+//                       [--tiles all|unique|flips] [--map MAPFILE] [--tile-base N]
+//                       [--palette-bank P] [--max-tiles N]
 //   pixmill-cli export-png INPUT -o OUT.png [--mask FILE] [--edit OP]... [--which picture|mask]
 //                          [--png-level fast|default|best] [--keep-indexes]
 //                          [--fit FORMAT [--dither MODE] [--dither-strength P] [--colors N]
 //                           [--preview PREVIEW.png] [--diagnose DIAG.png] [--verbose]]
 //   pixmill-cli decode INPUT -f FORMAT -k KIND -o OUT.bmp|OUT.png [--width W] [--mask-out FILE]
+//                      [--map MAPFILE [--tile-base N]]
 //   pixmill-cli batch MANIFEST.toml [-j N] [--keep-going]
 //   pixmill-cli formats [--tsv]
 //
@@ -45,6 +48,7 @@
 #include "FitOptions.h"
 #include "PreviewOutputs.h"
 #include "RunWatch.h"
+#include "TileOptions.h"
 #include "base/FormatTable.h"
 #include "base/OutputFiles.h"
 #include "convert/LossCheck.h"
@@ -69,6 +73,7 @@ struct DecodeOptions {
     std::string maskOut;
     int width = 0;
     std::string depfile;
+    TileArguments tiles;
 };
 
 struct ExportOptions {
@@ -371,12 +376,36 @@ void WriteExtras(const ConvertOptions& options, const CWrittenConversion& conver
 
 namespace pixmill::cli {
 
+namespace {
+
+// The tile options as the conversion takes them; a usage error when they do not fit the
+// format or each other.
+TileOptions ConvertTiles(const ConvertOptions& options) {
+    TileOptions tiles;
+    if (Status fits = ResolveTileOptions(ResolveFormat(options.format), options.tiles, tiles);
+        !fits) {
+        throw CommandError{fits.message, kExitUsage};
+    }
+    return tiles;
+}
+
+// The map files a run with `tiles` writes or reads beside the format's own files.
+std::vector<std::string> MapFiles(const FormatInfo& format, FileKind kind,
+                                  const TileOptions& tiles) {
+    const TileMapFacts* map = format.description->TileMap();
+    if (map == nullptr || tiles.mapPath.empty()) return {};
+    return map->Files(kind != FileKind::C, tiles.mapPath);
+}
+
+}  // namespace
+
 void CheckConvertOptions(const ConvertOptions& options) {
     ResolveKind(ResolveFormat(options.format), options.kind);
     OutputPath(options.output);
     if (options.nameGiven && options.name.empty()) {
         throw CommandError{"the data name (--name) must not be empty", kExitUsage};
     }
+    ConvertTiles(options);
     CheckExtras(options.extras, options.output, {options.input, options.mask}, true);
     ParseEdits(options.edits, options.fitOptions);
     if (options.fit) FitStep("fit", options.format, options.fitOptions);
@@ -384,10 +413,13 @@ void CheckConvertOptions(const ConvertOptions& options) {
 
 std::vector<std::string> ConvertWrites(const ConvertOptions& options) {
     const FormatInfo& format = ResolveFormat(options.format);
-    std::vector<std::string> files =
-        ConvertedFiles(format, ResolveKind(format, options.kind), options.output);
+    const int kind = ResolveKind(format, options.kind);
+    std::vector<std::string> files = ConvertedFiles(format, kind, options.output);
     const auto main = std::find(files.begin(), files.end(), options.output);
     if (main != files.end()) std::rotate(files.begin(), main, main + 1);
+    for (std::string& map : MapFiles(format, KindAt(format, kind), ConvertTiles(options))) {
+        files.push_back(std::move(map));
+    }
     for (const std::string* extra : {&options.extras.preview, &options.extras.diagnose}) {
         if (!extra->empty()) files.push_back(*extra);
     }
@@ -409,6 +441,7 @@ void RunConvert(const ConvertOptions& options, CRunWatch& signals) {
     std::vector<EditStep> edits = ParseEdits(options.edits, options.fitOptions);
     if (options.fit) edits.push_back(FitStep("fit", options.format, options.fitOptions));
     CPIXMILLDoc doc;
+    doc.SetTileOptions(ConvertTiles(options));
     if (doc.GetEndHandle() == kNoWaitHandle) {
         throw CommandError{"cannot wait for the conversion: " + doc.GetEndError().message()};
     }
@@ -449,7 +482,12 @@ void RunConvert(const ConvertOptions& options, CRunWatch& signals) {
         throw CommandError{result.message.empty() ? "conversion did not complete" : result.message};
     }
     if (!options.quiet) PrintLosses(losses, "warning", signals);
-    WriteExtras(options, {&format, kind, start.output, doc.GetBitmap(), doc.GetMask()}, signals);
+    if (options.extras.verbose && result.tiles.characterFormat) {
+        signals.Warn("pixmill-cli: " + TileSummaryText(result.tiles) + '\n');
+    }
+    WriteExtras(options,
+                {&format, kind, start.output, doc.GetBitmap(), doc.GetMask(), doc.GetTileOptions()},
+                signals);
 }
 
 }  // namespace pixmill::cli
@@ -464,6 +502,9 @@ void RunDecode(const DecodeOptions& options, bool widthGiven, CSignalWatch& sign
     request.format = &format;
     request.kindIndex = ResolveKind(format, options.kind);
     request.inPath = options.input;
+    if (Status fits = ResolveDecodeTileOptions(format, options.tiles, request.tiles); !fits) {
+        throw CommandError{fits.message, kExitUsage};
+    }
     if (options.output.empty())
         throw CommandError{"the output path (-o) must not be empty", kExitUsage};
     for (const std::string& output : {options.output, options.maskOut}) {
@@ -656,8 +697,15 @@ void RunDecodeCommand(const DecodeOptions& options, bool widthGiven, CSignalWatc
     RunDecode(options, widthGiven, signals);
     if (options.depfile.empty()) return;
     const FormatInfo& format = ResolveFormat(options.format);
-    WriteRunDepfile(options.depfile, writes,
-                    ConvertedFiles(format, ResolveKind(format, options.kind), options.input));
+    const int kind = ResolveKind(format, options.kind);
+    std::vector<std::string> reads = ConvertedFiles(format, kind, options.input);
+    TileOptions tiles;
+    if (ResolveDecodeTileOptions(format, options.tiles, tiles)) {
+        for (std::string& map : MapFiles(format, KindAt(format, kind), tiles)) {
+            reads.push_back(std::move(map));
+        }
+    }
+    WriteRunDepfile(options.depfile, writes, reads);
 }
 
 // A reader of a FIFO named as an output gets the end of the file also when the run failed
@@ -735,6 +783,7 @@ int main(int argc, char** argv) {
     AddPreviewOptions(*convertCommand, convert.extras);
     std::string convertDepfile;
     AddDepfileOption(*convertCommand, convertDepfile);
+    AddConvertTileOptions(*convertCommand, convert.tiles);
 
     ExportOptions exportPng;
     CLI::App* exportCommand = app.add_subcommand("export-png", "Save the picture as an RGBA PNG");
@@ -759,8 +808,10 @@ int main(int argc, char** argv) {
     AddPreviewOptions(*exportCommand, exportPng.extras);
     for (auto [command, extras] : {std::pair{convertCommand, &convert.extras},
                                    std::pair{exportCommand, &exportPng.extras}}) {
-        command->add_flag("--verbose", extras->verbose,
-                          "Tell more on stderr: the legend of the --diagnose picture");
+        command->add_flag(
+            "--verbose", extras->verbose,
+            "Tell more on stderr: the legend of the --diagnose picture, the characters "
+            "written");
     }
     AddDepfileOption(*exportCommand, exportPng.depfile);
 
@@ -775,6 +826,7 @@ int main(int argc, char** argv) {
         "--width", decode.width, "Width in pixels, where the data does not state it");
     decodeCommand->add_option("--mask-out", decode.maskOut,
                               "Also write the transparency as a mask picture");
+    AddDecodeTileOptions(*decodeCommand, decode.tiles);
     AddDepfileOption(*decodeCommand, decode.depfile);
 
     BatchOptions batch;

@@ -256,6 +256,50 @@ TEST(BrowseFilterTest, FilterAndDefaultExtensionPerExtension) {
     }
 }
 
+// 重複ﾀｲﾙ and the map path: offered for the character formats only, 反転も除く only where
+// the map can mirror, the map's extension following the kind like the output's.
+TEST_F(SaveDlgTest, TileChoiceAndMapForCharacterFormatsOnly) {
+    Open("/pic/title.bmp", 4);
+    EXPECT_EQ(Items(m_dialog.TileList()), (QStringList{"全部", "除く", "反転も除く"}));
+    EXPECT_FALSE(m_dialog.TileList()->isEnabled()) << "TinyScreen has no characters";
+    ASSERT_TRUE(ChooseFormat(FMT_GBA_16));
+    EXPECT_TRUE(m_dialog.TileList()->isEnabled());
+    EXPECT_FALSE(m_dialog.MapEdit()->isEnabled()) << "every cell needs no map";
+    m_dialog.TileList()->setCurrentIndex(2);
+    emit m_dialog.TileList()->activated(2);
+    EXPECT_TRUE(m_dialog.MapEdit()->isEnabled());
+    EXPECT_TRUE(m_dialog.MapBrowseButton()->isEnabled());
+    ChooseKind("BIN");
+    EXPECT_EQ(m_dialog.MapEdit()->text(), "/pic/title_map.bin");
+    ASSERT_TRUE(ChooseFormat(FMT_FC_4));
+    EXPECT_EQ(m_dialog.TileList()->currentIndex(), 1) << "FC cannot mirror: 除く instead";
+    ASSERT_TRUE(ChooseFormat(FMT_GBA_32768));
+    EXPECT_FALSE(m_dialog.TileList()->isEnabled());
+    EXPECT_FALSE(m_dialog.MapEdit()->isEnabled());
+    EXPECT_FALSE(m_dialog.MapBrowseButton()->isEnabled());
+    PressOk();
+    EXPECT_EQ(m_dialog.GetTileOptions().mode, TileMode::All);
+    EXPECT_EQ(m_dialog.GetTileOptions().mapPath, "");
+}
+
+TEST_F(SaveDlgTest, OkHandsOverTheTileChoiceAndTheBrowsedMapPath) {
+    Open("/pic/title.bmp", 4);
+    ASSERT_TRUE(ChooseFormat(FMT_GB_4));
+    ChooseKind("C");
+    m_dialog.TileList()->setCurrentIndex(2);
+    emit m_dialog.TileList()->activated(2);
+    m_prompts.fileAnswers.push_back("/maps/screen.c");
+    QTest::mouseClick(m_dialog.MapBrowseButton(), Qt::LeftButton);
+    ASSERT_EQ(m_prompts.fileRequests.size(), 1u);
+    EXPECT_EQ(m_prompts.fileRequests[0].proposedName, "/pic/title_map.c");
+    EXPECT_EQ(m_dialog.MapEdit()->text(), "/maps/screen.c");
+    ChooseKind("BIN");
+    EXPECT_EQ(m_dialog.MapEdit()->text(), "/maps/screen.bin");
+    PressOk();
+    EXPECT_EQ(m_dialog.GetTileOptions().mode, TileMode::Flips);
+    EXPECT_EQ(m_dialog.GetTileOptions().mapPath, "/maps/screen.bin");
+}
+
 TEST(FileDialogFiltersTest, KeepsNamesThatShowTheirPatterns) {
     EXPECT_EQ(FileDialogFilters("Png (*.png)|*.png|Bitmap (*.bmp)|*.bmp|全てのファイル(*.*)|*.*||"),
               (QStringList{"Png (*.png)", "Bitmap (*.bmp)", "全てのファイル(*.*) (*)"}));

@@ -58,13 +58,13 @@ TEST(ViewGeometryTest, ZoomToFitTakesWholeFactorsUpAndPercentagesDown) {
         int zoom;
     };
     const Case cases[] = {
-        {32, 16, 256, 200, 800},    // x8 by the width; x12 would fit the height
-        {32, 16, 100, 20, 100},     // x1 by the height
+        {32, 16, 256, 200, 800},      // x8 by the width; x12 would fit the height
+        {32, 16, 100, 20, 100},       // x1 by the height
         {100, 10, 5000, 5000, 1000},  // never beyond the view's largest zoom
-        {640, 400, 256, 200, 40},   // 256 / 640 and 200 / 400: the smaller
-        {641, 400, 256, 200, 39},   // the fraction dropped: 39.9 %
-        {32768, 10, 256, 200, 1},   // at least 1 %
-        {0, 0, 256, 200, 100},      // no picture
+        {640, 400, 256, 200, 40},     // 256 / 640 and 200 / 400: the smaller
+        {641, 400, 256, 200, 39},     // the fraction dropped: 39.9 %
+        {32768, 10, 256, 200, 1},     // at least 1 %
+        {0, 0, 256, 200, 100},        // no picture
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ZoomToFit(c.width, c.height, c.boxWidth, c.boxHeight), c.zoom)

@@ -44,14 +44,15 @@ bool Run(const std::string& command, const std::filesystem::path& log) {
 }  // namespace
 
 ArrayBytes CompileAndDumpArrays(const std::filesystem::path& cSource,
-                                const std::vector<std::string>& arrayNames) {
+                                const std::vector<std::string>& arrayNames,
+                                const std::string& compiler) {
     TempDir work;
     const std::filesystem::path harness = work.Path() / "harness.c";
     std::ofstream(harness) << HarnessSource(std::filesystem::absolute(cSource), arrayNames);
     const std::string exe = work.File("harness");
     const std::filesystem::path log = work.Path() / "log.txt";
     ArrayBytes arrays;
-    if (!Run("gcc -std=c99 -pedantic -Wall -Wextra -Werror -o '" + exe + "' '" + harness.string() +
+    if (!Run(compiler + " -pedantic -Wall -Wextra -Werror -o '" + exe + "' '" + harness.string() +
                  "'",
              log) ||
         !Run("'" + exe + "' '" + work.Path().string() + "'", log)) {

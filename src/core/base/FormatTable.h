@@ -12,6 +12,7 @@
 
 #include "base/ColorModel.h"
 #include "base/Status.h"
+#include "base/TileMap.h"
 
 namespace pixmill {
 
@@ -97,6 +98,9 @@ class FormatDescription {
         (void)kind;
         return {std::string(outPath)};
     }
+    // The map of a character format: what its hardware's map entry holds. Null for every
+    // format that is not made of 8 x 8 characters.
+    virtual const TileMapFacts* TileMap() const { return nullptr; }
 
   protected:
     constexpr FormatDescription() = default;
@@ -117,6 +121,14 @@ class FamilyFormat final : public FormatDescription {
     }
     std::vector<std::string> Files(FileKind kind, std::string_view outPath) const override {
         return FormatFiles(m_facts, kind, outPath);
+    }
+    // A family whose facts hold a map is made of characters.
+    const TileMapFacts* TileMap() const override {
+        if constexpr (requires { m_facts.map; }) {
+            return &m_facts.map;
+        } else {
+            return nullptr;
+        }
     }
 
   private:
@@ -167,6 +179,11 @@ std::vector<std::string> ConvertedFiles(const FormatInfo& format, int kindIndex,
 // A kind index outside the format's kinds gets none, except where every kind of the
 // format has the same extension (the BASIC and assembler formats).
 std::string_view ExtensionFor(const FormatInfo& format, int kindIndex);
+
+// Whether the options fit the format: only character formats take a map or anything but
+// every cell, flips only where the map can mirror, a palette bank within the entry's field
+// and a base below the map's limit. The error says what does not fit, naming the format.
+Status CheckTileOptions(const FormatInfo& format, const TileOptions& options);
 
 // "4- and 16-bit" style text naming the depths a format is offered for.
 std::string OfferedDepthsText(const FormatInfo& format);

@@ -32,6 +32,20 @@ enum class PixelForm { Indexes, Colors };
 // One cell of the walk; valid only during the visit.
 class CCell {
   public:
+    // A cell of `width` x rows pixel indexes kept elsewhere, rows `stride` apart (a
+    // character kept by itself rather than read from the picture), standing at `column`
+    // and `row`.
+    static CCell OfIndexes(const uint8_t* indexes, int width, size_t stride, int column = 0,
+                           int row = 0) {
+        CCell cell;
+        cell.m_nColumn = column;
+        cell.m_nRow = row;
+        cell.m_nWidth = width;
+        cell.m_nStride = stride;
+        cell.m_pIndexes = indexes;
+        return cell;
+    }
+
     int Column() const { return m_nColumn; }
     int Row() const { return m_nRow; }
     // Pixel (x, y) of the cell, x and y counted from its top-left corner.

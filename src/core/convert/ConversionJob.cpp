@@ -152,7 +152,9 @@ ConversionResult CConversionJob::Finish() {
     const bool cancelled = m_cancel.load() != 0 && !Failed();
     const Status status = m_outputs.Finish(cancelled);
     if (!status) return {ConversionOutcome::Failed, status.message};
-    return {cancelled ? ConversionOutcome::Cancelled : ConversionOutcome::Succeeded, {}};
+    return {cancelled ? ConversionOutcome::Cancelled : ConversionOutcome::Succeeded,
+            {},
+            std::move(m_tileSummary)};
 }
 
 ConversionResult RunConversionJob(const CConversionRequest& request, const std::atomic<int>& cancel,

@@ -28,8 +28,13 @@ namespace pixmill {
 enum class ConversionOutcome { None, Succeeded, Cancelled, Failed };
 
 struct ConversionResult {
+    ConversionResult() = default;
+    ConversionResult(ConversionOutcome outcome_, std::string message_, TileSummary tiles_ = {})
+        : outcome(outcome_), message(std::move(message_)), tiles(std::move(tiles_)) {}
+
     ConversionOutcome outcome = ConversionOutcome::None;
     std::string message;  // "cannot write out.c: No space left on device" when failed
+    TileSummary tiles;    // what a character format found; empty for the others
 };
 
 // Everything a conversion reads, fixed when it starts. The picture and the mask are shared
@@ -50,6 +55,7 @@ struct CConversionRequest {
     // always whole.
     std::shared_ptr<const CRowsReady> pictureRows;
     std::vector<FileIdentity> inputs;  // files the outputs must never replace
+    TileOptions tiles;                 // repeats and the map, for the character formats
 };
 
 // How far a run has got, in units of work (rows of characters or of pixels). Written by
@@ -87,6 +93,11 @@ class CConversionJob {
     // for the formats that have one), as the dialog's "no selection" does.
     FileKind Kind() const;
     const std::string& OutPath() const { return m_request.outPath; }
+    const TileOptions& Tiles() const { return m_request.tiles; }
+    // The picture's file name, as messages about it name it.
+    const std::string& PictureName() const { return m_request.pictureName; }
+    // What the character walk found, handed back with the result.
+    void SetTileSummary(TileSummary summary) { m_tileSummary = std::move(summary); }
     // The output as messages name it ("standard output" for "-").
     std::string OutName() const { return OutputName(m_request.outPath); }
     // The data name as it stands in the header lines of assembler and BASIC text.
@@ -148,6 +159,7 @@ class CConversionJob {
     OutputPlace m_mainPlace;
     COutputFiles m_outputs;
     CRawFile m_ignored;  // handed out by CreateMain after a failure
+    TileSummary m_tileSummary;
     std::chrono::steady_clock::time_point m_lastYield = std::chrono::steady_clock::now();
 };
 

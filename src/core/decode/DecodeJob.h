@@ -22,10 +22,22 @@
 namespace pixmill {
 
 struct CDecodeRequest {
+    CDecodeRequest() = default;
+    CDecodeRequest(const FormatInfo* format_, int kindIndex_, std::string inPath_,
+                   std::optional<int> width_ = std::nullopt, TileOptions tiles_ = {})
+        : format(format_),
+          kindIndex(kindIndex_),
+          inPath(std::move(inPath_)),
+          width(width_),
+          tiles(std::move(tiles_)) {}
+
     const FormatInfo* format = nullptr;
     int kindIndex = 0;         // as for convert; an index outside the list means the first kind
     std::string inPath;        // the main file convert wrote (the output path it was given)
     std::optional<int> width;  // --width: the picture's width in pixels, where data lacks it
+    // The map that places the characters of a character format (its path and the base its
+    // numbers start at); no map when the path is empty.
+    TileOptions tiles;
 };
 
 // Files larger than this are refused before they are read.
@@ -38,6 +50,8 @@ class CDecodeJob {
     const FormatInfo& Format() const { return *m_request.format; }
     FileKind Kind() const;
     const std::string& InPath() const { return m_request.inPath; }
+    // The map to read and the base its numbers start at; no map when its path is empty.
+    const TileOptions& Tiles() const { return m_request.tiles; }
     // The main file's bytes (its text for the text kinds).
     const std::vector<uint8_t>& Main() const { return m_main; }
     std::string_view MainText() const {

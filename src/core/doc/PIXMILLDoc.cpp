@@ -461,6 +461,7 @@ CConversionRequest CPIXMILLDoc::MakeRequest(const FormatInfo& format, int kind) 
     request.mask = m_pMask;
     request.pictureRows = m_pPictureRows;
     request.inputs = InputFiles();
+    request.tiles = m_tileOptions;
     return request;
 }
 

@@ -122,6 +122,10 @@ class CPIXMILLDoc {
     // The data name comes from the title unless `dataName` is given.
     Status StartConversion(const char* outPath, int format, int kind,
                            const char* dataName = nullptr);
+    // What the next conversions do with repeated characters and where their map goes;
+    // every cell and no map until set. Formats without characters refuse anything else.
+    void SetTileOptions(TileOptions options) { m_tileOptions = std::move(options); }
+    const TileOptions& GetTileOptions() const { return m_tileOptions; }
     // Blocks until the worker has ended (not a cancel).
     void WaitForConversion();
     // Asks a running conversion to stop; it removes what it wrote and ends as cancelled.
@@ -263,6 +267,7 @@ class CPIXMILLDoc {
     int m_nHeight = 0;
     int m_nWidth = 0;
     int m_nColors = 0;
+    TileOptions m_tileOptions;
     std::atomic<int> m_bBusy{0};
     std::atomic<int> m_bCancel{0};
     CConversionProgress m_progress;

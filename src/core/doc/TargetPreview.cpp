@@ -1,15 +1,13 @@
 #include "doc/TargetPreview.h"
 
-#include <stdlib.h>
-
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <span>
 
 #include "convert/ConversionJob.h"
 #include "convert/LossCheck.h"
 #include "picture/PngConvert.h"
+#include "platform/Files.h"
+#include "platform/Paths.h"
 
 namespace pixmill {
 namespace {
@@ -20,6 +18,7 @@ CDecodeRequest MakeDecodeRequest(const CWrittenConversion& conversion, std::opti
     request.kindIndex = conversion.kindIndex;
     request.inPath = conversion.outPath;
     request.width = width;
+    request.tiles = conversion.tiles;
     return request;
 }
 
@@ -29,20 +28,16 @@ class CPrivateFolder {
   public:
     CPrivateFolder() {
         std::error_code error;
-        std::string pattern =
-            (std::filesystem::temp_directory_path(error) / "pixmill-preview-XXXXXX").string();
-        if (error) pattern = "/tmp/pixmill-preview-XXXXXX";
-        if (mkdtemp(pattern.data()) == nullptr) {
-            m_status = Status::Error("cannot create a folder for the preview in " +
-                                     std::filesystem::path(pattern).parent_path().string() + ": " +
-                                     std::strerror(errno));
-            return;
+        std::string tried;
+        m_path = MakePrivateFolder("pixmill-preview-", tried, error);
+        if (m_path.empty()) {
+            m_status = Status::Error("cannot create a folder for the preview in " + tried + ": " +
+                                     error.message());
         }
-        m_path = pattern;
     }
     ~CPrivateFolder() {
         std::error_code ignored;
-        if (!m_path.empty()) std::filesystem::remove_all(m_path, ignored);
+        if (!m_path.empty()) std::filesystem::remove_all(PathFromUtf8(m_path), ignored);
     }
     CPrivateFolder(const CPrivateFolder&) = delete;
     CPrivateFolder& operator=(const CPrivateFolder&) = delete;
@@ -113,8 +108,12 @@ Status RunTargetPreview(const CPreviewRequest& request, const std::atomic<int>& 
         return Status::Error("cancelled");
     }
     if (result.outcome != ConversionOutcome::Succeeded) return Status::Error(result.message);
-    return BuildTargetPreview({request.format, request.kindIndex, conversion.outPath,
-                               request.picture.get(), request.mask.get()},
+    return BuildTargetPreview({request.format,
+                               request.kindIndex,
+                               conversion.outPath,
+                               request.picture.get(),
+                               request.mask.get(),
+                               {}},
                               preview);
 }
 

@@ -25,6 +25,7 @@ struct CWrittenConversion {
     std::string outPath;
     const BmpImage* picture = nullptr;
     const BmpImage* mask = nullptr;  // null when there is none
+    TileOptions tiles;               // the map the characters were written with, if any
 };
 
 struct CTargetPreview {

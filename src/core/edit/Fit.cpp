@@ -33,6 +33,10 @@ struct FitTarget {
     std::vector<uint32_t> table;    // the colour table of the result
     std::vector<uint8_t> indexOf;   // table index of each palette position
     bool indexed = true;            // false: 24 bits
+    // With no dithering on a grid, each pixel is put on the grid before its nearest entry
+    // is looked for: a picture whose grid colours all have their entries comes out as on
+    // the grid alone, and a photograph's near-black stays black.
+    bool snapFirst = false;
 };
 
 // The picture's rows with the mask's verdict on each pixel.
@@ -145,12 +149,13 @@ FitTarget FixedTarget(std::span<const CColorHistogram::Bin> bins, const ColorMod
 }
 
 FitTarget GridTarget(std::span<const CColorHistogram::Bin> bins, const ColorModel& model,
-                     int wanted, bool anyHidden) {
+                     const Frame& frame, bool anyHidden) {
     FitTarget target;
     // Where black is transparent, it is the hidden pixels' entry and no opaque pixel's.
     const bool reserveBlack = model.blackIsTransparent && anyHidden;
-    target.palette = ChooseGridPalette(bins, wanted - (reserveBlack ? 1 : 0), model.grid,
+    target.palette = ChooseGridPalette(bins, frame.wanted - (reserveBlack ? 1 : 0), model.grid,
                                        model.blackIsTransparent);
+    target.snapFirst = frame.mode == DitherMode::None;
     if (reserveBlack || target.palette.empty()) {
         target.palette.insert(target.palette.begin(), MakeFitColor(0));
         if (reserveBlack) target.transparentIndex = 0;
@@ -161,6 +166,15 @@ FitTarget GridTarget(std::span<const CColorHistogram::Bin> bins, const ColorMode
     }
     target.indexed = model.palette != ColorModel::Palette::None;
     return target;
+}
+
+// The colours of a row put on the grid, each component to its nearest level.
+std::span<const uint32_t> SnapRow(const CColorGrid& grid, std::span<const uint32_t> colors,
+                                  std::vector<uint32_t>& snapped) {
+    for (size_t x = 0; x < colors.size(); ++x) {
+        snapped[x] = grid.Snap(colors[x]);
+    }
+    return snapped;
 }
 
 void PutIndex(uint8_t* row, int bits, int x, uint8_t index) {
@@ -224,6 +238,9 @@ Status FitPicture(const BmpImage& source, const BmpImage* mask, const ColorModel
     const Status stopped = Status::Error("the fit was stopped");
 
     CMaskedRows rows(source, mask, frame.width);
+    const CColorGrid grid(model.grid);
+    std::vector<uint32_t> snapped(static_cast<size_t>(frame.width));
+    const bool fixed = model.palette == ColorModel::Palette::Fixed;
     FitTarget target;
     target.indexed = false;
     if (!onGrid) {
@@ -231,14 +248,15 @@ Status FitPicture(const BmpImage& source, const BmpImage* mask, const ColorModel
         bool anyHidden = false;
         for (int y = 0; y < frame.height; ++y) {
             rows.Read(y);
-            histogram.Add(rows.Colors(), rows.Opaque());
+            // On a grid each pixel counts as its own grid colour.
+            histogram.Add(fixed ? rows.Colors() : SnapRow(grid, rows.Colors(), snapped),
+                          rows.Opaque());
             anyHidden = anyHidden || rows.AnyHidden();
             if (!step()) return stopped;
         }
         const std::vector<CColorHistogram::Bin> bins = histogram.Bins();
-        target = model.palette == ColorModel::Palette::Fixed
-                     ? FixedTarget(bins, model, frame.wanted)
-                     : GridTarget(bins, model, frame.wanted, anyHidden);
+        target = fixed ? FixedTarget(bins, model, frame.wanted)
+                       : GridTarget(bins, model, frame, anyHidden);
     }
     std::unique_ptr<BmpImage> image = MakeResult(frame, target);
     if (!image) return Status::Error("cannot make the fitted picture");
@@ -250,7 +268,8 @@ Status FitPicture(const BmpImage& source, const BmpImage* mask, const ColorModel
     const int bits = image->BitCount();
     for (int y = 0; y < frame.height; ++y) {
         rows.Read(y);
-        fitter.Fit(y, rows.Colors(), rows.Opaque(), values);
+        fitter.Fit(y, target.snapFirst ? SnapRow(grid, rows.Colors(), snapped) : rows.Colors(),
+                   rows.Opaque(), values);
         uint8_t* row = image->Row(y);
         for (int x = 0; x < frame.width; ++x) {
             const uint32_t value = values[static_cast<size_t>(x)];

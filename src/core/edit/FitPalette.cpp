@@ -90,38 +90,51 @@ std::vector<Box> MedianCut(std::span<const Bin> bins, int count, std::vector<siz
     return boxes;
 }
 
-Oklab MeanOf(std::span<const Bin> bins, const std::vector<size_t>& order, const Box& box) {
-    double sum[3] = {0, 0, 0};
-    for (size_t i = box.begin; i < box.end; ++i) {
-        const Bin& bin = bins[order[i]];
-        for (int axis = 0; axis < 3; ++axis) {
-            sum[axis] += bin.weight * Component(bin.color.lab, axis);
-        }
-    }
-    return {static_cast<float>(sum[0] / box.weight), static_cast<float>(sum[1] / box.weight),
-            static_cast<float>(sum[2] / box.weight)};
+// A colour on the grid as it stands, or (off the grid) the grid colour nearest in Oklab.
+uint32_t GridColorOf(const CColorGrid& grid, const FitColor& color, bool avoidBlack) {
+    if (grid.Snap(color.rgb) == color.rgb && !(avoidBlack && color.rgb == 0)) return color.rgb;
+    return grid.SnapOklab(color.lab, avoidBlack);
 }
 
-// The weighed mean of the bins nearest to each colour; false for a colour no bin is
-// nearest to.
+// The weighed mean of a set of bins, and the heaviest of them.
 struct Cluster {
     double sum[3] = {0, 0, 0};
     double weight = 0;
+    const Bin* heaviest = nullptr;
+    void Add(const Bin& bin) {
+        weight += bin.weight;
+        sum[0] += bin.weight * bin.color.lab.L;
+        sum[1] += bin.weight * bin.color.lab.a;
+        sum[2] += bin.weight * bin.color.lab.b;
+        if (heaviest == nullptr || bin.weight > heaviest->weight) heaviest = &bin;
+    }
     Oklab Mean() const {
         return {static_cast<float>(sum[0] / weight), static_cast<float>(sum[1] / weight),
                 static_cast<float>(sum[2] / weight)};
     }
+    // The grid colour standing for the set: the heaviest bin's own where it holds at least
+    // half the pixels (a large flat area keeps its exact colour), else the one nearest to the
+    // mean.
+    uint32_t Entry(const CColorGrid& grid, bool avoidBlack) const {
+        if (2 * heaviest->weight >= weight) return GridColorOf(grid, heaviest->color, avoidBlack);
+        return grid.SnapOklab(Mean(), avoidBlack);
+    }
 };
 
+Cluster ClusterOf(std::span<const Bin> bins, const std::vector<size_t>& order, const Box& box) {
+    Cluster cluster;
+    for (size_t i = box.begin; i < box.end; ++i) {
+        cluster.Add(bins[order[i]]);
+    }
+    return cluster;
+}
+
+// The bins nearest to each colour.
 std::vector<Cluster> Assign(std::span<const Bin> bins, std::span<const FitColor> colors) {
     const CNearestColor nearest(colors);
     std::vector<Cluster> clusters(colors.size());
     for (const Bin& bin : bins) {
-        Cluster& c = clusters[static_cast<size_t>(nearest.Nearest(bin.color.lab))];
-        c.weight += bin.weight;
-        c.sum[0] += bin.weight * bin.color.lab.L;
-        c.sum[1] += bin.weight * bin.color.lab.a;
-        c.sum[2] += bin.weight * bin.color.lab.b;
+        clusters[static_cast<size_t>(nearest.Nearest(bin.color.lab))].Add(bin);
     }
     return clusters;
 }
@@ -178,17 +191,27 @@ std::vector<FitColor> ChooseGridPalette(std::span<const Bin> bins, int count,
                                         const ComponentBits& grid, bool avoidBlack) {
     if (bins.empty() || count <= 0) return {};
     const CColorGrid snap(grid);
-    std::vector<size_t> order;
     std::vector<FitColor> palette;
+    const bool allOnGrid = std::all_of(bins.begin(), bins.end(), [&](const Bin& bin) {
+        return snap.Snap(bin.color.rgb) == bin.color.rgb;
+    });
+    if (allOnGrid && bins.size() <= static_cast<size_t>(count)) {
+        for (const Bin& bin : bins) {
+            palette.push_back(MakeFitColor(GridColorOf(snap, bin.color, avoidBlack)));
+        }
+        SortDarkestFirst(palette);
+        return palette;
+    }
+    std::vector<size_t> order;
     for (const Box& box : MedianCut(bins, count, order)) {
-        palette.push_back(MakeFitColor(snap.SnapOklab(MeanOf(bins, order, box), avoidBlack)));
+        palette.push_back(MakeFitColor(ClusterOf(bins, order, box).Entry(snap, avoidBlack)));
     }
     for (int round = 0; round < kRefineRounds; ++round) {
         const std::vector<Cluster> clusters = Assign(bins, palette);
         bool moved = false;
         for (size_t i = 0; i < palette.size(); ++i) {
             if (clusters[i].weight <= 0) continue;
-            const uint32_t rgb = snap.SnapOklab(clusters[i].Mean(), avoidBlack);
+            const uint32_t rgb = clusters[i].Entry(snap, avoidBlack);
             if (rgb == palette[i].rgb) continue;
             palette[i] = MakeFitColor(rgb);
             moved = true;

@@ -1,6 +1,7 @@
 // Palette choice for the fitting: the picture's colours gathered into a weighed
 // histogram, split by median cut in Oklab, then refined by k-means with every entry kept
-// on the target's colour grid (or, for a fixed table, chosen among its colours).
+// on the target's colour grid (or, for a fixed table, chosen among its colours). A picture
+// with no more grid colours than the palette holds gets exactly those.
 #pragma once
 
 #include <cstdint>
@@ -34,8 +35,10 @@ class CColorHistogram {
     std::vector<Sums> m_sums;
 };
 
-// Up to `count` colours on `grid` for the bins, darkest first, none of them black when
-// `avoidBlack`.
+// Up to `count` colours on `grid` for the bins (best made of colours already on the grid:
+// then a bin holding most of a cluster's pixels gives that cluster's entry exactly), none
+// of them black when `avoidBlack`, darkest first. When the bins are all grid colours and
+// no more than `count`, the palette is those colours themselves.
 std::vector<FitColor> ChooseGridPalette(std::span<const CColorHistogram::Bin> bins, int count,
                                         const ComponentBits& grid, bool avoidBlack);
 

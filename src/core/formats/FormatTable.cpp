@@ -187,3 +187,40 @@ std::string OfferedDepthsText(const FormatInfo& format) {
 }
 
 }  // namespace pixmill
+
+namespace pixmill {
+
+Status CheckTileOptions(const FormatInfo& format, const TileOptions& options) {
+    const std::string name(format.shortName);
+    const TileMapFacts* map = format.description->TileMap();
+    if (map == nullptr) {
+        const bool asked = options.mode != TileMode::All || !options.mapPath.empty() ||
+                           options.tileBase != 0 || options.paletteBank != 0 ||
+                           options.maxTiles >= 0;
+        if (!asked) return Status::Ok();
+        return Status::Error("format " + name +
+                             " is not made of 8 x 8 characters: it has no repeated characters "
+                             "to leave out and no map");
+    }
+    if (options.mode == TileMode::Flips && !map->CanMirror()) {
+        return Status::Error("format " + name +
+                             " cannot leave out mirrored characters: its map has no mirror "
+                             "bits (its backgrounds cannot mirror)");
+    }
+    if (options.paletteBank < 0 || options.paletteBank > map->LargestPaletteBank()) {
+        if (map->paletteBits == 0) {
+            return Status::Error("format " + name + " has no palette bank in its map");
+        }
+        return Status::Error("palette bank " + std::to_string(options.paletteBank) +
+                             " does not fit the " + name + " map, which holds banks 0 to " +
+                             std::to_string(map->LargestPaletteBank()));
+    }
+    if (options.tileBase < 0 || options.tileBase >= map->characterLimit) {
+        return Status::Error("tile base " + std::to_string(options.tileBase) + " is outside the " +
+                             name + " map, which addresses characters 0 to " +
+                             std::to_string(map->characterLimit - 1));
+    }
+    return Status::Ok();
+}
+
+}  // namespace pixmill

@@ -110,11 +110,12 @@ class PairCounter {
   private:
     // Whether the pixel at `pixel` and the byte before it equal the pixel and byte before.
     static bool RepeatsPixelBefore(const uint8_t* pixel) {
+        const uint8_t* previous = pixel - kBytesPerPixel;
         uint32_t current = 0;
         uint32_t before = 0;
         std::memcpy(&current, pixel, kBytesPerPixel);
-        std::memcpy(&before, pixel - kBytesPerPixel, kBytesPerPixel);
-        return current == before && pixel[-1] == pixel[-1 - kBytesPerPixel];
+        std::memcpy(&before, previous, kBytesPerPixel);
+        return current == before && pixel[-1] == previous[-1];
     }
 
     std::vector<uint16_t> m_seenBy;

@@ -85,6 +85,12 @@ OwnershipResult KeepOwnership(NativeFile made, const FileInfo& old);
 std::error_code ReplaceWith(const std::string& from, const std::string& to);
 void RemoveFile(const std::string& path);
 
+// Makes a new folder only this user may use, named `prefix` and a random tail, in the
+// system's temporary folder (mkdtemp; GetTempPathW and CreateDirectoryW); its path, or
+// empty with the error and `tried` naming the folder it was to be made in.
+std::string MakePrivateFolder(const std::string& prefix, std::string& tried,
+                              std::error_code& error);
+
 // A FIFO at `path` is opened for writing and closed again without waiting, so that a
 // reader waiting on it sees the end of the file. Nothing on a system without FIFOs.
 void OpenAndCloseFifo(const std::string& path);

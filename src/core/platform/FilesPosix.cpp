@@ -4,7 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <stdlib.h>
+
 #include <cerrno>
+#include <filesystem>
 
 #include "platform/Files.h"
 
@@ -137,6 +140,21 @@ std::error_code ReplaceWith(const std::string& from, const std::string& to) {
 
 void RemoveFile(const std::string& path) {
     ::unlink(path.c_str());
+}
+
+std::string MakePrivateFolder(const std::string& prefix, std::string& tried,
+                              std::error_code& error) {
+    std::error_code unknown;
+    std::filesystem::path folder = std::filesystem::temp_directory_path(unknown);
+    if (unknown) folder = "/tmp";
+    tried = folder.string();
+    std::string pattern = (folder / (prefix + "XXXXXX")).string();
+    if (mkdtemp(pattern.data()) == nullptr) {
+        error = LastError();
+        return {};
+    }
+    error.clear();
+    return pattern;
 }
 
 void OpenAndCloseFifo(const std::string& path) {

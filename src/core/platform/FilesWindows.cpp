@@ -1,6 +1,8 @@
 #ifdef _WIN32
 
 #include <algorithm>
+#include <cstdio>
+#include <random>
 
 #include "platform/Files.h"
 #include "platform/WindowsText.h"
@@ -181,6 +183,31 @@ std::error_code ReplaceWith(const std::string& from, const std::string& to) {
 
 void RemoveFile(const std::string& path) {
     DeleteFileW(WidePath(path).c_str());
+}
+
+// A new folder under the user's temporary folder, which only the user may use already.
+std::string MakePrivateFolder(const std::string& prefix, std::string& tried,
+                              std::error_code& error) {
+    wchar_t temp[MAX_PATH + 1];
+    const DWORD length = GetTempPathW(MAX_PATH + 1, temp);
+    if (length == 0 || length > MAX_PATH) {
+        error = LastWindowsError();
+        return {};
+    }
+    tried = Utf8FromWide(std::wstring_view(temp, length));
+    std::mt19937 random(std::random_device{}());
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        char tail[16];
+        std::snprintf(tail, sizeof tail, "%08x", static_cast<unsigned>(random()));
+        const std::string folder = tried + prefix + tail;
+        if (CreateDirectoryW(WidePath(folder).c_str(), nullptr)) {
+            error.clear();
+            return folder;
+        }
+        if (GetLastError() != ERROR_ALREADY_EXISTS) break;
+    }
+    error = LastWindowsError();
+    return {};
 }
 
 void OpenAndCloseFifo(const std::string&) {}

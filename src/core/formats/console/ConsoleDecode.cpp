@@ -10,6 +10,7 @@
 #include "convert/LossCheck.h"
 #include "decode/DecodeJob.h"
 #include "decode/PictureBuilder.h"
+#include "formats/console/MapDecode.h"
 #include "picture/DibAccess.h"
 
 namespace pixmill {
@@ -97,7 +98,8 @@ Status ExpectLineEnd(CTextScanner& scanner) {
     return scanner.Expected("the end of the line");
 }
 
-// "<lead><title>", "<lead><name>", "<lead>W x H dot".
+}  // namespace
+
 Status ReadTextHeader(CTextScanner& scanner, const CHeaderStyle& header, std::string_view title,
                       int64_t& width, int64_t& height) {
     if (Status status = scanner.Expect(std::string(header.lead) + std::string(title)); !status) {
@@ -116,6 +118,8 @@ Status ReadTextHeader(CTextScanner& scanner, const CHeaderStyle& header, std::st
     }
     return ExpectLineEnd(scanner);
 }
+
+namespace {
 
 // "IN: line N: message".
 Status LineError(const CDecodeJob& job, int line, const std::string& message) {
@@ -271,8 +275,41 @@ void DecodeIndexBytes(std::span<const uint8_t> bytes, std::span<uint8_t> indexes
     std::copy(bytes.begin(), bytes.begin() + kCharacterPixels, indexes.begin());
 }
 
+namespace {
+
+// Every character's 64 pixel codes, in stored order.
+std::vector<uint8_t> CharacterCodes(const StoredData& data, size_t characterBytes,
+                                    const CharacterDecoding& decoding) {
+    const size_t characters = data.values.size() / characterBytes;
+    std::vector<uint8_t> codes(characters * kCharacterPixels);
+    std::vector<uint8_t> bytes(characterBytes);
+    for (size_t n = 0; n < characters; ++n) {
+        std::copy_n(data.values.begin() + static_cast<std::ptrdiff_t>(n * characterBytes),
+                    characterBytes, bytes.begin());
+        decoding.decode(bytes, std::span(codes).subspan(n * kCharacterPixels, kCharacterPixels));
+    }
+    return codes;
+}
+
+// The characters placed as the map says.
+Status DecodeMapped(CDecodeJob& job, const CharacterDecoding& decoding, const TileMapFacts& map,
+                    const StoredData& data, std::span<const uint8_t> codes) {
+    MapLayout layout;
+    if (Status status = ReadTileMap(job, map, data.width, layout); !status) return status;
+    Status status;
+    std::unique_ptr<BmpImage> picture =
+        MakePalettePicture(job, layout.width, layout.height, decoding.indexBits, data.palettes[0],
+                           decoding.unpack, status);
+    if (!picture) return status;
+    if (status = PlaceMappedCharacters(job, layout, codes, *picture); !status) return status;
+    job.SetPicture(std::move(picture));
+    return Status::Ok();
+}
+
+}  // namespace
+
 Status DecodeCharacters(CDecodeJob& job, const CharacterFormat& format,
-                        const CharacterDecoding& decoding) {
+                        const CharacterDecoding& decoding, const TileMapFacts& map) {
     StoredData data;
     if (Status status = ReadStored(job, kCharacterHeader, format.title,
                                    std::span(&format.palette, 1), {1, 2}, data);
@@ -289,6 +326,8 @@ Status DecodeCharacters(CDecodeJob& job, const CharacterFormat& format,
         return job.Error("the data is not a whole number of " + std::to_string(characterBytes) +
                          "-byte characters");
     }
+    const std::vector<uint8_t> codes = CharacterCodes(data, characterBytes, decoding);
+    if (!job.Tiles().mapPath.empty()) return DecodeMapped(job, decoding, map, data, codes);
     const int across = data.width / kCharacterSize;
     if (across == 0) return job.Error("characters need a width of at least 8 pixels");
     const size_t characters = data.values.size() / characterBytes;
@@ -302,17 +341,12 @@ Status DecodeCharacters(CDecodeJob& job, const CharacterFormat& format,
     std::unique_ptr<BmpImage> picture = MakePalettePicture(
         job, data.width, height, decoding.indexBits, data.palettes[0], decoding.unpack, status);
     if (!picture) return status;
-    std::vector<uint8_t> bytes(characterBytes);
-    std::vector<uint8_t> indexes(kCharacterPixels);
     for (size_t n = 0; n < characters; ++n) {
-        std::copy_n(data.values.begin() + static_cast<std::ptrdiff_t>(n * characterBytes),
-                    characterBytes, bytes.begin());
-        decoding.decode(bytes, indexes);
         const int left = kCharacterSize * static_cast<int>(n % static_cast<size_t>(across));
         const int top = kCharacterSize * static_cast<int>(n / static_cast<size_t>(across));
         for (int i = 0; i < kCharacterPixels; ++i) {
             SetIndex(*picture, left + i % kCharacterSize, top + i / kCharacterSize,
-                     indexes[static_cast<size_t>(i)]);
+                     codes[n * kCharacterPixels + static_cast<size_t>(i)]);
         }
     }
     job.SetPicture(std::move(picture));

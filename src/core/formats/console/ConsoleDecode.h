@@ -17,6 +17,7 @@ namespace pixmill {
 
 class CDecodeJob;
 class CLossReport;
+class CTextScanner;
 struct CLossInput;
 
 struct CharacterDecoding {
@@ -41,9 +42,15 @@ void DecodePairs(std::span<const uint8_t> bytes, std::span<uint8_t> indexes) {
     DecodeNibblePairs(bytes, LeftHigh, indexes);
 }
 
-// A picture with a colour table holding the stored palette; binary needs --width.
+// The header lines of a C file: "<lead><title>", "<lead><name>", "<lead>W x H dot", the
+// size 1 to 32768 each way.
+Status ReadTextHeader(CTextScanner& scanner, const CHeaderStyle& header, std::string_view title,
+                      int64_t& width, int64_t& height);
+
+// A picture with a colour table holding the stored palette; binary needs --width. With a
+// map (the job's tile options name one) the characters are placed as its cells say.
 Status DecodeCharacters(CDecodeJob& job, const CharacterFormat& format,
-                        const CharacterDecoding& decoding);
+                        const CharacterDecoding& decoding, const TileMapFacts& map);
 // Cut columns and rows, index bits not stored, palette colours the colour words round.
 void CheckCharacterLoss(const CLossInput& input, const CharacterFormat& format,
                         const CharacterDecoding& decoding, CLossReport& report);

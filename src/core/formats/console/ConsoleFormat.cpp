@@ -6,6 +6,7 @@
 
 #include "base/CSourceText.h"
 #include "base/TextFormat.h"
+#include "convert/CharacterRun.h"
 #include "convert/ConversionJob.h"
 #include "convert/DataOutput.h"
 #include "picture/PixelRows.h"
@@ -157,13 +158,14 @@ bool RequireIndexedCharacters(CConversionJob& job) {
            job.RequireWholeCell(kCharacterSize, kCharacterSize, "character");
 }
 
-void ConvertCharacters(CConversionJob& job, const CharacterFormat& format) {
+void ConvertCharacters(CConversionJob& job, const CharacterFormat& format,
+                       const CharacterMapping& mapping) {
     if (!RequireIndexedCharacters(job)) return;
-    const CellGrid grid{kCharacterSize, kCharacterSize, job.Width() / kCharacterSize,
-                        job.Height() / kCharacterSize};
+    CCharacterRun run(job, mapping);
+    if (run.Refused()) return;
     const DataArray data{
         format.dataType,
-        CArraySize(static_cast<long long>(grid.across) * grid.down * format.characterBytes),
+        CArraySize(static_cast<long long>(run.Count()) * format.characterBytes),
         format.dataBraceOnSameLine,
         {.digits = 2, .perLine = kValuesPerCharacterLine, .perBlock = format.characterBytes},
         1};
@@ -172,19 +174,18 @@ void ConvertCharacters(CConversionJob& job, const CharacterFormat& format) {
 
     std::vector<uint8_t> bytes(static_cast<size_t>(format.characterBytes));
     std::string comment;
-    int number = 0;
-    CCellWalker(job, grid, PixelForm::Indexes).Walk(CellOrder::RowMajor, [&](const CCell& cell) {
+    run.ForEach([&](const CCell& cell, int64_t number) {
         if (out.IsText()) {
             comment = "// Character no.";
             AppendDecimal(comment, number);
             comment += "\n\t";
             out.Comment(comment);
         }
-        ++number;
         format.encode(cell, bytes);
         out.Put(std::span<const uint8_t>(bytes));
     });
     out.Finish();
+    run.Finish();
 }
 
 void ConvertBitmap(CConversionJob& job, const BitmapFormat& format) {

@@ -49,7 +49,12 @@ struct CharacterFormat {
     void (*encode)(const CCell& cell, std::span<uint8_t> bytes);
 };
 
-void ConvertCharacters(CConversionJob& job, const CharacterFormat& format);
+struct CharacterMapping;
+
+// Every cell, or each character once with the map that places them, as the job's tile
+// options ask.
+void ConvertCharacters(CConversionJob& job, const CharacterFormat& format,
+                       const CharacterMapping& mapping);
 
 // What every format of 8 x 8 characters of colour indexes refuses before it writes
 // anything: a picture without a colour table (its indexes would mean nothing and its

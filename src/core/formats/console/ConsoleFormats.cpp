@@ -1,6 +1,7 @@
 #include "formats/console/ConsoleFormats.h"
 
 #include "base/Names.h"
+#include "convert/CharacterRun.h"
 
 namespace pixmill {
 
@@ -23,11 +24,11 @@ std::vector<std::string> FilesWithPalettes(std::span<const PaletteTable> palette
 }  // namespace
 
 void WriteFormat(CConversionJob& job, const CharacterFacts& facts) {
-    ConvertCharacters(job, facts.encoding);
+    ConvertCharacters(job, facts.encoding, {facts.map, facts.decoding.indexBits});
 }
 
 Status ReadFormat(CDecodeJob& job, const CharacterFacts& facts) {
-    return DecodeCharacters(job, facts.encoding, facts.decoding);
+    return DecodeCharacters(job, facts.encoding, facts.decoding, facts.map);
 }
 
 void CheckFormatLoss(const CLossInput& input, const CharacterFacts& facts, CLossReport& report) {

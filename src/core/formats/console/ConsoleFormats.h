@@ -12,12 +12,30 @@ namespace pixmill {
 struct CharacterFacts {
     CharacterFormat encoding;
     CharacterDecoding decoding;
+    TileMapFacts map;  // what the target's map entry holds
 };
 
 struct BitmapFacts {
     BitmapFormat encoding;
     BitmapDecoding decoding;
 };
+
+// The WS map: 16-bit words, number bits 0-8, palette bank 9-12, second bank 13 (numbers
+// 512 and up), left-right mirror 14, top-bottom mirror 15.
+constexpr TileMapFacts WsMap(std::string_view title, std::string_view cType, bool braceOnSameLine) {
+    return {.title = title,
+            .characterLimit = 1024,
+            .numberBits = 9,
+            .bankBit = 13,
+            .flipXBit = 14,
+            .flipYBit = 15,
+            .paletteShift = 9,
+            .paletteBits = 4,
+            .entryBytes = 2,
+            .attributeFile = false,
+            .cType = cType,
+            .braceOnSameLine = braceOnSameLine};
+}
 
 void WriteFormat(CConversionJob& job, const CharacterFacts& facts);
 Status ReadFormat(CDecodeJob& job, const CharacterFacts& facts);

@@ -7,6 +7,7 @@
 #include "base/Names.h"
 #include "base/TextFormat.h"
 #include "convert/CellWalker.h"
+#include "convert/CharacterRun.h"
 #include "convert/ConversionJob.h"
 #include "formats/console/ConsoleFormat.h"
 
@@ -124,9 +125,27 @@ std::array<uint8_t, 16> MakeFcCharacter(const CCell& cell) {
 
 constexpr FcFormat kFc4Format{};
 
+constexpr TileMapFacts kFcMap{.title = "FC 4 Color map data",
+                              .characterLimit = 256,
+                              .numberBits = 8,
+                              .bankBit = -1,
+                              .flipXBit = -1,
+                              .flipYBit = -1,
+                              .paletteShift = 0,
+                              .paletteBits = 0,
+                              .entryBytes = 1,
+                              .attributeFile = false,
+                              .cType = "unsigned char",
+                              .braceOnSameLine = false};
+
+const TileMapFacts* FcFormat::TileMap() const {
+    return &kFcMap;
+}
+
 void FcFormat::Convert(CConversionJob& job) const {
     if (!RequireIndexedCharacters(job)) return;
-    const CellGrid grid{8, 8, job.Width() / 8, job.Height() / 8};
+    CCharacterRun run(job, {kFcMap, 2});
+    if (run.Refused()) return;
     const std::array<uint8_t, 4> palette = MakeFcPalette(job.Picture());
     const bool cSource = job.Kind() == FileKind::C;
 
@@ -138,14 +157,15 @@ void FcFormat::Convert(CConversionJob& job) const {
         job.WriteSideFile(".dat", dat, /*keepOnCancel=*/true);
     }
     CRawFile& out = job.CreateMain();
-    if (cSource) out.WriteText(CHeader(job, palette, grid.down * grid.across * kFcCharacterBytes));
+    if (cSource) {
+        out.WriteText(CHeader(job, palette, static_cast<int>(run.Count()) * kFcCharacterBytes));
+    }
 
-    int number = 0;
     std::string text;
-    CCellWalker(job, grid, PixelForm::Indexes).Walk(CellOrder::RowMajor, [&](const CCell& cell) {
+    run.ForEach([&](const CCell& cell, int64_t number) {
         const std::array<uint8_t, 16> bytes = MakeFcCharacter(cell);
         if (cSource) {
-            AppendCCharacter(text, number++, bytes);
+            AppendCCharacter(text, static_cast<int>(number), bytes);
             if (text.size() >= kTextPiece) {
                 out.WriteText(text);
                 text.clear();
@@ -158,6 +178,7 @@ void FcFormat::Convert(CConversionJob& job) const {
         text += "};\n";
         out.WriteText(text);
     }
+    run.Finish();
 }
 
 std::vector<std::string> FcFormat::Files(FileKind kind, std::string_view outPath) const {

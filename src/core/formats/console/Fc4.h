@@ -51,6 +51,8 @@ class FcFormat final : public FormatDescription {
     void CheckLoss(const CLossInput& input, CLossReport& report) const override;
     // Binary: the ".dat" palette, then the character file.
     std::vector<std::string> Files(FileKind kind, std::string_view outPath) const override;
+    // A byte per cell, the character number: at most 256 characters, no mirrors.
+    const TileMapFacts* TileMap() const override;
 };
 
 extern const FcFormat kFc4Format;

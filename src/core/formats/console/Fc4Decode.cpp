@@ -6,43 +6,76 @@
 #include "decode/DecodeJob.h"
 #include "decode/PictureBuilder.h"
 #include "formats/console/Fc4.h"
+#include "formats/console/MapDecode.h"
 #include "picture/DibAccess.h"
 
 namespace pixmill {
 
 namespace {
 
-// The characters of `data` laid out `across` to a row, as a 4-bit picture.
-Status BuildPicture(CDecodeJob& job, std::span<const uint8_t> data, int across,
-                    std::span<const uint8_t> palette) {
-    if (data.size() % kFcCharacterBytes != 0) {
-        return job.Error("the data is not a whole number of 16-byte characters");
-    }
+// The 64 pixel codes of each 16-byte character: plane 0 gives bit 0, plane 1 bit 1.
+std::vector<uint8_t> CharacterCodes(std::span<const uint8_t> data) {
     const size_t characters = data.size() / kFcCharacterBytes;
-    if (characters == 0 || characters % static_cast<size_t>(across) != 0) {
-        return job.Error(std::to_string(characters) + " characters do not fill whole rows of " +
-                         std::to_string(across));
+    std::vector<uint8_t> codes(characters * 64);
+    for (size_t n = 0; n < characters; ++n) {
+        const uint8_t* character = data.data() + n * kFcCharacterBytes;
+        for (size_t j = 0; j < 8; ++j) {
+            for (size_t k = 0; k < 8; ++k) {
+                const unsigned bit = 7 - static_cast<unsigned>(k);
+                codes[n * 64 + j * 8 + k] = static_cast<uint8_t>(
+                    ((character[j] >> bit) & 1) | ((character[8 + j] >> bit) & 1) << 1);
+            }
+        }
     }
+    return codes;
+}
+
+std::unique_ptr<BmpImage> MakeFcPicture(const CDecodeJob& job, int width, int height,
+                                        std::span<const uint8_t> palette, Status& status) {
     std::vector<uint32_t> colors;
     for (const uint8_t number : palette) {
         colors.push_back(FcDecodeColor(number));
     }
-    Status status;
-    const int down = static_cast<int>(characters / static_cast<size_t>(across));
     std::unique_ptr<BmpImage> picture =
-        MakeIndexedPicture(8 * across, 8 * down, IndexBitsFor(kFcPaletteBytes), colors, status);
-    if (!picture) return job.Error(status.message);
+        MakeIndexedPicture(width, height, IndexBitsFor(kFcPaletteBytes), colors, status);
+    if (!picture) status = job.Error(status.message);
+    return picture;
+}
+
+// The characters of `data`, laid out `across` to a row or, with a map, where its cells
+// say, as a 4-bit picture. `width` is the picture's width in pixels.
+Status BuildPicture(CDecodeJob& job, std::span<const uint8_t> data, int width,
+                    std::span<const uint8_t> palette) {
+    if (data.size() % kFcCharacterBytes != 0) {
+        return job.Error("the data is not a whole number of 16-byte characters");
+    }
+    const std::vector<uint8_t> codes = CharacterCodes(data);
+    Status status;
+    if (!job.Tiles().mapPath.empty()) {
+        MapLayout layout;
+        if (status = ReadTileMap(job, *kFc4Format.TileMap(), width, layout); !status) return status;
+        std::unique_ptr<BmpImage> picture =
+            MakeFcPicture(job, layout.width, layout.height, palette, status);
+        if (!picture) return status;
+        if (status = PlaceMappedCharacters(job, layout, codes, *picture); !status) return status;
+        job.SetPicture(std::move(picture));
+        return Status::Ok();
+    }
+    const size_t across = static_cast<size_t>(width / 8);
+    const size_t characters = data.size() / kFcCharacterBytes;
+    if (characters == 0 || characters % across != 0) {
+        return job.Error(std::to_string(characters) + " characters do not fill whole rows of " +
+                         std::to_string(across));
+    }
+    const int down = static_cast<int>(characters / across);
+    std::unique_ptr<BmpImage> picture =
+        MakeFcPicture(job, 8 * static_cast<int>(across), 8 * down, palette, status);
+    if (!picture) return status;
     for (size_t n = 0; n < characters; ++n) {
-        const uint8_t* character = data.data() + n * kFcCharacterBytes;
-        const int left = 8 * static_cast<int>(n % static_cast<size_t>(across));
-        const int top = 8 * static_cast<int>(n / static_cast<size_t>(across));
-        for (int j = 0; j < 8; ++j) {
-            for (int k = 0; k < 8; ++k) {
-                const int bit = 7 - k;
-                const uint32_t index = ((character[j] >> bit) & 1) | ((character[8 + j] >> bit) & 1)
-                                                                         << 1;
-                SetIndex(*picture, left + k, top + j, index);
-            }
+        const int left = 8 * static_cast<int>(n % across);
+        const int top = 8 * static_cast<int>(n / across);
+        for (int i = 0; i < 64; ++i) {
+            SetIndex(*picture, left + i % 8, top + i / 8, codes[n * 64 + static_cast<size_t>(i)]);
         }
     }
     job.SetPicture(std::move(picture));
@@ -56,7 +89,7 @@ Status DecodeBinary(CDecodeJob& job) {
     int width = 0;
     if (Status status = job.ResolveWidth(std::nullopt, width); !status) return status;
     if (width % 8 != 0) return job.Error("--width must be a multiple of 8 for FC characters");
-    return BuildPicture(job, job.Main(), width / 8, std::span(dat).first(kFcPaletteBytes));
+    return BuildPicture(job, job.Main(), width, std::span(dat).first(kFcPaletteBytes));
 }
 
 // "// W x H dot" on the third line gives the width.
@@ -104,7 +137,7 @@ Status DecodeCSource(CDecodeJob& job) {
         return job.Error("the palette array holds " + std::to_string(paletteBytes.size()) +
                          " values, not 4");
     }
-    return BuildPicture(job, dataBytes, width / 8, paletteBytes);
+    return BuildPicture(job, dataBytes, width, paletteBytes);
 }
 
 }  // namespace

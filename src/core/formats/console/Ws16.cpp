@@ -21,13 +21,19 @@ constexpr CharacterFormat kWs16Plane =
 constexpr CharacterFormat kWs16Packed =
     Ws16Format("WS Packed Pixel 16 Color picture data", true, EncodePairs</*leftHigh=*/true>);
 
+constexpr TileMapFacts kWs16PlaneMap =
+    WsMap("WS Plain 16 Color map data", "const unsigned short", false);
+constexpr TileMapFacts kWs16PackedMap =
+    WsMap("WS Packed Pixel 16 Color map data", "const unsigned short", true);
+
 constexpr CharacterDecoding kWs16PlaneDecoding{4, UnpackWord<kRgb444>, DecodePlanes<4>};
 constexpr CharacterDecoding kWs16PackedDecoding{4, UnpackWord<kRgb444>,
                                                 DecodePairs</*leftHigh=*/true>};
 
 }  // namespace
 
-constexpr CharacterDescription kWs16PlaneFormat{{kWs16Plane, kWs16PlaneDecoding}};
-constexpr CharacterDescription kWs16PackedFormat{{kWs16Packed, kWs16PackedDecoding}};
+constexpr CharacterDescription kWs16PlaneFormat{{kWs16Plane, kWs16PlaneDecoding, kWs16PlaneMap}};
+constexpr CharacterDescription kWs16PackedFormat{
+    {kWs16Packed, kWs16PackedDecoding, kWs16PackedMap}};
 
 }  // namespace pixmill

@@ -1,0 +1,7 @@
+// GBA 16 Color map data
+// tiles
+// 32 x 16 dot
+
+unsigned short tiles_map[8] = {
+	0x3001, 0x3001, 0x3401, 0x3002, 0x3801, 0x3C01, 0x3003, 0x3803
+};

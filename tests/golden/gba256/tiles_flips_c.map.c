@@ -1,0 +1,7 @@
+// GBA 256 Color map data
+// tiles
+// 32 x 16 dot
+
+unsigned short tiles_map[8] = {
+	0x0000, 0x0000, 0x0400, 0x0001, 0x0800, 0x0C00, 0x0002, 0x0802
+};

@@ -1,0 +1,7 @@
+// WS Packed Pixel 16 Color map data
+// tiles
+// 32 x 16 dot
+
+const unsigned short tiles_map[8] = {
+	0x0000, 0x0000, 0x0001, 0x0002, 0x0003, 0x0004, 0x0005, 0x0006
+};

@@ -1,0 +1,8 @@
+// WS 4 Color map data
+// tiles
+// 32 x 16 dot
+
+unsigned short tiles_map[8] =
+{
+	0x13FE, 0x13FE, 0x53FE, 0x13FF, 0x93FE, 0xD3FE, 0x3200, 0xB200
+};
