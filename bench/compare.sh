@@ -15,8 +15,9 @@
 #     cell (--tiles all), whole runs, with the peak memory of the flips run.
 # Each pair (or group of four for the edits) is timed in one hyperfine run, so that a busy
 # machine slows both sides alike. Opt-in: scripts/test.sh does not run it. Then it runs
-# bench/fit-compare.sh (fitting against pngquant and ImageMagick) and bench/png-compare.sh
-# when those scripts exist.
+# bench/fit-compare.sh (fitting against pngquant and ImageMagick), bench/batch-compare.sh
+# (500 small pictures: one batch against a process a picture) and bench/png-compare.sh when
+# those scripts exist.
 #
 #   bench/compare.sh [BUILD_DIR]      BUILD_DIR defaults to out/release
 #   PIXMILL_COMPARE_RUNS=N            timed runs per command (default 5)
@@ -211,6 +212,9 @@ echo
 if [ -x bench/fit-compare.sh ]; then
   bench/fit-compare.sh "$build"
   echo
+fi
+if [ -x bench/batch-compare.sh ]; then
+  bench/batch-compare.sh "$build"
 fi
 if [ -x bench/png-compare.sh ]; then
   bench/png-compare.sh

@@ -27,6 +27,9 @@ int FuzzDecode(std::span<const uint8_t> input);
 // Flags, format, dithering and colour bytes, then a BMP or PNG file: the picture fitted to
 // the format must convert with no loss of colours or cells.
 int FuzzFit(std::span<const uint8_t> input);
+// A batch manifest (TOML text): read or refused, and its entries' paths made into a
+// dependency rule.
+int FuzzManifest(std::span<const uint8_t> input);
 
 struct FuzzTarget {
     std::string_view name;  // the folder names under fuzz/corpus and fuzz/regressions
@@ -34,8 +37,9 @@ struct FuzzTarget {
 };
 
 inline constexpr FuzzTarget kFuzzTargets[] = {
-    {"bmp_load", FuzzBmpLoad}, {"png_load", FuzzPngLoad}, {"convert", FuzzConvert},
-    {"edit", FuzzEdit},        {"decode", FuzzDecode},    {"fit", FuzzFit},
+    {"bmp_load", FuzzBmpLoad},  {"png_load", FuzzPngLoad}, {"convert", FuzzConvert},
+    {"edit", FuzzEdit},         {"decode", FuzzDecode},    {"fit", FuzzFit},
+    {"manifest", FuzzManifest},
 };
 
 }  // namespace pixmill::fuzz

@@ -83,9 +83,10 @@ build_libdeflate() {
 }
 build_libdeflate "$(debian_source libdeflate)"
 
-# CLI11 is header-only: its headers are taken as they are into the dependency prefix.
+# CLI11 and toml++ are header-only: their headers are taken as they are into the dependency
+# prefix (toml++ from Debian's libtomlplusplus-dev, which scripts/setup-deps.sh installs).
 mkdir -p "$deps/include"
-cp -r /usr/include/CLI "$deps/include/"
+cp -r /usr/include/CLI /usr/include/toml++ "$deps/include/"
 
 out=$root/out/windows
 PKG_CONFIG_LIBDIR=$deps/lib/pkgconfig PKG_CONFIG_SYSROOT_DIR= \

@@ -7,11 +7,11 @@
 #   scripts/fuzz.sh run TARGET SECONDS  one target for a time
 #   scripts/fuzz.sh runs TARGET COUNT   one target for a number of executions
 #   scripts/fuzz.sh campaign            the long runs: 10 million executions of each loader
-#                                       target, 1 million of each convert, edit and decode
-#                                       target, all at once, niced, one job each
+#                                       target, 1 million of each convert, edit, decode and
+#                                       manifest target, all at once, niced, one job each
 #
-# Targets: bmp_load, png_load, convert, edit, decode, fit. Each starts from its seeds in fuzz/corpus and
-# the inputs that once failed in fuzz/regressions, and grows a working corpus in
+# Targets: bmp_load, png_load, convert, edit, decode, fit, manifest. Each starts from its seeds in
+# fuzz/corpus and the inputs that once failed in fuzz/regressions, and grows a working corpus in
 # out/fuzz/runs/corpus (out/fuzz/smoke/ for the smoke run). An input that fails lands in
 # out/fuzz/runs/artifacts/TARGET/; copy it into fuzz/regressions/TARGET/ once the cause is
 # fixed, so the replay test keeps it. Logs with libFuzzer's final figures go to
@@ -20,7 +20,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/setup-deps.sh
 
-targets=(bmp_load png_load convert edit decode fit)
+targets=(bmp_load png_load convert edit decode fit manifest)
 
 # build TARGET... : builds the fuzz programs of the targets named
 build() {
@@ -115,7 +115,7 @@ case $command in
     # spare is shared among them, and a campaign stopped early has figures for each.
     pids=()
     for target in bmp_load png_load; do run_target "$target" -runs=10000000 & pids+=($!); done
-    for target in convert edit decode; do run_target "$target" -runs=1000000 & pids+=($!); done
+    for target in convert edit decode manifest; do run_target "$target" -runs=1000000 & pids+=($!); done
     failed=0
     for pid in "${pids[@]}"; do wait "$pid" || failed=1; done
     exit $failed

@@ -22,6 +22,7 @@
 namespace pixmill {
 namespace {
 
+using test::BackgroundCli;
 using test::ReadFileBytes;
 using test::ReadFileText;
 using test::TempDir;
@@ -313,36 +314,6 @@ TEST(CliTest, ControlCharactersInNamesAreEscaped) {
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1);
     EXPECT_EQ(r.err.find('\x1b'), std::string::npos);
 }
-
-// A pixmill-cli started in the background, its stderr going to a file.
-class BackgroundCli {
-  public:
-    BackgroundCli(const std::vector<std::string>& args, const std::string& errFile) {
-        m_pid = fork();
-        if (m_pid == 0) {
-            const int err = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            dup2(err, STDERR_FILENO);
-            std::vector<char*> argv;
-            const std::string cli = PIXMILL_CLI_PATH;
-            argv.push_back(const_cast<char*>(cli.c_str()));
-            for (const std::string& arg : args) {
-                argv.push_back(const_cast<char*>(arg.c_str()));
-            }
-            argv.push_back(nullptr);
-            execv(argv[0], argv.data());
-            _exit(127);
-        }
-    }
-    void Signal(int signal) const { kill(m_pid, signal); }
-    int Wait() const {
-        int status = 0;
-        waitpid(m_pid, &status, 0);
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
-    }
-
-  private:
-    pid_t m_pid = -1;
-};
 
 std::vector<uint8_t> BigFourBitBmp(int side) {
     return test::MakeBmpFile(side, side, 4, {0, 0xFFFFFF, 0xFF0000, 0xFF},

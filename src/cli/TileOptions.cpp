@@ -6,20 +6,18 @@ namespace pixmill {
 
 namespace {
 
-bool Given(const CLI::Option* option) {
-    return option != nullptr && option->count() > 0;
-}
-
 // The options a format without characters refuses, as the command line names them.
 std::string GivenTileOptions(const TileArguments& arguments) {
-    const std::pair<const CLI::Option*, const char*> options[] = {
-        {arguments.tilesOption, "--tiles"},        {arguments.mapOption, "--map"},
-        {arguments.tileBaseOption, "--tile-base"}, {arguments.paletteBankOption, "--palette-bank"},
-        {arguments.maxTilesOption, "--max-tiles"},
+    const std::pair<bool, const char*> options[] = {
+        {arguments.tiles.has_value(), "--tiles"},
+        {arguments.map.has_value(), "--map"},
+        {arguments.tileBase.has_value(), "--tile-base"},
+        {arguments.paletteBank.has_value(), "--palette-bank"},
+        {arguments.maxTiles.has_value(), "--max-tiles"},
     };
     std::string given;
-    for (const auto& [option, name] : options) {
-        if (!Given(option)) continue;
+    for (const auto& [isGiven, name] : options) {
+        if (!isGiven) continue;
         if (!given.empty()) given += ", ";
         given += name;
     }
@@ -34,38 +32,44 @@ Status RefuseForFormat(const FormatInfo& format, const TileArguments& arguments)
 
 // --tile-base and --palette-bank say what goes into the map.
 Status RequireMap(const TileArguments& arguments) {
-    if (!arguments.map.empty()) return Status::Ok();
-    for (const auto& [option, name] : {std::pair{arguments.tileBaseOption, "--tile-base"},
-                                       std::pair{arguments.paletteBankOption, "--palette-bank"}}) {
-        if (Given(option)) return Status::Error(std::string(name) + " needs --map MAPFILE");
-    }
+    if (arguments.map.has_value()) return Status::Ok();
+    if (arguments.tileBase) return Status::Error("--tile-base needs --map MAPFILE");
+    if (arguments.paletteBank) return Status::Error("--palette-bank needs --map MAPFILE");
     return Status::Ok();
+}
+
+// --map and --tile-base, which convert and decode both take.
+void AddMapOptions(CLI::App& command, TileArguments& arguments, const char* mapHelp,
+                   const char* tileBaseHelp) {
+    command.add_option_function<std::string>(
+        "--map", [&arguments](const std::string& path) { arguments.map = path; }, mapHelp);
+    command.add_option_function<int>(
+        "--tile-base", [&arguments](int base) { arguments.tileBase = base; }, tileBaseHelp);
 }
 
 }  // namespace
 
 void AddConvertTileOptions(CLI::App& command, TileArguments& arguments) {
-    arguments.tilesOption =
-        command
-            .add_option("--tiles", arguments.tiles,
-                        "Characters: all (every cell), unique (repeats left out) or flips "
-                        "(mirrored repeats too); character formats only")
-            ->check(CLI::IsMember({"all", "unique", "flips"}));
-    arguments.mapOption = command.add_option(
-        "--map", arguments.map, "Map file placing the characters (needed for unique and flips)");
-    arguments.tileBaseOption = command.add_option(
-        "--tile-base", arguments.tileBase, "Number added to every character number in the map");
-    arguments.paletteBankOption = command.add_option("--palette-bank", arguments.paletteBank,
-                                                     "Palette bank written into every map entry");
-    arguments.maxTilesOption = command.add_option("--max-tiles", arguments.maxTiles,
-                                                  "Refuse a picture that needs more characters");
+    command
+        .add_option_function<std::string>(
+            "--tiles", [&arguments](const std::string& mode) { arguments.tiles = mode; },
+            "Characters: all (every cell), unique (repeats left out) or flips "
+            "(mirrored repeats too); character formats only")
+        ->check(CLI::IsMember({"all", "unique", "flips"}));
+    AddMapOptions(command, arguments,
+                  "Map file placing the characters (needed for unique and flips)",
+                  "Number added to every character number in the map");
+    command.add_option_function<int>(
+        "--palette-bank", [&arguments](int bank) { arguments.paletteBank = bank; },
+        "Palette bank written into every map entry");
+    command.add_option_function<int64_t>(
+        "--max-tiles", [&arguments](int64_t most) { arguments.maxTiles = most; },
+        "Refuse a picture that needs more characters");
 }
 
 void AddDecodeTileOptions(CLI::App& command, TileArguments& arguments) {
-    arguments.mapOption = command.add_option(
-        "--map", arguments.map, "Map file that places the characters (convert's --map)");
-    arguments.tileBaseOption = command.add_option("--tile-base", arguments.tileBase,
-                                                  "The --tile-base the map was written with");
+    AddMapOptions(command, arguments, "Map file that places the characters (convert's --map)",
+                  "The --tile-base the map was written with");
 }
 
 Status ResolveTileOptions(const FormatInfo& format, const TileArguments& arguments,
@@ -74,22 +78,25 @@ Status ResolveTileOptions(const FormatInfo& format, const TileArguments& argumen
         return GivenTileOptions(arguments).empty() ? Status::Ok()
                                                    : RefuseForFormat(format, arguments);
     }
-    options.mode = TileModeFromName(arguments.tiles).value_or(TileMode::All);
-    if (Given(arguments.mapOption) && arguments.map.empty()) {
+    const std::string mode = arguments.tiles.value_or("all");
+    const std::optional<TileMode> tileMode = TileModeFromName(mode);
+    if (!tileMode) return Status::Error("--tiles must be all, unique or flips, not " + mode);
+    options.mode = *tileMode;
+    if (arguments.map && arguments.map->empty()) {
         return Status::Error("the map path (--map) must not be empty");
     }
-    if (options.mode != TileMode::All && arguments.map.empty()) {
-        return Status::Error("--tiles " + arguments.tiles +
+    if (options.mode != TileMode::All && !arguments.map) {
+        return Status::Error("--tiles " + mode +
                              " needs --map MAPFILE: the characters mean nothing without it");
     }
     if (Status status = RequireMap(arguments); !status) return status;
-    if (Given(arguments.maxTilesOption) && arguments.maxTiles < 1) {
+    if (arguments.maxTiles && *arguments.maxTiles < 1) {
         return Status::Error("--max-tiles must be at least 1");
     }
-    options.mapPath = arguments.map;
-    options.tileBase = arguments.tileBase;
-    options.paletteBank = arguments.paletteBank;
-    options.maxTiles = Given(arguments.maxTilesOption) ? arguments.maxTiles : -1;
+    options.mapPath = arguments.map.value_or("");
+    options.tileBase = arguments.tileBase.value_or(0);
+    options.paletteBank = arguments.paletteBank.value_or(0);
+    options.maxTiles = arguments.maxTiles.value_or(-1);
     return CheckTileOptions(format, options);
 }
 
@@ -99,12 +106,12 @@ Status ResolveDecodeTileOptions(const FormatInfo& format, const TileArguments& a
         return GivenTileOptions(arguments).empty() ? Status::Ok()
                                                    : RefuseForFormat(format, arguments);
     }
-    if (Given(arguments.mapOption) && arguments.map.empty()) {
+    if (arguments.map && arguments.map->empty()) {
         return Status::Error("the map path (--map) must not be empty");
     }
     if (Status status = RequireMap(arguments); !status) return status;
-    options.mapPath = arguments.map;
-    options.tileBase = arguments.tileBase;
+    options.mapPath = arguments.map.value_or("");
+    options.tileBase = arguments.tileBase.value_or(0);
     return CheckTileOptions(format, options);
 }
 

@@ -5,6 +5,7 @@
 
 #include <CLI/CLI.hpp>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "base/FormatTable.h"
@@ -13,18 +14,13 @@
 
 namespace pixmill {
 
+// Each value is set only when the command line or the manifest gave it.
 struct TileArguments {
-    std::string tiles = "all";
-    std::string map;
-    int tileBase = 0;
-    int paletteBank = 0;
-    int64_t maxTiles = -1;
-    // Which of them the command line gave.
-    CLI::Option* tilesOption = nullptr;
-    CLI::Option* mapOption = nullptr;
-    CLI::Option* tileBaseOption = nullptr;
-    CLI::Option* paletteBankOption = nullptr;
-    CLI::Option* maxTilesOption = nullptr;
+    std::optional<std::string> tiles;
+    std::optional<std::string> map;
+    std::optional<int> tileBase;
+    std::optional<int> paletteBank;
+    std::optional<int64_t> maxTiles;
 };
 
 void AddConvertTileOptions(CLI::App& command, TileArguments& arguments);

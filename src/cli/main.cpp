@@ -12,7 +12,11 @@
 //                           [--preview PREVIEW.png] [--diagnose DIAG.png] [--verbose]]
 //   pixmill-cli decode INPUT -f FORMAT -k KIND -o OUT.bmp|OUT.png [--width W] [--mask-out FILE]
 //                      [--map MAPFILE [--tile-base N]]
+//   pixmill-cli batch MANIFEST.toml [-j N] [--keep-going]
 //   pixmill-cli formats [--tsv]
+//
+// convert, export-png, decode and batch take --depfile FILE: a Make/Ninja dependency file
+// naming the files the run wrote and read, written when it succeeds.
 //
 // --edit applies the desktop program's picture edits after loading, in the order given:
 // width-double, height-half, color8, dither8, make-mask, remap:WxH (1D to 2D with
@@ -38,10 +42,15 @@
 #include <string_view>
 #include <vector>
 
+#include "Batch.h"
+#include "ConvertCommand.h"
+#include "Depfile.h"
 #include "FitOptions.h"
 #include "PreviewOutputs.h"
+#include "RunWatch.h"
 #include "TileOptions.h"
 #include "base/FormatTable.h"
+#include "base/OutputFiles.h"
 #include "convert/LossCheck.h"
 #include "decode/DecodeJob.h"
 #include "doc/PIXMILLDoc.h"
@@ -54,29 +63,7 @@
 namespace {
 
 using namespace pixmill;
-
-constexpr int kExitFailure = 1;
-constexpr int kExitUsage = 2;
-constexpr int kExitLoss = 3;
-constexpr int kExitSignalBase = 128;
-
-struct ConvertOptions {
-    std::string input;
-    std::string output;
-    std::string format;
-    std::string kind;
-    std::string name;
-    std::string mask;
-    std::vector<std::string> edits;
-    bool force = false;
-    bool quiet = false;
-    bool strict = false;
-    bool keepIndexes = false;
-    TileArguments tiles;
-    bool fit = false;
-    FitCliOptions fitOptions;
-    PreviewOutputOptions extras;  // --preview, --diagnose, --verbose
-};
+using namespace pixmill::cli;
 
 struct DecodeOptions {
     std::string input;
@@ -85,6 +72,7 @@ struct DecodeOptions {
     std::string kind;
     std::string maskOut;
     int width = 0;
+    std::string depfile;
     TileArguments tiles;
 };
 
@@ -99,119 +87,15 @@ struct ExportOptions {
     std::string fitFormat;
     FitCliOptions fitOptions;
     PreviewOutputOptions extras;  // with --fit: the preview of its data
+    std::string depfile;
 };
-
-// A failure that ends the command: the message and the exit status.
-struct CommandError {
-    std::string message;
-    int exitCode = kExitFailure;
-};
-
-// File names may hold anything; control characters must not reach the terminal raw.
-std::string EscapeControls(const std::string& text) {
-    std::string escaped;
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte >= 0x20 && byte != 0x7F) {
-            escaped += c;
-            continue;
-        }
-        char code[8];
-        std::snprintf(code, sizeof code, "\\x%02X", byte);
-        escaped += code;
-    }
-    return escaped;
-}
 
 // One line a loss: "pixmill-cli: warning: the last 5 columns are not converted ...".
-void PrintLosses(const CLossReport& losses, std::string_view level) {
+void PrintLosses(const CLossReport& losses, std::string_view level, CRunWatch& watch) {
     for (const std::string& loss : losses.Warnings()) {
-        std::cerr << "pixmill-cli: " << level << ": " << EscapeControls(loss) << '\n';
+        watch.Warn("pixmill-cli: " + std::string(level) + ": " + EscapeControls(loss) + '\n');
     }
 }
-
-// SIGINT and SIGTERM (Ctrl-C and the like on Windows) are taken synchronously: the run in
-// progress is cancelled and cleans up before we exit. Their handle lets a wait for the
-// worker's end take them too.
-class CSignalWatch {
-  public:
-    // Throws when the system cannot hand the signals over: they could then not be taken.
-    void CheckReady() const {
-        if (m_stop.Error()) {
-            throw CommandError{"cannot watch for signals: " + m_stop.Error().message()};
-        }
-    }
-    WaitHandle Handle() const { return m_stop.Handle(); }
-    // Takes the signals that have arrived, without waiting; returns the last, or 0.
-    int Take() {
-        int taken = 0;
-        for (int signal = m_stop.TakeOne(); signal != 0; signal = m_stop.TakeOne()) {
-            taken = signal;
-            // A second signal ends the program at once, as if none were taken.
-            if (m_nSignal != 0) m_stop.LetNextEndProgram();
-            m_nSignal = taken;
-        }
-        return taken;
-    }
-    int Received() const { return m_nSignal; }
-    // Whether a signal has arrived, without waiting.
-    bool Pending() {
-        Take();
-        return m_nSignal != 0;
-    }
-    // Exits with 128 + signal when one has arrived.
-    void ExitIfReceived() {
-        if (Pending()) throw CommandError{"interrupted", kExitSignalBase + m_nSignal};
-    }
-
-  private:
-    CStopSignals m_stop;
-    int m_nSignal = 0;
-};
-
-// "pixmill-cli: converting 42%" on one line of a terminal's stderr, once a run has taken
-// more than a second; nothing at all when stderr is a file or a pipe.
-class CProgressLine {
-  public:
-    explicit CProgressLine(std::string what)
-        : m_strWhat(std::move(what)), m_bTerminal(StandardErrorIsTerminal()) {
-        if (m_bTerminal) m_start = std::chrono::steady_clock::now();
-    }
-    ~CProgressLine() {
-        if (m_bShown) std::fprintf(stderr, "\r\033[K");
-    }
-    CProgressLine(const CProgressLine&) = delete;
-    CProgressLine& operator=(const CProgressLine&) = delete;
-
-    void Show(uint64_t done, uint64_t total) {
-        if (!m_bTerminal || total == 0) return;
-        if (std::chrono::steady_clock::now() - m_start < kDelay) return;
-        const int percent = static_cast<int>(done * 100 / total);
-        if (m_bShown && percent == m_nPercent) return;
-        m_bShown = true;
-        m_nPercent = percent;
-        std::fprintf(stderr, "\rpixmill-cli: %s %d%%", m_strWhat.c_str(), percent);
-        std::fflush(stderr);
-    }
-    // How long a wait may last before Show has something to do, in milliseconds; -1 (no
-    // limit) when no line is ever shown. Before the line appears: until it is due.
-    int NextLookMilliseconds() const {
-        if (!m_bTerminal) return -1;
-        const auto due = m_start + kDelay - std::chrono::steady_clock::now();
-        if (due <= std::chrono::steady_clock::duration::zero()) return kRefreshMilliseconds;
-        return static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(due).count());
-    }
-
-  private:
-    static constexpr std::chrono::seconds kDelay{1};
-    static constexpr int kRefreshMilliseconds = 100;
-
-    std::string m_strWhat;
-    bool m_bTerminal;
-    bool m_bShown = false;
-    int m_nPercent = -1;
-    std::chrono::steady_clock::time_point m_start;
-};
 
 bool ParseIndex(const std::string& text, int& value) {
     const char* end = text.data() + text.size();
@@ -369,7 +253,7 @@ std::vector<EditStep> ParseEdits(const std::vector<std::string>& texts, const Fi
 // the document takes its title, which is the default data name, from the file it loaded
 // last, and that must be INPUT.
 void LoadDocument(CPIXMILLDoc& doc, const std::string& input, const std::string& mask,
-                  const std::vector<EditStep>& edits, CSignalWatch& signals) {
+                  const std::vector<EditStep>& edits, CRunWatch& signals) {
     if (!mask.empty()) {
         doc.OnShowMask();
         Check(doc.OnOpenDocument(mask));
@@ -392,8 +276,8 @@ void CheckDepth(const FormatInfo& format, const CPIXMILLDoc& doc, const std::str
 
 // Waits for the worker's end and for signals together, a signal turning into a cancel.
 // Nothing else wakes the wait but the progress line, and only while one is shown.
-void WaitForWorker(CPIXMILLDoc& doc, CSignalWatch& signals) {
-    CProgressLine line("converting");
+void WaitForWorker(CPIXMILLDoc& doc, CRunWatch& signals) {
+    CProgressLine line("converting", signals.ShowsProgress());
     while (doc.IsBusy()) {
         const std::error_code failed =
             WaitForEither(doc.GetEndHandle(), signals.Handle(), line.NextLookMilliseconds());
@@ -418,7 +302,7 @@ Status StartConversion(CPIXMILLDoc& doc, const ConversionStart& start) {
 }
 
 // After the picture is loaded and checked: a signal that came meanwhile, then the start.
-void StartAfterLoad(CPIXMILLDoc& doc, const ConversionStart& start, CSignalWatch& signals) {
+void StartAfterLoad(CPIXMILLDoc& doc, const ConversionStart& start, CRunWatch& signals) {
     signals.ExitIfReceived();
     Check(StartConversion(doc, start));
 }
@@ -435,7 +319,7 @@ bool CanStartWhileLoading(const ConvertOptions& options) {
 // as when the load comes first: a file that fails to load is reported as such, with the
 // same message and status, and leaves no output.
 void LoadAndStart(CPIXMILLDoc& doc, const ConvertOptions& options, const ConversionStart& start,
-                  CSignalWatch& signals) {
+                  CRunWatch& signals) {
     bool startedEarly = false;
     Status early;
     Check(doc.OpenPictureAndStart(options.input, [&] {
@@ -470,17 +354,17 @@ void CheckExtras(const PreviewOutputOptions& extras, const std::string& output,
 
 // After the pictures were written (or not): a signal that came meanwhile, then the legend.
 void FinishExtras(const PreviewOutputOptions& extras, const Status& written,
-                  const std::string& legend, CSignalWatch& signals) {
+                  const std::string& legend, CRunWatch& signals) {
     signals.ExitIfReceived();
     Check(written);
     if (extras.verbose && !extras.diagnose.empty()) {
-        std::cerr << "pixmill-cli: diagnose: " << legend << '\n';
+        signals.Warn("pixmill-cli: diagnose: " + legend + '\n');
     }
 }
 
 // After the conversion: the pictures its written data gives.
 void WriteExtras(const ConvertOptions& options, const CWrittenConversion& conversion,
-                 CSignalWatch& signals) {
+                 CRunWatch& signals) {
     if (!options.extras.Wanted()) return;
     std::string legend;
     const Status written =
@@ -488,23 +372,76 @@ void WriteExtras(const ConvertOptions& options, const CWrittenConversion& conver
     FinishExtras(options.extras, written, legend, signals);
 }
 
-void RunConvert(const ConvertOptions& options, bool nameGiven, CSignalWatch& signals) {
-    const FormatInfo& format = ResolveFormat(options.format);
-    const int kind = ResolveKind(format, options.kind);
-    const ConversionStart start{format, kind, OutputPath(options.output),
-                                nameGiven ? options.name.c_str() : nullptr};
-    if (nameGiven && options.name.empty()) {
-        throw CommandError{"the data name (--name) must not be empty", kExitUsage};
-    }
+}  // namespace
+
+namespace pixmill::cli {
+
+namespace {
+
+// The tile options as the conversion takes them; a usage error when they do not fit the
+// format or each other.
+TileOptions ConvertTiles(const ConvertOptions& options) {
     TileOptions tiles;
-    if (Status fits = ResolveTileOptions(format, options.tiles, tiles); !fits) {
+    if (Status fits = ResolveTileOptions(ResolveFormat(options.format), options.tiles, tiles);
+        !fits) {
         throw CommandError{fits.message, kExitUsage};
     }
+    return tiles;
+}
+
+// The map files a run with `tiles` writes or reads beside the format's own files.
+std::vector<std::string> MapFiles(const FormatInfo& format, FileKind kind,
+                                  const TileOptions& tiles) {
+    const TileMapFacts* map = format.description->TileMap();
+    if (map == nullptr || tiles.mapPath.empty()) return {};
+    return map->Files(kind != FileKind::C, tiles.mapPath);
+}
+
+}  // namespace
+
+void CheckConvertOptions(const ConvertOptions& options) {
+    ResolveKind(ResolveFormat(options.format), options.kind);
+    OutputPath(options.output);
+    if (options.nameGiven && options.name.empty()) {
+        throw CommandError{"the data name (--name) must not be empty", kExitUsage};
+    }
+    ConvertTiles(options);
     CheckExtras(options.extras, options.output, {options.input, options.mask}, true);
+    ParseEdits(options.edits, options.fitOptions);
+    if (options.fit) FitStep("fit", options.format, options.fitOptions);
+}
+
+std::vector<std::string> ConvertWrites(const ConvertOptions& options) {
+    const FormatInfo& format = ResolveFormat(options.format);
+    const int kind = ResolveKind(format, options.kind);
+    std::vector<std::string> files = ConvertedFiles(format, kind, options.output);
+    const auto main = std::find(files.begin(), files.end(), options.output);
+    if (main != files.end()) std::rotate(files.begin(), main, main + 1);
+    for (std::string& map : MapFiles(format, KindAt(format, kind), ConvertTiles(options))) {
+        files.push_back(std::move(map));
+    }
+    for (const std::string* extra : {&options.extras.preview, &options.extras.diagnose}) {
+        if (!extra->empty()) files.push_back(*extra);
+    }
+    return files;
+}
+
+std::vector<std::string> ConvertReads(const ConvertOptions& options) {
+    std::vector<std::string> reads{options.input};
+    if (!options.mask.empty()) reads.push_back(options.mask);
+    return reads;
+}
+
+void RunConvert(const ConvertOptions& options, CRunWatch& signals) {
+    CheckConvertOptions(options);
+    const FormatInfo& format = ResolveFormat(options.format);
+    const int kind = ResolveKind(format, options.kind);
+    const ConversionStart start{format, kind, options.output,
+                                options.nameGiven ? options.name.c_str() : nullptr};
     std::vector<EditStep> edits = ParseEdits(options.edits, options.fitOptions);
     if (options.fit) edits.push_back(FitStep("fit", options.format, options.fitOptions));
     CPIXMILLDoc doc;
-    doc.SetTileOptions(std::move(tiles));
+    doc.SetTileOptions(ConvertTiles(options));
     if (doc.GetEndHandle() == kNoWaitHandle) {
         throw CommandError{"cannot wait for the conversion: " + doc.GetEndError().message()};
     }
@@ -522,7 +459,7 @@ void RunConvert(const ConvertOptions& options, bool nameGiven, CSignalWatch& sig
         if (options.strict) {
             losses = CheckLoss(lossInput());
             if (!losses.Empty()) {
-                PrintLosses(losses, "error");
+                PrintLosses(losses, "error", signals);
                 throw CommandError{options.input + ": the conversion would lose data (--strict)",
                                    kExitLoss};
             }
@@ -544,14 +481,18 @@ void RunConvert(const ConvertOptions& options, bool nameGiven, CSignalWatch& sig
     if (result.outcome != ConversionOutcome::Succeeded) {
         throw CommandError{result.message.empty() ? "conversion did not complete" : result.message};
     }
-    if (!options.quiet) PrintLosses(losses, "warning");
+    if (!options.quiet) PrintLosses(losses, "warning", signals);
     if (options.extras.verbose && result.tiles.characterFormat) {
-        std::cerr << "pixmill-cli: " << TileSummaryText(result.tiles) << '\n';
+        signals.Warn("pixmill-cli: " + TileSummaryText(result.tiles) + '\n');
     }
     WriteExtras(options,
                 {&format, kind, start.output, doc.GetBitmap(), doc.GetMask(), doc.GetTileOptions()},
                 signals);
 }
+
+}  // namespace pixmill::cli
+
+namespace {
 
 // The decode reads and decodes on this thread, with the signals waiting; a signal that
 // came meanwhile stops the run before anything is put in place.
@@ -703,6 +644,70 @@ void AddLoadOptions(CLI::App& command, std::string& mask, std::vector<std::strin
     AddKeepIndexesOption(command, keepIndexes);
 }
 
+// --depfile: a Make/Ninja rule naming the files the run wrote and read, written once it
+// has succeeded.
+void AddDepfileOption(CLI::App& command, std::string& depfile) {
+    command.add_option("--depfile", depfile,
+                       "Write a Make/Ninja dependency file naming the files written and read");
+}
+
+// Refused before the run: a dependency file that would replace one of the run's outputs.
+void CheckDepfile(const std::string& depfile, const std::vector<std::string>& targets) {
+    if (depfile.empty()) return;
+    for (const std::string& target : targets) {
+        if (!target.empty() && SameOutput(depfile, target)) {
+            throw CommandError{"the dependency file " + depfile + " is also an output of the run",
+                               kExitUsage};
+        }
+    }
+}
+
+void WriteRunDepfile(const std::string& depfile, const std::vector<std::string>& targets,
+                     const std::vector<std::string>& prerequisites) {
+    if (!depfile.empty()) Check(WriteDepfile(depfile, targets, prerequisites));
+}
+
+void RunConvertCommand(const ConvertOptions& options, const std::string& depfile,
+                       CSignalWatch& signals) {
+    if (!depfile.empty()) {
+        CheckConvertOptions(options);
+        CheckDepfile(depfile, ConvertWrites(options));
+    }
+    RunConvert(options, signals);
+    WriteRunDepfile(depfile, ConvertWrites(options), ConvertReads(options));
+}
+
+void RunExportCommand(const ExportOptions& options, CSignalWatch& signals) {
+    const std::vector<std::string> reads = options.mask.empty()
+                                               ? std::vector{options.input}
+                                               : std::vector{options.input, options.mask};
+    std::vector<std::string> writes{options.output};
+    for (const std::string* extra : {&options.extras.preview, &options.extras.diagnose}) {
+        if (!extra->empty()) writes.push_back(*extra);
+    }
+    CheckDepfile(options.depfile, writes);
+    RunExportPng(options, signals);
+    WriteRunDepfile(options.depfile, writes, reads);
+}
+
+// decode reads the files convert wrote for its input path: side files and plane files.
+void RunDecodeCommand(const DecodeOptions& options, bool widthGiven, CSignalWatch& signals) {
+    const std::vector<std::string> writes{options.output, options.maskOut};
+    CheckDepfile(options.depfile, writes);
+    RunDecode(options, widthGiven, signals);
+    if (options.depfile.empty()) return;
+    const FormatInfo& format = ResolveFormat(options.format);
+    const int kind = ResolveKind(format, options.kind);
+    std::vector<std::string> reads = ConvertedFiles(format, kind, options.input);
+    TileOptions tiles;
+    if (ResolveDecodeTileOptions(format, options.tiles, tiles)) {
+        for (std::string& map : MapFiles(format, KindAt(format, kind), tiles)) {
+            reads.push_back(std::move(map));
+        }
+    }
+    WriteRunDepfile(options.depfile, writes, reads);
+}
+
 // A reader of a FIFO named as an output gets the end of the file also when the run failed
 // before it was opened, instead of waiting for ever.
 void ReleaseReaders(std::initializer_list<const std::string*> outputs) {
@@ -724,7 +729,8 @@ int Fail(const std::string& message, int exitCode, std::string_view hint = {}) {
 std::optional<int> CheckFirstArgument(int argc, char** argv) {
     if (argc < 2) return std::nullopt;
     const std::string first = argv[1];
-    static constexpr std::string_view kCommands[] = {"convert", "export-png", "decode", "formats"};
+    static constexpr std::string_view kCommands[] = {"convert", "export-png", "decode", "batch",
+                                                     "formats"};
     static constexpr std::string_view kOptions[] = {"-h", "--help", "--version"};
     const auto isOneOf = [&first](const auto& list) {
         return std::find(std::begin(list), std::end(list), first) != std::end(list);
@@ -733,8 +739,9 @@ std::optional<int> CheckFirstArgument(int argc, char** argv) {
     if (first.starts_with('-')) {
         return Fail("unknown option '" + first + "'", kExitUsage, kUsageHint);
     }
-    return Fail("unknown command '" + first + "' (commands: convert, export-png, decode, formats)",
-                kExitUsage);
+    return Fail(
+        "unknown command '" + first + "' (commands: convert, export-png, decode, batch, formats)",
+        kExitUsage);
 }
 
 }  // namespace
@@ -774,6 +781,8 @@ int main(int argc, char** argv) {
                              "First fit the picture to the format's colours (and whole cells)");
     AddFitSettingOptions(*convertCommand, convert.fitOptions);
     AddPreviewOptions(*convertCommand, convert.extras);
+    std::string convertDepfile;
+    AddDepfileOption(*convertCommand, convertDepfile);
     AddConvertTileOptions(*convertCommand, convert.tiles);
 
     ExportOptions exportPng;
@@ -804,6 +813,7 @@ int main(int argc, char** argv) {
             "Tell more on stderr: the legend of the --diagnose picture, the characters "
             "written");
     }
+    AddDepfileOption(*exportCommand, exportPng.depfile);
 
     DecodeOptions decode;
     CLI::App* decodeCommand =
@@ -817,6 +827,19 @@ int main(int argc, char** argv) {
     decodeCommand->add_option("--mask-out", decode.maskOut,
                               "Also write the transparency as a mask picture");
     AddDecodeTileOptions(*decodeCommand, decode.tiles);
+    AddDepfileOption(*decodeCommand, decode.depfile);
+
+    BatchOptions batch;
+    CLI::App* batchCommand =
+        app.add_subcommand("batch", "Run the conversions a TOML manifest lists, several at once");
+    batchCommand->add_option("MANIFEST", batch.manifest, "TOML file of [[convert]] entries")
+        ->required();
+    batchCommand
+        ->add_option("-j,--jobs", batch.jobs, "Conversions at once (default: one a processor)")
+        ->check(CLI::Range(1, 4096));
+    AddDepfileOption(*batchCommand, batch.depfile);
+    batchCommand->add_flag("--keep-going", batch.keepGoing,
+                           "Run every entry even after one has failed");
 
     CLI::App* formatsCommand = app.add_subcommand("formats", "List the output formats");
     bool tabSeparated = false;
@@ -835,9 +858,11 @@ int main(int argc, char** argv) {
 
     try {
         if (!formatsCommand->parsed()) signals.CheckReady();
-        if (convertCommand->parsed()) RunConvert(convert, nameOption->count() > 0, signals);
-        if (exportCommand->parsed()) RunExportPng(exportPng, signals);
-        if (decodeCommand->parsed()) RunDecode(decode, widthOption->count() > 0, signals);
+        convert.nameGiven = nameOption->count() > 0;
+        if (convertCommand->parsed()) RunConvertCommand(convert, convertDepfile, signals);
+        if (exportCommand->parsed()) RunExportCommand(exportPng, signals);
+        if (decodeCommand->parsed()) RunDecodeCommand(decode, widthOption->count() > 0, signals);
+        if (batchCommand->parsed()) return RunBatch(batch, signals);
         if (formatsCommand->parsed()) RunFormats(tabSeparated);
     } catch (const CommandError& error) {
         ReleaseReaders({&convert.output, &convert.extras.preview, &convert.extras.diagnose,

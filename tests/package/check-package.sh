@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs a pixmill .deb into a scratch root with dpkg-deb -x and checks what a user finds:
 # the programs run from there, both manual pages render without warnings, the desktop
-# entry is valid, and bash completion offers the format names after "-f ".
+# entry is valid, bash completion offers the format names after "-f ", and the CMake
+# package builds the example project.
 set -euo pipefail
 deb=$(realpath "$1")
 sample=$(realpath "$(dirname "$0")/../../sample/sample.bmp")
@@ -42,4 +43,9 @@ offered=$(PATH="$root/usr/bin:$PATH" bash -c '
 for name in fc4 gba32768 mz2200-8 picross; do
   grep -qx "$name" <<<"$offered" || fail "completion does not offer $name after -f"
 done
+# The CMake package: the example project finds it in the unpacked root and builds three
+# times (all pictures, nothing, the one picture touched).
+[[ -n $(find "$root/usr/lib" -path "*/cmake/pixmill/pixmillConfig.cmake") ]] || fail "no CMake package"
+"$(dirname "$0")/../../examples/graphics/check-builds.sh" "$root/usr" ||
+  fail "the example project does not build with the CMake package as it should"
 echo "check-package: $(basename "$deb") installs and works"

@@ -225,4 +225,31 @@ ProcessResult RunCliIn(const std::filesystem::path& cwd, const std::vector<std::
     return RunProcess(argv, cwd);
 }
 
+BackgroundCli::BackgroundCli(const std::vector<std::string>& args, const std::string& errFile) {
+    m_pid = fork();
+    if (m_pid == 0) {
+        const int err = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(err, STDERR_FILENO);
+        std::vector<char*> argv;
+        const std::string cli = PIXMILL_CLI_PATH;
+        argv.push_back(const_cast<char*>(cli.c_str()));
+        for (const std::string& arg : args) {
+            argv.push_back(const_cast<char*>(arg.c_str()));
+        }
+        argv.push_back(nullptr);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+}
+
+void BackgroundCli::Signal(int signal) const {
+    kill(m_pid, signal);
+}
+
+int BackgroundCli::Wait() const {
+    int status = 0;
+    waitpid(m_pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+}
+
 }  // namespace pixmill::test

@@ -24,4 +24,16 @@ ProcessResult RunProcess(const std::vector<std::string>& argv, const std::filesy
 // Runs the pixmill-cli of this build with `args` in the folder `cwd`.
 ProcessResult RunCliIn(const std::filesystem::path& cwd, const std::vector<std::string>& args);
 
+// A pixmill-cli of this build started in the background, its stderr going to a file.
+class BackgroundCli {
+  public:
+    BackgroundCli(const std::vector<std::string>& args, const std::string& errFile);
+    void Signal(int signal) const;
+    // The exit status, or minus the number of the signal that ended it.
+    int Wait() const;
+
+  private:
+    int m_pid = -1;
+};
+
 }  // namespace pixmill::test

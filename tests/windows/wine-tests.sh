@@ -8,7 +8,8 @@
 # - the safety rules: an output that is an input is refused (also under another spelling
 #   of its name), a failed run leaves the old file and no temporary, `-o -` writes binary
 #   to standard output (no CR added before LF);
-# - Japanese file and folder names, and a path longer than Windows' 260 characters.
+# - Japanese file and folder names, and a path longer than Windows' 260 characters;
+# - a batch run (its entries, messages and dependency file) as on Linux.
 # Ends with "N passed, N failed".
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -66,7 +67,10 @@ run_both() {
   [ "$linux_status" = "$windows_status" ] ||
     what+=" exit status $linux_status (Linux) against $windows_status (wine);"
   cmp -s "$case_dir/linux.out" "$case_dir/windows.out" || what+=" standard output differs;"
-  cmp -s "$case_dir/linux.err" "$case_dir/windows.err" ||
+  # A batch on two workers reports its entries as they end, in either order.
+  local order=(cat)
+  [ "${UNORDERED_STDERR:-0}" = 1 ] && order=(sort)
+  cmp -s <("${order[@]}" "$case_dir/linux.err") <("${order[@]}" "$case_dir/windows.err") ||
     what+=" standard error differs: $(head -c 300 "$case_dir/windows.err");"
   diff -r "$case_dir/linux" "$case_dir/windows" >/dev/null || what+=" the files differ;"
   if [ -n "$what" ]; then
@@ -161,6 +165,19 @@ mkdir -p "$work/inputs/long/$long"
 cp "$sample" "$work/inputs/long/$long/picture.bmp"
 run_both long-path "$work/inputs/long/folder-with-a-rather-long-name-01" -- \
   export-png "${long}picture.bmp" -o "${long}picture.png" || true
+
+echo "== batch: a manifest of two entries (one under Japanese names), its dependency file"
+mkdir -p "$work/inputs/batch/日本語"
+cp "$sample" "$work/inputs/batch/a.bmp"
+cp "$sample" "$work/inputs/batch/日本語/画像.bmp"
+printf '%s\n' '[defaults]' "format = 'gba32768'" '[[convert]]' "input = 'a.bmp'" \
+  "output = 'a.c'" "kind = 'c'" '[[convert]]' "input = '日本語/画像.bmp'" \
+  "output = '日本語/出力.bin'" "kind = 'bin'" >"$work/inputs/batch/gfx.toml"
+UNORDERED_STDERR=1 run_both batch "$work/inputs/batch/a.bmp" "$work/inputs/batch/日本語" \
+  "$work/inputs/batch/gfx.toml" -- batch gfx.toml -j 2 --depfile gfx.d || true
+printf '%s\n' '[[convert]]' "input = 'missing.bmp'" "output = 'm.c'" "format = 'gba32768'" \
+  "kind = 'c'" >"$work/inputs/batch-failing.toml"
+run_both batch-failing "$work/inputs/batch-failing.toml" -- batch batch-failing.toml || true
 
 echo "wine: $passed passed, $failed failed"
 [ "$failed" -eq 0 ]

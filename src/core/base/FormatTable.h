@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/ColorModel.h"
 #include "base/Status.h"
@@ -90,6 +91,13 @@ class FormatDescription {
     // Says what Convert would drop of a picture (cut columns, index bits, colours forced to
     // the target's nearest).
     virtual void CheckLoss(const CLossInput& input, CLossReport& report) const = 0;
+    // The files Convert writes for the output path `outPath` in `kind`, which Decode reads
+    // back from it: side files first, then the main file. Most formats write the main file
+    // alone.
+    virtual std::vector<std::string> Files(FileKind kind, std::string_view outPath) const {
+        (void)kind;
+        return {std::string(outPath)};
+    }
     // The map of a character format: what its hardware's map entry holds. Null for every
     // format that is not made of 8 x 8 characters.
     virtual const TileMapFacts* TileMap() const { return nullptr; }
@@ -100,7 +108,7 @@ class FormatDescription {
 };
 
 // The description of a format of the family whose facts are `Facts`: the family provides
-// WriteFormat, ReadFormat and CheckFormatLoss for them.
+// WriteFormat, ReadFormat, CheckFormatLoss and FormatFiles for them.
 template <typename Facts>
 class FamilyFormat final : public FormatDescription {
   public:
@@ -110,6 +118,9 @@ class FamilyFormat final : public FormatDescription {
     Status Decode(CDecodeJob& job) const override { return ReadFormat(job, m_facts); }
     void CheckLoss(const CLossInput& input, CLossReport& report) const override {
         CheckFormatLoss(input, m_facts, report);
+    }
+    std::vector<std::string> Files(FileKind kind, std::string_view outPath) const override {
+        return FormatFiles(m_facts, kind, outPath);
     }
     // A family whose facts hold a map is made of characters.
     const TileMapFacts* TileMap() const override {
@@ -158,6 +169,11 @@ FileKind KindAt(const FormatInfo& format, int kindIndex);
 // Whether the converter writes the output path itself, or only files it derives from it
 // (the MZ-2200 eight-colour plane files), which the decoder then reads instead.
 bool WritesMainFile(const FormatInfo& format, FileKind kind);
+
+// The files a conversion to `outPath` writes (and a decode of `outPath` reads): side files
+// first, then the main file, or the files that stand in for it.
+std::vector<std::string> ConvertedFiles(const FormatInfo& format, int kindIndex,
+                                        std::string_view outPath);
 
 // The extension the conversion dialog puts on the path for a format and kind index.
 // A kind index outside the format's kinds gets none, except where every kind of the

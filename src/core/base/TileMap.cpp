@@ -1,5 +1,7 @@
 #include "base/TileMap.h"
 
+#include "base/Names.h"
+
 #include <array>
 
 namespace pixmill {
@@ -63,6 +65,12 @@ std::string TileSummaryText(const TileSummary& summary) {
     return std::to_string(summary.cells) + " cells, " + std::to_string(summary.characters) +
            " characters (" + std::to_string(summary.repeated) + " repeated, " +
            std::to_string(summary.mirrored) + " mirrored)";
+}
+
+std::vector<std::string> TileMapFacts::Files(bool binary, std::string_view mapPath) const {
+    std::vector<std::string> files{std::string(mapPath)};
+    if (binary && attributeFile) files.push_back(SidePath(mapPath, kAttributeExtension));
+    return files;
 }
 
 }  // namespace pixmill

@@ -53,6 +53,9 @@ struct TileMapFacts {
 
     bool CanMirror() const { return flipXBit >= 0; }
     int LargestPaletteBank() const { return (1 << paletteBits) - 1; }
+    // The files a map at `mapPath` takes: the map itself, then, in binary, the attribute
+    // file beside it where the target has one (a C map holds both arrays).
+    std::vector<std::string> Files(bool binary, std::string_view mapPath) const;
 };
 
 // One cell of the map: which character (counted from 0, before the base is added) and

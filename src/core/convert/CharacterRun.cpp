@@ -55,16 +55,16 @@ void WriteCArray(CRawFile& file, const TileMapFacts& facts, const std::string& n
 // the attribute file beside it), or a C file with the header lines of the characters'
 // file and the map array (GB: and the attribute array).
 void WriteMap(CConversionJob& job, const TileMapFacts& facts, std::span<const uint32_t> entries) {
-    const std::string& path = job.Tiles().mapPath;
-    CRawFile& file = job.CreateDerivedOutput(path, /*keepOnCancel=*/false);
+    const std::vector<std::string> files =
+        facts.Files(job.Kind() != FileKind::C, job.Tiles().mapPath);
+    CRawFile& file = job.CreateDerivedOutput(files.front(), /*keepOnCancel=*/false);
     if (job.Kind() != FileKind::C) {
-        if (!facts.attributeFile) {
+        if (files.size() == 1) {
             WriteBinaryValues(file, entries, facts.entryBytes);
             return;
         }
         WriteBinaryValues(file, EntryBytes(entries, 0), 1);
-        CRawFile& attributes =
-            job.CreateDerivedOutput(SidePath(path, kAttributeExtension), /*keepOnCancel=*/false);
+        CRawFile& attributes = job.CreateDerivedOutput(files[1], /*keepOnCancel=*/false);
         WriteBinaryValues(attributes, EntryBytes(entries, 8), 1);
         return;
     }

@@ -154,6 +154,11 @@ bool WritesMainFile(const FormatInfo& format, FileKind kind) {
     return !(format.index == FMT_MZ2200_8 && (kind == BIN || kind == MZT));
 }
 
+std::vector<std::string> ConvertedFiles(const FormatInfo& format, int kindIndex,
+                                        std::string_view outPath) {
+    return format.description->Files(KindAt(format, kindIndex), outPath);
+}
+
 std::string_view ExtensionFor(const FormatInfo& format, int kindIndex) {
     if (kindIndex >= 0 && kindIndex < format.kindCount) {
         return KindExtension(format.kinds[kindIndex]);

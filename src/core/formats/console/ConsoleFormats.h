@@ -41,9 +41,15 @@ void WriteFormat(CConversionJob& job, const CharacterFacts& facts);
 Status ReadFormat(CDecodeJob& job, const CharacterFacts& facts);
 void CheckFormatLoss(const CLossInput& input, const CharacterFacts& facts, CLossReport& report);
 
+// The binary kind writes the palette side files before the main file; C holds them all.
+std::vector<std::string> FormatFiles(const CharacterFacts& facts, FileKind kind,
+                                     std::string_view outPath);
+
 void WriteFormat(CConversionJob& job, const BitmapFacts& facts);
 Status ReadFormat(CDecodeJob& job, const BitmapFacts& facts);
 void CheckFormatLoss(const CLossInput& input, const BitmapFacts& facts, CLossReport& report);
+std::vector<std::string> FormatFiles(const BitmapFacts& facts, FileKind kind,
+                                     std::string_view outPath);
 
 using CharacterDescription = FamilyFormat<CharacterFacts>;
 using BitmapDescription = FamilyFormat<BitmapFacts>;

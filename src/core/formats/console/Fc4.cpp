@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/Names.h"
 #include "base/TextFormat.h"
 #include "convert/CellWalker.h"
 #include "convert/CharacterRun.h"
@@ -178,6 +179,11 @@ void FcFormat::Convert(CConversionJob& job) const {
         out.WriteText(text);
     }
     run.Finish();
+}
+
+std::vector<std::string> FcFormat::Files(FileKind kind, std::string_view outPath) const {
+    if (kind == FileKind::C) return {std::string(outPath)};
+    return {SidePath(outPath, ".dat"), std::string(outPath)};
 }
 
 }  // namespace pixmill

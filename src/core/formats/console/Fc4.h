@@ -49,6 +49,8 @@ class FcFormat final : public FormatDescription {
     // Columns and rows beyond whole characters, indexes above 3, colours the FC palette
     // does not hold exactly.
     void CheckLoss(const CLossInput& input, CLossReport& report) const override;
+    // Binary: the ".dat" palette, then the character file.
+    std::vector<std::string> Files(FileKind kind, std::string_view outPath) const override;
     // A byte per cell, the character number: at most 256 characters, no mirrors.
     const TileMapFacts* TileMap() const override;
 };

@@ -52,19 +52,17 @@ Status JoinAttributes(const CDecodeJob& job, std::span<const uint32_t> attribute
 }
 
 Status ReadBinaryMap(CDecodeJob& job, const TileMapFacts& facts, MapValues& values) {
-    const std::string& path = job.Tiles().mapPath;
+    const std::vector<std::string> files = facts.Files(/*binary=*/true, job.Tiles().mapPath);
     std::vector<uint8_t> bytes;
-    if (Status status = job.ReadFile(path, bytes); !status) return status;
+    if (Status status = job.ReadFile(files.front(), bytes); !status) return status;
     if (bytes.size() % static_cast<size_t>(facts.entryBytes) != 0) {
         return MapError(job, "the map is not a whole number of " +
                                  std::to_string(facts.entryBytes) + "-byte entries");
     }
     values.entries = Entries(bytes, facts.entryBytes);
-    if (!facts.attributeFile) return Status::Ok();
+    if (files.size() == 1) return Status::Ok();
     std::vector<uint8_t> attributes;
-    if (Status status = job.ReadFile(SidePath(path, kAttributeExtension), attributes); !status) {
-        return status;
-    }
+    if (Status status = job.ReadFile(files[1], attributes); !status) return status;
     return JoinAttributes(job, Entries(attributes, 1), values.entries);
 }
 

@@ -226,4 +226,8 @@ constexpr FamilyFormat<AsmLayout> kMz2200Color8Char16x8Format{{&kEightColor, &k1
 constexpr FamilyFormat<AsmLayout> kMz2200Color8Nx4Format{
     {&kEightColor, nullptr, &kEightColorStrips}};
 
+std::vector<std::string> FormatFiles(const AsmLayout&, FileKind, std::string_view outPath) {
+    return {std::string(outPath)};
+}
+
 }  // namespace pixmill

@@ -108,4 +108,8 @@ void WriteFormat(CConversionJob& job, const BasicFormat& format) {
 constexpr FamilyFormat<BasicFormat> kMz2200Color1BasicFormat{kBasicOneColor};
 constexpr FamilyFormat<BasicFormat> kMz2200Color8BasicFormat{kBasicEightColor};
 
+std::vector<std::string> FormatFiles(const BasicFormat&, FileKind, std::string_view outPath) {
+    return {std::string(outPath)};
+}
+
 }  // namespace pixmill

@@ -138,4 +138,13 @@ void Mz2200Color8Format::Convert(CConversionJob& job) const {
     }
 }
 
+std::vector<std::string> Mz2200Color8Format::Files(FileKind kind, std::string_view outPath) const {
+    if (kind == FileKind::ASM) return {std::string(outPath)};
+    std::vector<std::string> files;
+    for (const char letter : kPlaneLetters) {
+        files.push_back(PlaneFilePath(outPath, KindExtension(kind), letter));
+    }
+    return files;
+}
+
 }  // namespace pixmill

@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/Names.h"
 #include "base/Narrow.h"
 #include "base/TextFormat.h"
 #include "convert/ConversionJob.h"
@@ -123,5 +124,11 @@ void WriteFormat(CConversionJob& job, const GsaveFormat& format) {
 
 constexpr FamilyFormat<GsaveFormat> kMz2500Gsave16Format{kGsave16};
 constexpr FamilyFormat<GsaveFormat> kMz2500Gsave256Format{kGsave256};
+
+std::vector<std::string> FormatFiles(const GsaveFormat& format, FileKind,
+                                     std::string_view outPath) {
+    if (format.colorCode != nullptr) return {std::string(outPath)};
+    return {SidePath(outPath, ".bas"), std::string(outPath)};
+}
 
 }  // namespace pixmill

@@ -33,17 +33,25 @@ struct AsmLayout {
 void WriteFormat(CConversionJob& job, const AsmLayout& layout);
 Status ReadFormat(CDecodeJob& job, const AsmLayout& layout);
 void CheckFormatLoss(const CLossInput& input, const AsmLayout& layout, CLossReport& report);
+// The assembler and BASIC texts are one file each.
+std::vector<std::string> FormatFiles(const AsmLayout& layout, FileKind kind,
+                                     std::string_view outPath);
 
 // Mz2200Basic.cpp writes, MzDecode.cpp reads and checks.
 void WriteFormat(CConversionJob& job, const BasicFormat& format);
 Status ReadFormat(CDecodeJob& job, const BasicFormat& format);
 void CheckFormatLoss(const CLossInput& input, const BasicFormat& format, CLossReport& report);
+std::vector<std::string> FormatFiles(const BasicFormat& format, FileKind kind,
+                                     std::string_view outPath);
 
 // Mz2500Gsave.cpp writes, Mz2500Decode.cpp reads (the header states the size; 16 colours
 // read the palette from the ".bas" program) and checks.
 void WriteFormat(CConversionJob& job, const GsaveFormat& format);
 Status ReadFormat(CDecodeJob& job, const GsaveFormat& format);
 void CheckFormatLoss(const CLossInput& input, const GsaveFormat& format, CLossReport& report);
+// 16 colours: the ".bas" palette program, then the GSAVE file.
+std::vector<std::string> FormatFiles(const GsaveFormat& format, FileKind kind,
+                                     std::string_view outPath);
 
 // Format 25: Mz2200Color8.cpp writes; MzDecode.cpp reads (ASM: the mask block, when there
 // is one, gives the mask; BIN and MZT: the three plane files named from the output path,
@@ -55,6 +63,8 @@ class Mz2200Color8Format final : public FormatDescription {
     void Convert(CConversionJob& job) const override;
     Status Decode(CDecodeJob& job) const override;
     void CheckLoss(const CLossInput& input, CLossReport& report) const override;
+    // BIN and MZT: the three plane files; ASM: the output itself.
+    std::vector<std::string> Files(FileKind kind, std::string_view outPath) const override;
 };
 
 // Format 12: Picross.cpp writes; PicrossDecode.cpp reads (every row states the width) and
