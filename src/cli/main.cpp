@@ -548,9 +548,12 @@ void RunConvert(const ConvertOptions& options, bool nameGiven, CSignalWatch& sig
     if (options.extras.verbose && result.tiles.characterFormat) {
         std::cerr << "pixmill-cli: " << TileSummaryText(result.tiles) << '\n';
     }
-    WriteExtras(options,
-                {&format, kind, start.output, doc.GetBitmap(), doc.GetMask(), doc.GetTileOptions()},
-                signals);
+    // With --tiles the diagnostic picture frames where each character first appears.
+    WriteExtras(
+        options,
+        {&format, kind, start.output, doc.GetBitmap(), doc.GetMask(), doc.GetTileOptions(),
+         TilesGiven(options.tiles) ? result.tiles.firstAppearance : std::vector<CellPosition>{}},
+        signals);
 }
 
 // The decode reads and decodes on this thread, with the signals waiting; a signal that
@@ -632,7 +635,7 @@ void RunExportPng(const ExportOptions& options, CSignalWatch& signals) {
     if (!options.extras.Wanted()) return;
     std::string legend;
     const CPreviewRequest fitted{&ResolveFormat(options.fitFormat), 0, doc.SharePicture(),
-                                 doc.ShareMask()};
+                                 doc.ShareMask(), std::nullopt};
     const Status written =
         WriteFittedPreview(options.extras, fitted, {options.input, options.mask}, legend);
     FinishExtras(options.extras, written, legend, signals);

@@ -77,8 +77,9 @@ class PreviewModeFixture : public testing::Test {
     CTargetPreview Expected(const FormatInfo& format, int kind) {
         CTargetPreview preview;
         const std::atomic<int> cancel{0};
-        const Status status = RunTargetPreview(
-            {&format, kind, Doc().SharePicture(), Doc().ShareMask()}, cancel, preview);
+        const Status status =
+            RunTargetPreview({&format, kind, Doc().SharePicture(), Doc().ShareMask(), std::nullopt},
+                             cancel, preview);
         EXPECT_TRUE(status) << status.message;
         return preview;
     }
@@ -207,8 +208,8 @@ TEST(PreviewComputerTest, ANewRequestDropsTheRunBefore) {
     const FormatInfo& format = *FindFormat(FMT_GBA_32768);
     CPreviewComputer computer;
     QSignalSpy finished(&computer, &CPreviewComputer::Finished);
-    computer.Start({&format, 0, std::move(first), nullptr});
-    computer.Start({&format, 0, std::move(second), nullptr});
+    computer.Start({&format, 0, std::move(first), nullptr, std::nullopt});
+    computer.Start({&format, 0, std::move(second), nullptr, std::nullopt});
     // The first run had ended (it was waited for) before the second began, so whatever it
     // queued is handled before the second's delivery.
     ASSERT_TRUE(test::ProcessEventsUntil([&] { return !computer.IsRunning(); }));
