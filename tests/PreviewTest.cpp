@@ -1,7 +1,8 @@
 // The preview and the diagnostic picture: for every format and kind, the preview convert
 // writes is byte for byte the PNG decode gives for the written files, and the diagnostic
 // picture marks exactly the pixels where that picture and the input differ, hatches what
-// the data leaves out and dims the rest; the refusals of the extra outputs.
+// the data leaves out, frames with --tiles each character's first cell and dims the rest;
+// the refusals of the extra outputs.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -272,6 +273,153 @@ TEST(DiagnosticPictureTest, CountsChangesAndCutsWithinTheDecodedPicture) {
     EXPECT_EQ(row[1], DiagnosticMarked(0x204061));
     EXPECT_EQ(row[3], OnDiagnosticStripe(3, 1) ? kDiagnosticHatch : DiagnosticDimmed(0x4080C1));
 }
+
+// Frames given for cells inside and outside the decoded picture, one twice: only the cells
+// wholly inside are framed, each once, on their border pixels; a changed border pixel stays
+// marked, and so does a changed pixel inside a framed cell.
+TEST(DiagnosticPictureTest, FramesTheBorderOfCellsInsideTheDecodedPicture) {
+    const auto color = [](int x, int y) { return static_cast<uint32_t>(0x0A1428 * (x + 3 * y)); };
+    const auto input = test::MakeBmpImage(13, 9, 24, {}, color);
+    const auto isChanged = [](int x, int y) { return (x == 4 && y == 0) || (x == 5 && y == 2); };
+    const auto decoded = test::MakeBmpImage(12, 8, 24, {}, [&](int x, int y) {
+        return isChanged(x, y) ? color(x, y) ^ 0x010000 : color(x, y);
+    });
+    const CellPosition cells[] = {{1, 0}, {3, 1}, {1, 0}, {2, 2}, {0, 1}};  // 3 x 2 cells of 4
+    CDiagnostic diagnostic;
+    ASSERT_TRUE(BuildDiagnostic(*input, *decoded, diagnostic, {4, cells}));
+    EXPECT_EQ(diagnostic.framedCells, 2u);
+    EXPECT_EQ(diagnostic.changedPixels, 2u);
+    const CPixelRows rows(*diagnostic.picture);
+    std::vector<uint32_t> row(13);
+    for (int y = 0; y < 8; ++y) {
+        rows.ReadColors(y, row);
+        for (int x = 0; x < 12; ++x) {
+            const bool inFramed = (x >= 4 && x < 8 && y < 4) || (x < 4 && y >= 4);
+            const bool border = x % 4 == 0 || x % 4 == 3 || y % 4 == 0 || y % 4 == 3;
+            uint32_t expected = DiagnosticDimmed(color(x, y));
+            if (isChanged(x, y)) {
+                expected = DiagnosticMarked(color(x, y));
+            } else if (inFramed && border) {
+                expected = kDiagnosticFrame;
+            }
+            EXPECT_EQ(row[static_cast<size_t>(x)], expected) << x << "," << y;
+        }
+    }
+}
+
+// A picture of 4 x 2 characters: A, B, C and mirror images of A and B, which flips finds.
+//   A    B    A<>  A
+//   B^v  C    A+   B        (<> left-right, ^v top-bottom, + both)
+// Colour 2 (the border of C and parts of A) is one no target keeps exactly, so some frame
+// pixels change and others do not.
+const std::vector<uint32_t> kTilePalette = {0x000000, 0xFFFFFF, 0x123456, 0xFF0000};
+
+int TileCharacter(int character, int x, int y) {
+    switch (character) {
+        case 0:
+            return x + y < 9 ? (3 * x + y) % 4 : 0;
+        case 1:
+            return y < 3 ? 3 : (x == y ? 1 : 0);
+        default:
+            return x % 7 == 0 || y % 7 == 0 ? 2 : 1;
+    }
+}
+
+std::vector<uint8_t> TilePicture() {
+    struct Placed {
+        int character;
+        bool flipX;
+        bool flipY;
+    };
+    const Placed cells[2][4] = {
+        {{0, false, false}, {1, false, false}, {0, true, false}, {0, false, false}},
+        {{1, false, true}, {2, false, false}, {0, true, true}, {1, false, false}}};
+    return test::MakeBmpFile(32, 16, 4, kTilePalette, [&](int x, int y) {
+        const Placed& cell = cells[y / 8][x / 8];
+        return static_cast<uint32_t>(TileCharacter(cell.character, cell.flipX ? 7 - x % 8 : x % 8,
+                                                   cell.flipY ? 7 - y % 8 : y % 8));
+    });
+}
+
+struct TileFrameCase {
+    const char* format;
+    const char* tiles;  // nullptr: no --tiles
+    std::vector<CellPosition> framed;
+};
+
+void PrintTo(const TileFrameCase& c, std::ostream* out) {
+    *out << c.format << " --tiles " << (c.tiles != nullptr ? c.tiles : "(none)");
+}
+
+class TileFrameTest : public testing::TestWithParam<TileFrameCase> {};
+
+// The diagnostic picture is the input dimmed, with the changed pixels marked and the border
+// pixels of each first-appearance cell cyan where they are not changed; the legend counts
+// the frames.
+TEST_P(TileFrameTest, FramesEachCharactersFirstCell) {
+    const TileFrameCase& c = GetParam();
+    TempDir dir;
+    test::WriteFileBytes(dir.File("pic.bmp"), TilePicture());
+    std::vector<std::string> args = {"convert", "pic.bmp",    "-f",      c.format,   "-k",
+                                     "bin",     "-o",         "out.bin", "--quiet",  "--preview",
+                                     "p.png",   "--diagnose", "g.png",   "--verbose"};
+    if (c.tiles != nullptr) args.insert(args.end(), {"--tiles", c.tiles, "--map", "out.map"});
+    const ProcessResult run = RunCliIn(dir.Path(), args);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+
+    const Colors input = LoadColors(dir.File("pic.bmp"));
+    const Colors decoded = LoadColors(dir.File("p.png"));
+    const Colors diagnosis = LoadColors(dir.File("g.png"));
+    ASSERT_EQ(decoded.width, 32);
+    ASSERT_EQ(decoded.height, 16);
+    int changedOnFrames = 0;
+    int cyan = 0;
+    for (int y = 0; y < 16; ++y) {
+        for (int x = 0; x < 32; ++x) {
+            const bool border = x % 8 == 0 || x % 8 == 7 || y % 8 == 0 || y % 8 == 7;
+            const bool onFrame = border && std::find(c.framed.begin(), c.framed.end(),
+                                                     CellPosition{x / 8, y / 8}) != c.framed.end();
+            const bool changed = decoded.At(x, y) != input.At(x, y);
+            uint32_t expected = DiagnosticDimmed(input.At(x, y));
+            if (changed) {
+                expected = DiagnosticMarked(input.At(x, y));
+                changedOnFrames += onFrame ? 1 : 0;
+            } else if (onFrame) {
+                expected = kDiagnosticFrame;
+                ++cyan;
+            }
+            ASSERT_EQ(diagnosis.At(x, y), expected) << "at " << x << ", " << y;
+        }
+    }
+    const std::string frames = "; cyan frames: " + std::to_string(c.framed.size()) +
+                               " characters where each first appears (a changed pixel on a "
+                               "frame stays magenta)\n";
+    if (c.framed.empty()) {
+        EXPECT_EQ(run.err.find("cyan"), std::string::npos) << run.err;
+        return;
+    }
+    EXPECT_GT(changedOnFrames, 0);
+    EXPECT_GT(cyan, 0);
+    EXPECT_NE(run.err.find(frames), std::string::npos) << run.err;
+}
+
+const std::vector<CellPosition> kEveryCell = {{0, 0}, {1, 0}, {2, 0}, {3, 0},
+                                              {0, 1}, {1, 1}, {2, 1}, {3, 1}};
+const std::vector<CellPosition> kUniqueCells = {{0, 0}, {1, 0}, {2, 0}, {0, 1}, {1, 1}, {2, 1}};
+const std::vector<CellPosition> kFlipCells = {{0, 0}, {1, 0}, {1, 1}};
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, TileFrameTest,
+    testing::Values(
+        TileFrameCase{"gba16", "all", kEveryCell}, TileFrameCase{"gba16", "unique", kUniqueCells},
+        TileFrameCase{"gba16", "flips", kFlipCells}, TileFrameCase{"gba16", nullptr, {}},
+        TileFrameCase{"gb4", "all", kEveryCell}, TileFrameCase{"gb4", "unique", kUniqueCells},
+        TileFrameCase{"gb4", "flips", kFlipCells}, TileFrameCase{"ws4", "unique", kUniqueCells},
+        TileFrameCase{"ws4", "flips", kFlipCells}, TileFrameCase{"fc4", "unique", kUniqueCells}),
+    [](const testing::TestParamInfo<TileFrameCase>& info) {
+        return std::string(info.param.format) +
+               (info.param.tiles != nullptr ? std::string("_") + info.param.tiles : "_none");
+    });
 
 // What the extra outputs refuse, before anything is written: the conversion's own output
 // is left alone too.
