@@ -18,6 +18,7 @@
 #include "PngFixture.h"
 #include "Process.h"
 #include "TestFiles.h"
+#include "TilePicture.h"
 #include "decode/DiagnosticPicture.h"
 #include "doc/PIXMILLDoc.h"
 #include "picture/PixelRows.h"
@@ -307,45 +308,16 @@ TEST(DiagnosticPictureTest, FramesTheBorderOfCellsInsideTheDecodedPicture) {
     }
 }
 
-// A picture of 4 x 2 characters: A, B, C and mirror images of A and B, which flips finds.
-//   A    B    A<>  A
-//   B^v  C    A+   B        (<> left-right, ^v top-bottom, + both)
-// Colour 2 (the border of C and parts of A) is one no target keeps exactly, so some frame
-// pixels change and others do not.
-const std::vector<uint32_t> kTilePalette = {0x000000, 0xFFFFFF, 0x123456, 0xFF0000};
-
-int TileCharacter(int character, int x, int y) {
-    switch (character) {
-        case 0:
-            return x + y < 9 ? (3 * x + y) % 4 : 0;
-        case 1:
-            return y < 3 ? 3 : (x == y ? 1 : 0);
-        default:
-            return x % 7 == 0 || y % 7 == 0 ? 2 : 1;
-    }
-}
-
-std::vector<uint8_t> TilePicture() {
-    struct Placed {
-        int character;
-        bool flipX;
-        bool flipY;
-    };
-    const Placed cells[2][4] = {
-        {{0, false, false}, {1, false, false}, {0, true, false}, {0, false, false}},
-        {{1, false, true}, {2, false, false}, {0, true, true}, {1, false, false}}};
-    return test::MakeBmpFile(32, 16, 4, kTilePalette, [&](int x, int y) {
-        const Placed& cell = cells[y / 8][x / 8];
-        return static_cast<uint32_t>(TileCharacter(cell.character, cell.flipX ? 7 - x % 8 : x % 8,
-                                                   cell.flipY ? 7 - y % 8 : y % 8));
-    });
-}
-
 struct TileFrameCase {
     const char* format;
     const char* tiles;  // nullptr: no --tiles
-    std::vector<CellPosition> framed;
 };
+
+// The cells the case frames: none without --tiles.
+std::vector<CellPosition> FramedCells(const TileFrameCase& c) {
+    if (c.tiles == nullptr) return {};
+    return test::TilePictureFirstCells(*TileModeFromName(c.tiles));
+}
 
 void PrintTo(const TileFrameCase& c, std::ostream* out) {
     *out << c.format << " --tiles " << (c.tiles != nullptr ? c.tiles : "(none)");
@@ -359,7 +331,8 @@ class TileFrameTest : public testing::TestWithParam<TileFrameCase> {};
 TEST_P(TileFrameTest, FramesEachCharactersFirstCell) {
     const TileFrameCase& c = GetParam();
     TempDir dir;
-    test::WriteFileBytes(dir.File("pic.bmp"), TilePicture());
+    test::WriteFileBytes(dir.File("pic.bmp"), test::MakeTilePicture());
+    const std::vector<CellPosition> framed = FramedCells(c);
     std::vector<std::string> args = {"convert", "pic.bmp",    "-f",      c.format,   "-k",
                                      "bin",     "-o",         "out.bin", "--quiet",  "--preview",
                                      "p.png",   "--diagnose", "g.png",   "--verbose"};
@@ -370,15 +343,15 @@ TEST_P(TileFrameTest, FramesEachCharactersFirstCell) {
     const Colors input = LoadColors(dir.File("pic.bmp"));
     const Colors decoded = LoadColors(dir.File("p.png"));
     const Colors diagnosis = LoadColors(dir.File("g.png"));
-    ASSERT_EQ(decoded.width, 32);
-    ASSERT_EQ(decoded.height, 16);
+    ASSERT_EQ(decoded.width, test::kTilePictureWidth);
+    ASSERT_EQ(decoded.height, test::kTilePictureHeight);
     int changedOnFrames = 0;
     int cyan = 0;
-    for (int y = 0; y < 16; ++y) {
-        for (int x = 0; x < 32; ++x) {
+    for (int y = 0; y < decoded.height; ++y) {
+        for (int x = 0; x < decoded.width; ++x) {
             const bool border = x % 8 == 0 || x % 8 == 7 || y % 8 == 0 || y % 8 == 7;
-            const bool onFrame = border && std::find(c.framed.begin(), c.framed.end(),
-                                                     CellPosition{x / 8, y / 8}) != c.framed.end();
+            const bool onFrame = border && std::find(framed.begin(), framed.end(),
+                                                     CellPosition{x / 8, y / 8}) != framed.end();
             const bool changed = decoded.At(x, y) != input.At(x, y);
             uint32_t expected = DiagnosticDimmed(input.At(x, y));
             if (changed) {
@@ -391,10 +364,10 @@ TEST_P(TileFrameTest, FramesEachCharactersFirstCell) {
             ASSERT_EQ(diagnosis.At(x, y), expected) << "at " << x << ", " << y;
         }
     }
-    const std::string frames = "; cyan frames: " + std::to_string(c.framed.size()) +
+    const std::string frames = "; cyan frames: " + std::to_string(framed.size()) +
                                " characters where each first appears (a changed pixel on a "
                                "frame stays magenta)\n";
-    if (c.framed.empty()) {
+    if (framed.empty()) {
         EXPECT_EQ(run.err.find("cyan"), std::string::npos) << run.err;
         return;
     }
@@ -403,19 +376,13 @@ TEST_P(TileFrameTest, FramesEachCharactersFirstCell) {
     EXPECT_NE(run.err.find(frames), std::string::npos) << run.err;
 }
 
-const std::vector<CellPosition> kEveryCell = {{0, 0}, {1, 0}, {2, 0}, {3, 0},
-                                              {0, 1}, {1, 1}, {2, 1}, {3, 1}};
-const std::vector<CellPosition> kUniqueCells = {{0, 0}, {1, 0}, {2, 0}, {0, 1}, {1, 1}, {2, 1}};
-const std::vector<CellPosition> kFlipCells = {{0, 0}, {1, 0}, {1, 1}};
-
 INSTANTIATE_TEST_SUITE_P(
     Formats, TileFrameTest,
-    testing::Values(
-        TileFrameCase{"gba16", "all", kEveryCell}, TileFrameCase{"gba16", "unique", kUniqueCells},
-        TileFrameCase{"gba16", "flips", kFlipCells}, TileFrameCase{"gba16", nullptr, {}},
-        TileFrameCase{"gb4", "all", kEveryCell}, TileFrameCase{"gb4", "unique", kUniqueCells},
-        TileFrameCase{"gb4", "flips", kFlipCells}, TileFrameCase{"ws4", "unique", kUniqueCells},
-        TileFrameCase{"ws4", "flips", kFlipCells}, TileFrameCase{"fc4", "unique", kUniqueCells}),
+    testing::Values(TileFrameCase{"gba16", "all"}, TileFrameCase{"gba16", "unique"},
+                    TileFrameCase{"gba16", "flips"}, TileFrameCase{"gba16", nullptr},
+                    TileFrameCase{"gb4", "all"}, TileFrameCase{"gb4", "unique"},
+                    TileFrameCase{"gb4", "flips"}, TileFrameCase{"ws4", "unique"},
+                    TileFrameCase{"ws4", "flips"}, TileFrameCase{"fc4", "unique"}),
     [](const testing::TestParamInfo<TileFrameCase>& info) {
         return std::string(info.param.format) +
                (info.param.tiles != nullptr ? std::string("_") + info.param.tiles : "_none");
