@@ -635,7 +635,7 @@ void RunExportPng(const ExportOptions& options, CSignalWatch& signals) {
     if (!options.extras.Wanted()) return;
     std::string legend;
     const CPreviewRequest fitted{&ResolveFormat(options.fitFormat), 0, doc.SharePicture(),
-                                 doc.ShareMask(), std::nullopt};
+                                 doc.ShareMask()};
     const Status written =
         WriteFittedPreview(options.extras, fitted, {options.input, options.mask}, legend);
     FinishExtras(options.extras, written, legend, signals);

@@ -236,8 +236,8 @@ TEST(PreviewComputerTest, ANewRequestDropsTheRunBefore) {
     const FormatInfo& format = *FindFormat(FMT_GBA_32768);
     CPreviewComputer computer;
     QSignalSpy finished(&computer, &CPreviewComputer::Finished);
-    computer.Start({&format, 0, std::move(first), nullptr, std::nullopt});
-    computer.Start({&format, 0, std::move(second), nullptr, std::nullopt});
+    computer.Start({&format, 0, std::move(first), nullptr});
+    computer.Start({&format, 0, std::move(second), nullptr});
     // The first run had ended (it was waited for) before the second began, so whatever it
     // queued is handled before the second's delivery.
     ASSERT_TRUE(test::ProcessEventsUntil([&] { return !computer.IsRunning(); }));

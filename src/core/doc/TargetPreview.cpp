@@ -66,8 +66,8 @@ CConversionRequest MakeConversionRequest(const CPreviewRequest& request, std::st
     return conversion;
 }
 
-// The repeats left out as `mode` asks, the map (which then places the characters) written
-// in `folder` as the data is.
+// The characters as the request's `framedTiles` takes them; when repeats are left out, the
+// map that then places the characters goes into `folder` beside the data.
 TileOptions PreviewTiles(const CPreviewRequest& request, const CPrivateFolder& folder) {
     TileOptions tiles;
     if (!request.framedTiles) return tiles;

@@ -29,7 +29,7 @@ struct CWrittenConversion {
     TileOptions tiles;               // the map the characters were written with, if any
     // The cells the diagnostic picture frames: where the run found each character first
     // (TileSummary::firstAppearance); empty to frame none.
-    std::vector<CellPosition> framedCells;
+    std::vector<CellPosition> framedCells = {};
 };
 
 struct CTargetPreview {
@@ -57,7 +57,7 @@ struct CPreviewRequest {
     std::shared_ptr<const BmpImage> mask;  // null when there is none
     // For a character format: the characters are written as this mode leaves out repeats,
     // with the map beside them, and the diagnostic picture frames where each first appears.
-    std::optional<TileMode> framedTiles;
+    std::optional<TileMode> framedTiles = std::nullopt;
 };
 
 // Converts into a private temporary folder, decodes what was written there and removes
