@@ -1,7 +1,8 @@
 // The preview and the diagnostic picture: for every format and kind, the preview convert
 // writes is byte for byte the PNG decode gives for the written files, and the diagnostic
 // picture marks exactly the pixels where that picture and the input differ, hatches what
-// the data leaves out and dims the rest; the refusals of the extra outputs.
+// the data leaves out, frames with --tiles each character's first cell and dims the rest;
+// the refusals of the extra outputs.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,6 +18,7 @@
 #include "PngFixture.h"
 #include "Process.h"
 #include "TestFiles.h"
+#include "TilePicture.h"
 #include "decode/DiagnosticPicture.h"
 #include "doc/PIXMILLDoc.h"
 #include "picture/PixelRows.h"
@@ -272,6 +274,119 @@ TEST(DiagnosticPictureTest, CountsChangesAndCutsWithinTheDecodedPicture) {
     EXPECT_EQ(row[1], DiagnosticMarked(0x204061));
     EXPECT_EQ(row[3], OnDiagnosticStripe(3, 1) ? kDiagnosticHatch : DiagnosticDimmed(0x4080C1));
 }
+
+// Frames given for cells inside and outside the decoded picture, one twice: only the cells
+// wholly inside are framed, each once, on their border pixels; a changed border pixel stays
+// marked, and so does a changed pixel inside a framed cell.
+TEST(DiagnosticPictureTest, FramesTheBorderOfCellsInsideTheDecodedPicture) {
+    const auto color = [](int x, int y) { return static_cast<uint32_t>(0x0A1428 * (x + 3 * y)); };
+    const auto input = test::MakeBmpImage(13, 9, 24, {}, color);
+    const auto isChanged = [](int x, int y) { return (x == 4 && y == 0) || (x == 5 && y == 2); };
+    const auto decoded = test::MakeBmpImage(12, 8, 24, {}, [&](int x, int y) {
+        return isChanged(x, y) ? color(x, y) ^ 0x010000 : color(x, y);
+    });
+    const CellPosition cells[] = {{1, 0}, {3, 1}, {1, 0}, {2, 2}, {0, 1}};  // 3 x 2 cells of 4
+    CDiagnostic diagnostic;
+    ASSERT_TRUE(BuildDiagnostic(*input, *decoded, diagnostic, {4, cells}));
+    EXPECT_EQ(diagnostic.framedCells, 2u);
+    EXPECT_EQ(diagnostic.changedPixels, 2u);
+    const CPixelRows rows(*diagnostic.picture);
+    std::vector<uint32_t> row(13);
+    for (int y = 0; y < 8; ++y) {
+        rows.ReadColors(y, row);
+        for (int x = 0; x < 12; ++x) {
+            const bool inFramed = (x >= 4 && x < 8 && y < 4) || (x < 4 && y >= 4);
+            const bool border = x % 4 == 0 || x % 4 == 3 || y % 4 == 0 || y % 4 == 3;
+            uint32_t expected = DiagnosticDimmed(color(x, y));
+            if (isChanged(x, y)) {
+                expected = DiagnosticMarked(color(x, y));
+            } else if (inFramed && border) {
+                expected = kDiagnosticFrame;
+            }
+            EXPECT_EQ(row[static_cast<size_t>(x)], expected) << x << "," << y;
+        }
+    }
+}
+
+struct TileFrameCase {
+    const char* format;
+    const char* tiles;  // nullptr: no --tiles
+};
+
+// The cells the case frames: none without --tiles.
+std::vector<CellPosition> FramedCells(const TileFrameCase& c) {
+    if (c.tiles == nullptr) return {};
+    return test::TilePictureFirstCells(*TileModeFromName(c.tiles));
+}
+
+void PrintTo(const TileFrameCase& c, std::ostream* out) {
+    *out << c.format << " --tiles " << (c.tiles != nullptr ? c.tiles : "(none)");
+}
+
+class TileFrameTest : public testing::TestWithParam<TileFrameCase> {};
+
+// The diagnostic picture is the input dimmed, with the changed pixels marked and the border
+// pixels of each first-appearance cell cyan where they are not changed; the legend counts
+// the frames.
+TEST_P(TileFrameTest, FramesEachCharactersFirstCell) {
+    const TileFrameCase& c = GetParam();
+    TempDir dir;
+    test::WriteFileBytes(dir.File("pic.bmp"), test::MakeTilePicture());
+    const std::vector<CellPosition> framed = FramedCells(c);
+    std::vector<std::string> args = {"convert", "pic.bmp",    "-f",      c.format,   "-k",
+                                     "bin",     "-o",         "out.bin", "--quiet",  "--preview",
+                                     "p.png",   "--diagnose", "g.png",   "--verbose"};
+    if (c.tiles != nullptr) args.insert(args.end(), {"--tiles", c.tiles, "--map", "out.map"});
+    const ProcessResult run = RunCliIn(dir.Path(), args);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+
+    const Colors input = LoadColors(dir.File("pic.bmp"));
+    const Colors decoded = LoadColors(dir.File("p.png"));
+    const Colors diagnosis = LoadColors(dir.File("g.png"));
+    ASSERT_EQ(decoded.width, test::kTilePictureWidth);
+    ASSERT_EQ(decoded.height, test::kTilePictureHeight);
+    int changedOnFrames = 0;
+    int cyan = 0;
+    for (int y = 0; y < decoded.height; ++y) {
+        for (int x = 0; x < decoded.width; ++x) {
+            const bool border = x % 8 == 0 || x % 8 == 7 || y % 8 == 0 || y % 8 == 7;
+            const bool onFrame = border && std::find(framed.begin(), framed.end(),
+                                                     CellPosition{x / 8, y / 8}) != framed.end();
+            const bool changed = decoded.At(x, y) != input.At(x, y);
+            uint32_t expected = DiagnosticDimmed(input.At(x, y));
+            if (changed) {
+                expected = DiagnosticMarked(input.At(x, y));
+                changedOnFrames += onFrame ? 1 : 0;
+            } else if (onFrame) {
+                expected = kDiagnosticFrame;
+                ++cyan;
+            }
+            ASSERT_EQ(diagnosis.At(x, y), expected) << "at " << x << ", " << y;
+        }
+    }
+    const std::string frames = "; cyan frames: " + std::to_string(framed.size()) +
+                               " characters where each first appears (a changed pixel on a "
+                               "frame stays magenta)\n";
+    if (framed.empty()) {
+        EXPECT_EQ(run.err.find("cyan"), std::string::npos) << run.err;
+        return;
+    }
+    EXPECT_GT(changedOnFrames, 0);
+    EXPECT_GT(cyan, 0);
+    EXPECT_NE(run.err.find(frames), std::string::npos) << run.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, TileFrameTest,
+    testing::Values(TileFrameCase{"gba16", "all"}, TileFrameCase{"gba16", "unique"},
+                    TileFrameCase{"gba16", "flips"}, TileFrameCase{"gba16", nullptr},
+                    TileFrameCase{"gb4", "all"}, TileFrameCase{"gb4", "unique"},
+                    TileFrameCase{"gb4", "flips"}, TileFrameCase{"ws4", "unique"},
+                    TileFrameCase{"ws4", "flips"}, TileFrameCase{"fc4", "unique"}),
+    [](const testing::TestParamInfo<TileFrameCase>& info) {
+        return std::string(info.param.format) +
+               (info.param.tiles != nullptr ? std::string("_") + info.param.tiles : "_none");
+    });
 
 // What the extra outputs refuse, before anything is written: the conversion's own output
 // is left alone too.

@@ -79,8 +79,9 @@ const FormatInfo* FirstOfferedFormat(int bitCount) {
     return &AllFormats().front();
 }
 
-// "変換後の表示: FC 4 色 BIN、色の変わる画素 1234 個、切り捨て 5 列 3 行"; in the
-// diagnostic mode each figure names its mark.
+// "変換後の表示: GBA 16 色 BIN、色の変わる画素 1234 個、切り捨て 5 列 3 行、ｷｬﾗｸﾀ 9個"
+// (the characters when repeats are left out); in the diagnostic mode each figure names its
+// mark.
 QString PreviewStatusText(ViewMode mode, const CPreviewRequest& request,
                           const CDiagnostic& diagnostic) {
     const bool marks = mode == ViewMode::Diagnostic;
@@ -96,7 +97,18 @@ QString PreviewStatusText(ViewMode mode, const CPreviewRequest& request,
                     .arg(diagnostic.cutRows)
                     .arg(marks ? " (斜線)" : "");
     }
+    if (diagnostic.framedCells != 0) {
+        text +=
+            QString("、ｷｬﾗｸﾀ %1個%2").arg(diagnostic.framedCells).arg(marks ? " (水色の枠)" : "");
+    }
     return text;
+}
+
+// What the preview leaves out of the characters, as the conversion did: nothing unless
+// repeats are left out.
+std::optional<TileMode> PreviewTiles(const TileOptions& options) {
+    if (options.mode == TileMode::All) return std::nullopt;
+    return options.mode;
 }
 
 QString PercentText(uint64_t done, uint64_t total) {
@@ -312,6 +324,7 @@ void CMainFrame::OnConvert() {
     if (m_prompts.RunModal(dialog) != QDialog::Accepted) return;
     m_pPreviewFormat = FindFormat(dialog.GetFormat());
     m_nPreviewKind = dialog.GetKind();
+    m_previewTiles = PreviewTiles(dialog.GetTileOptions());
     FollowDocument();
     m_doc.SetTileOptions(dialog.GetTileOptions());
     const Status started =
@@ -435,16 +448,19 @@ CPreviewRequest CMainFrame::PreviewRequestNow() const {
     request.kindIndex = m_pPreviewFormat ? m_nPreviewKind : 0;
     request.picture = m_doc.SharePicture();
     request.mask = m_doc.ShareMask();
+    if (m_pPreviewFormat) request.framedTiles = m_previewTiles;
     return request;
 }
 
-// A preview of another picture, mask, format or kind than the document's now is stopped
-// and dropped; in a converted mode the right one is started in its place.
+// A preview of another picture, mask, format, kind or characters left out than the
+// document's now is stopped and dropped; in a converted mode the right one is started in
+// its place.
 void CMainFrame::FollowDocument() {
     const CPreviewRequest now = PreviewRequestNow();
     const CPreviewRequest& held = m_pPreviewer->Request();
     const bool current = held.picture == now.picture && held.mask == now.mask &&
-                         held.format == now.format && held.kindIndex == now.kindIndex;
+                         held.format == now.format && held.kindIndex == now.kindIndex &&
+                         held.framedTiles == now.framedTiles;
     if (current && (held.picture || m_pView->Mode() == ViewMode::Document)) return;
     m_pView->SetConvertedImages(nullptr, nullptr);
     if (m_pView->Mode() == ViewMode::Document || !now.picture) {

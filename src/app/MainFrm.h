@@ -8,6 +8,7 @@
 #include <QMainWindow>
 #include <QTimer>
 #include <map>
+#include <optional>
 
 #include "CommandTable.h"
 #include "PreviewComputer.h"
@@ -90,6 +91,10 @@ class CMainFrame : public QMainWindow, public CDocumentObserver {
     // The format and kind last chosen in the conversion dialog; none before the first.
     const FormatInfo* m_pPreviewFormat = nullptr;
     int m_nPreviewKind = 0;
+    // Set when that conversion left out repeated characters (重複ﾀｲﾙ 除く or 反転も除く): the
+    // preview does the same and the diagnostic picture frames where each character first
+    // appears.
+    std::optional<TileMode> m_previewTiles;
 };
 
 }  // namespace pixmill

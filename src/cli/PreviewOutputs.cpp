@@ -8,7 +8,7 @@ void AddPreviewOptions(CLI::App& command, PreviewOutputOptions& options) {
                        "(.png)");
     command.add_option("--diagnose", options.diagnose,
                        "Also write the input with every pixel the conversion changes marked "
-                       "(.png)");
+                       "and, with --tiles, each character framed where it first appears (.png)");
 }
 
 PreviewRefusal CheckPreviewOutputs(const PreviewOutputOptions& options, const std::string& output,

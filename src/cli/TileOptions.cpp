@@ -100,6 +100,10 @@ Status ResolveTileOptions(const FormatInfo& format, const TileArguments& argumen
     return CheckTileOptions(format, options);
 }
 
+bool TilesGiven(const TileArguments& arguments) {
+    return Given(arguments.tilesOption);
+}
+
 Status ResolveDecodeTileOptions(const FormatInfo& format, const TileArguments& arguments,
                                 TileOptions& options) {
     if (format.description->TileMap() == nullptr) {

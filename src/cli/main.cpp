@@ -485,9 +485,12 @@ void RunConvert(const ConvertOptions& options, CRunWatch& signals) {
     if (options.extras.verbose && result.tiles.characterFormat) {
         signals.Warn("pixmill-cli: " + TileSummaryText(result.tiles) + '\n');
     }
-    WriteExtras(options,
-                {&format, kind, start.output, doc.GetBitmap(), doc.GetMask(), doc.GetTileOptions()},
-                signals);
+    // With --tiles the diagnostic picture frames where each character first appears.
+    WriteExtras(
+        options,
+        {&format, kind, start.output, doc.GetBitmap(), doc.GetMask(), doc.GetTileOptions(),
+         TilesGiven(options.tiles) ? result.tiles.firstAppearance : std::vector<CellPosition>{}},
+        signals);
 }
 
 }  // namespace pixmill::cli

@@ -17,13 +17,12 @@
 #include "PIXMILLView.h"
 #include "PreviewComputer.h"
 #include "SaveDlg.h"
+#include "TilePicture.h"
+#include "WindowFixture.h"
 #include "picture/PixelRows.h"
 
 namespace pixmill {
 namespace {
-
-using test::CScriptedPrompts;
-using test::TempDir;
 
 // The four display commands' rules: bitmap, mask, preview, diagnostic.
 TEST(ViewModeRuleTest, EachModeOffersTheOthers) {
@@ -52,18 +51,8 @@ TEST(ViewModeRuleTest, EachModeOffersTheOthers) {
     }
 }
 
-class PreviewModeFixture : public testing::Test {
+class PreviewModeFixture : public test::WindowFixture {
   protected:
-    void SetUp() override {
-        test::ClearSettings();
-        ASSERT_TRUE(m_app.InitInstance({}));
-        Frame().resize(500, 400);
-        Frame().show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&Frame()));
-    }
-    CMainFrame& Frame() { return *m_app.GetMainFrame(); }
-    CPIXMILLView& View() { return *Frame().View(); }
-    CPIXMILLDoc& Doc() { return m_app.GetDocument(); }
     void Open(int width, int height) {
         ASSERT_TRUE(m_app.OpenDocumentFile(
             QString::fromStdString(test::WriteFourBitPicture(m_dir, "pic.bmp", width, height))));
@@ -74,36 +63,58 @@ class PreviewModeFixture : public testing::Test {
         ASSERT_TRUE(test::ProcessEventsUntil([&] { return !Frame().Previewer().IsRunning(); }));
     }
     // The preview the view should show, computed here on this thread.
-    CTargetPreview Expected(const FormatInfo& format, int kind) {
+    CTargetPreview Expected(const FormatInfo& format, int kind,
+                            std::optional<TileMode> framedTiles = std::nullopt) {
         CTargetPreview preview;
         const std::atomic<int> cancel{0};
         const Status status = RunTargetPreview(
-            {&format, kind, Doc().SharePicture(), Doc().ShareMask()}, cancel, preview);
+            {&format, kind, Doc().SharePicture(), Doc().ShareMask(), framedTiles}, cancel, preview);
         EXPECT_TRUE(status) << status.message;
         return preview;
+    }
+    // Converts in the conversion dialog to `name` in the test folder: `format`, the kind
+    // named `kind`, 重複ﾀｲﾙ at `tiles` (0 every cell, 1 除く, 2 反転も除く) with the map
+    // beside it.
+    void Convert(const FormatInfo& format, const QString& kind, const std::string& name,
+                 int tiles = 0) {
+        m_prompts.dialogScript = [&](CModalDialog& dialog) {
+            auto& save = dynamic_cast<CSaveDlg&>(dialog);
+            Choose(*save.FormatList(),
+                   save.FormatList()->findText(QString::fromUtf8(
+                       format.listText.data(), static_cast<qsizetype>(format.listText.size()))));
+            Choose(*save.KindList(), save.KindList()->findText(kind));
+            Choose(*save.TileList(), tiles);
+            save.PathEdit()->setText(QString::fromStdString(m_dir.File(name)));
+            save.MapEdit()->setText(QString::fromStdString(m_dir.File("map-" + name)));
+            QTest::mouseClick(save.OkButton(), Qt::LeftButton);
+            return save.result();
+        };
+        ASSERT_TRUE(Frame().ExecuteCommand(ID_FILE_CONVERT));
+        ASSERT_TRUE(test::ProcessEventsUntil([&] { return !Frame().IsWatchingConversion(); }));
+        ASSERT_EQ(Doc().GetConversionResult().outcome, ConversionOutcome::Succeeded)
+            << Doc().GetConversionResult().message;
+    }
+    static void Choose(QComboBox& list, int index) {
+        list.setCurrentIndex(index);
+        emit list.activated(index);
     }
     QPoint Scroll() {
         return {View().horizontalScrollBar()->value(), View().verticalScrollBar()->value()};
     }
-
-    TempDir m_dir;
-    CScriptedPrompts m_prompts;
-    CPIXMILLApp m_app{m_prompts};
-};
-
-// Every pixel of the image the view paints at x1 is the pixel of `expected`.
-void ExpectPainted(CPIXMILLView& view, const BmpImage& expected) {
-    const QImage painted = view.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    const CPixelRows rows(expected);
-    std::vector<uint32_t> row(static_cast<size_t>(rows.Width()));
-    for (int y = 0; y < rows.Height(); ++y) {
-        rows.ReadColors(y, row);
-        for (int x = 0; x < rows.Width(); ++x) {
-            ASSERT_EQ(painted.pixel(x, y) & 0xFFFFFFu, row[static_cast<size_t>(x)] & 0xFFFFFFu)
-                << x << "," << y;
+    // Every pixel of the image the view paints at x1 is the pixel of `expected`.
+    void ExpectPainted(const BmpImage& expected) {
+        const QImage painted = Painted();
+        const CPixelRows rows(expected);
+        std::vector<uint32_t> row(static_cast<size_t>(rows.Width()));
+        for (int y = 0; y < rows.Height(); ++y) {
+            rows.ReadColors(y, row);
+            for (int x = 0; x < rows.Width(); ++x) {
+                ASSERT_EQ(painted.pixel(x, y) & 0xFFFFFFu, row[static_cast<size_t>(x)] & 0xFFFFFFu)
+                    << x << "," << y;
+            }
         }
     }
-}
+};
 
 TEST_F(PreviewModeFixture, ShowsThePreviewAndTheMarksOfTheFirstOfferedFormat) {
     Open(37, 19);
@@ -118,7 +129,7 @@ TEST_F(PreviewModeFixture, ShowsThePreviewAndTheMarksOfTheFirstOfferedFormat) {
     ASSERT_NE(View().ShownImage(), nullptr);
     EXPECT_EQ(View().ShownImage()->Width(), 32);
     EXPECT_EQ(View().ShownImage()->Height(), 16);
-    ExpectPainted(View(), *expected.decoded.picture);
+    ExpectPainted(*expected.decoded.picture);
     const QString status = Frame().statusBar()->currentMessage();
     EXPECT_TRUE(
         status.contains(QString("色の変わる画素 %1 個").arg(expected.diagnostic.changedPixels)))
@@ -127,7 +138,7 @@ TEST_F(PreviewModeFixture, ShowsThePreviewAndTheMarksOfTheFirstOfferedFormat) {
 
     Show(ID_SHOW_DIAGNOSTIC);
     EXPECT_EQ(View().Mode(), ViewMode::Diagnostic);
-    ExpectPainted(View(), *expected.diagnostic.picture);
+    ExpectPainted(*expected.diagnostic.picture);
     const QString legend = Frame().statusBar()->currentMessage();
     EXPECT_TRUE(
         legend.contains(QString("色の変わる画素 %1 個 (マゼンタ)、切り捨て 5 列 3 行 (斜線)")
@@ -142,26 +153,44 @@ TEST_F(PreviewModeFixture, ShowsThePreviewAndTheMarksOfTheFirstOfferedFormat) {
 TEST_F(PreviewModeFixture, FollowsTheFormatAndKindChosenForConversion) {
     Open(16, 8);
     const FormatInfo& gba16 = *FindFormat(FMT_GBA_16);
-    const QString path = QString::fromStdString(m_dir.File("out.c"));
-    m_prompts.dialogScript = [&](CModalDialog& dialog) {
-        auto& save = dynamic_cast<CSaveDlg&>(dialog);
-        const int f = save.FormatList()->findText(QString::fromUtf8(gba16.listText.data()));
-        save.FormatList()->setCurrentIndex(f);
-        emit save.FormatList()->activated(f);
-        const int k = save.KindList()->findText("C");
-        save.KindList()->setCurrentIndex(k);
-        emit save.KindList()->activated(k);
-        save.PathEdit()->setText(path);
-        QTest::mouseClick(save.OkButton(), Qt::LeftButton);
-        return save.result();
-    };
-    ASSERT_TRUE(Frame().ExecuteCommand(ID_FILE_CONVERT));
-    ASSERT_TRUE(test::ProcessEventsUntil([&] { return !Frame().IsWatchingConversion(); }));
+    Convert(gba16, "C", "out.c");
     Show(ID_SHOW_PREVIEW);
     EXPECT_EQ(Frame().Previewer().Request().format, &gba16);
     EXPECT_EQ(Frame().Previewer().Request().kindIndex, 1);
     ASSERT_NE(View().ShownImage(), nullptr);
-    ExpectPainted(View(), *Expected(gba16, 1).decoded.picture);
+    ExpectPainted(*Expected(gba16, 1).decoded.picture);
+}
+
+// After a conversion that leaves out repeated characters, the diagnostic mode frames where
+// each character first appears (cyan where the pixel keeps its colour) and the status bar
+// counts them; after one that writes every cell, nothing is framed or counted.
+TEST_F(PreviewModeFixture, DiagnosticModeFramesTheCharactersLeftAfterRepeats) {
+    struct Case {
+        int tiles;  // the 重複ﾀｲﾙ choice
+        std::optional<TileMode> framed;
+    };
+    const FormatInfo& gba16 = *FindFormat(FMT_GBA_16);
+    test::WriteFileBytes(m_dir.File("tiles.bmp"), test::MakeTilePicture());
+    ASSERT_TRUE(m_app.OpenDocumentFile(QString::fromStdString(m_dir.File("tiles.bmp"))));
+    for (const Case& c : {Case{1, TileMode::Unique}, Case{2, TileMode::Flips}, Case{0, {}}}) {
+        Convert(gba16, "BIN", "out" + std::to_string(c.tiles) + ".bin", c.tiles);
+        Show(ID_SHOW_DIAGNOSTIC);
+        EXPECT_EQ(Frame().Previewer().Request().framedTiles, c.framed) << c.tiles;
+        const size_t characters = c.framed ? test::TilePictureFirstCells(*c.framed).size() : 0;
+        const CTargetPreview expected = Expected(gba16, 0, c.framed);
+        EXPECT_EQ(expected.diagnostic.framedCells, characters) << c.tiles;
+        ExpectPainted(*expected.diagnostic.picture);
+        // A's first cell is framed; the A at the top right repeats it, so never is.
+        const QImage painted = Painted();
+        EXPECT_EQ(painted.pixel(0, 0) & 0xFFFFFFu, c.framed ? kDiagnosticFrame : 0u) << c.tiles;
+        EXPECT_NE(painted.pixel(24, 0) & 0xFFFFFFu, kDiagnosticFrame) << c.tiles;
+        const QString status = Frame().statusBar()->currentMessage();
+        EXPECT_EQ(status.contains(QString("、ｷｬﾗｸﾀ %1個 (水色の枠)").arg(characters)),
+                  c.framed.has_value())
+            << status.toStdString();
+        EXPECT_EQ(status.contains("ｷｬﾗｸﾀ"), c.framed.has_value()) << status.toStdString();
+        Show(ID_SHOW_BITMAP);
+    }
 }
 
 // Picture, mask, preview, diagnostic picture and back: the zoom and the scroll position
@@ -197,7 +226,7 @@ TEST_F(PreviewModeFixture, AChangedPictureGetsItsOwnPreview) {
     ASSERT_NE(Frame().Previewer().Result(), nullptr) << Frame().Previewer().Failure().message;
     const FormatInfo& format = *Frame().Previewer().Request().format;
     EXPECT_TRUE(format.IsOfferedFor(24));
-    ExpectPainted(View(), *Expected(format, 0).decoded.picture);
+    ExpectPainted(*Expected(format, 0).decoded.picture);
 }
 
 // Two requests one after the other: only the second's result ever arrives.

@@ -19,6 +19,7 @@
 #include "PIXMILLView.h"
 #include "PictureRender.h"
 #include "ViewGeometry.h"
+#include "WindowFixture.h"
 #include "picture/DibAccess.h"
 
 namespace pixmill {
@@ -219,26 +220,7 @@ uint32_t PatternColour(int x, int y) {
            0xFFFFFFu;
 }
 
-class ViewFixture : public testing::Test {
-  protected:
-    void SetUp() override {
-        test::ClearSettings();
-        ASSERT_TRUE(m_app.InitInstance({}));
-        Frame().resize(500, 400);
-        Frame().show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&Frame()));
-    }
-    CMainFrame& Frame() { return *m_app.GetMainFrame(); }
-    CPIXMILLView& View() { return *Frame().View(); }
-    CPIXMILLDoc& Doc() { return m_app.GetDocument(); }
-    QImage Painted() {
-        return View().viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    }
-
-    TempDir m_dir;
-    CScriptedPrompts m_prompts;
-    CPIXMILLApp m_app{m_prompts};
-};
+using ViewFixture = test::WindowFixture;
 
 // Every painted pixel is the picture's pixel it repeats, and white beyond the picture.
 void ExpectPaintedAt(const QImage& painted, const BmpImage& picture, int zoom) {

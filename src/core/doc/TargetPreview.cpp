@@ -5,6 +5,7 @@
 
 #include "convert/ConversionJob.h"
 #include "convert/LossCheck.h"
+#include "convert/TileSet.h"
 #include "picture/PngConvert.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
@@ -65,7 +66,20 @@ CConversionRequest MakeConversionRequest(const CPreviewRequest& request, std::st
     return conversion;
 }
 
-std::string Plural(int count, const char* one, const char* many) {
+// The characters as the request's `framedTiles` takes them; when repeats are left out, the
+// map that then places the characters goes into `folder` beside the data.
+TileOptions PreviewTiles(const CPreviewRequest& request, const CPrivateFolder& folder) {
+    TileOptions tiles;
+    if (!request.framedTiles) return tiles;
+    tiles.mode = *request.framedTiles;
+    if (tiles.mode != TileMode::All) {
+        tiles.mapPath = folder.File("preview-map" +
+                                    std::string(ExtensionFor(*request.format, request.kindIndex)));
+    }
+    return tiles;
+}
+
+std::string Plural(uint64_t count, const char* one, const char* many) {
     return std::to_string(count) + " " + (count == 1 ? one : many);
 }
 
@@ -91,7 +105,8 @@ Status BuildTargetPreview(const CWrittenConversion& conversion, CTargetPreview& 
     if (Status status = DecodeWrittenConversion(conversion, preview.decoded); !status) {
         return status;
     }
-    return BuildDiagnostic(*conversion.picture, *preview.decoded.picture, preview.diagnostic);
+    return BuildDiagnostic(*conversion.picture, *preview.decoded.picture, preview.diagnostic,
+                           {kTileSize, conversion.framedCells});
 }
 
 Status RunTargetPreview(const CPreviewRequest& request, const std::atomic<int>& cancel,
@@ -99,22 +114,21 @@ Status RunTargetPreview(const CPreviewRequest& request, const std::atomic<int>& 
     if (!request.picture) return Status::Error("no picture is loaded");
     const CPrivateFolder folder;
     if (!folder.Made()) return folder.Made();
-    const CConversionRequest conversion = MakeConversionRequest(
+    CConversionRequest conversion = MakeConversionRequest(
         request,
         folder.File("preview" + std::string(ExtensionFor(*request.format, request.kindIndex))));
+    conversion.tiles = PreviewTiles(request, folder);
     CConversionProgress progress;
     const ConversionResult result = RunConversionJob(conversion, cancel, progress);
     if (result.outcome == ConversionOutcome::Cancelled || cancel.load() != 0) {
         return Status::Error("cancelled");
     }
     if (result.outcome != ConversionOutcome::Succeeded) return Status::Error(result.message);
-    return BuildTargetPreview({request.format,
-                               request.kindIndex,
-                               conversion.outPath,
-                               request.picture.get(),
-                               request.mask.get(),
-                               {}},
-                              preview);
+    return BuildTargetPreview(
+        {request.format, request.kindIndex, conversion.outPath, request.picture.get(),
+         request.mask.get(), conversion.tiles,
+         request.framedTiles ? result.tiles.firstAppearance : std::vector<CellPosition>{}},
+        preview);
 }
 
 Status WriteTargetPreview(const CTargetPreview& preview, const std::string& previewPath,
@@ -153,10 +167,17 @@ std::string DiagnosticLegend(const CDiagnostic& diagnostic) {
                           static_cast<uint64_t>(picture.Height() - diagnostic.cutRows);
     std::string legend = "magenta: " + std::to_string(diagnostic.changedPixels) + " of " +
                          std::to_string(kept) + " converted pixels change colour";
-    if (diagnostic.cutColumns == 0 && diagnostic.cutRows == 0)
-        return legend + "; nothing is cut off";
-    return legend + "; amber stripes: " + Plural(diagnostic.cutColumns, "column", "columns") +
-           " and " + Plural(diagnostic.cutRows, "row", "rows") + " are not converted";
+    if (diagnostic.cutColumns == 0 && diagnostic.cutRows == 0) {
+        legend += "; nothing is cut off";
+    } else {
+        legend += "; amber stripes: " +
+                  Plural(static_cast<uint64_t>(diagnostic.cutColumns), "column", "columns") +
+                  " and " + Plural(static_cast<uint64_t>(diagnostic.cutRows), "row", "rows") +
+                  " are not converted";
+    }
+    if (diagnostic.framedCells == 0) return legend;
+    return legend + "; cyan frames: " + Plural(diagnostic.framedCells, "character", "characters") +
+           " where each first appears (a changed pixel on a frame stays magenta)";
 }
 
 }  // namespace pixmill

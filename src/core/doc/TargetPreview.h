@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,9 @@ struct CWrittenConversion {
     const BmpImage* picture = nullptr;
     const BmpImage* mask = nullptr;  // null when there is none
     TileOptions tiles;               // the map the characters were written with, if any
+    // The cells the diagnostic picture frames: where the run found each character first
+    // (TileSummary::firstAppearance); empty to frame none.
+    std::vector<CellPosition> framedCells = {};
 };
 
 struct CTargetPreview {
@@ -51,6 +55,9 @@ struct CPreviewRequest {
     int kindIndex = 0;
     std::shared_ptr<const BmpImage> picture;
     std::shared_ptr<const BmpImage> mask;  // null when there is none
+    // For a character format: the characters are written as this mode leaves out repeats,
+    // with the map beside them, and the diagnostic picture frames where each first appears.
+    std::optional<TileMode> framedTiles = std::nullopt;
 };
 
 // Converts into a private temporary folder, decodes what was written there and removes
@@ -66,7 +73,7 @@ Status WriteTargetPreview(const CTargetPreview& preview, const std::string& prev
                           const std::string& diagnosePath, std::vector<FileIdentity> inputs);
 
 // "magenta: 1234 of 2121 pixels change colour; amber stripes: 5 columns and 5 rows are
-// not converted", the legend of a diagnostic picture.
+// not converted", the legend of a diagnostic picture, with the frames when there are any.
 std::string DiagnosticLegend(const CDiagnostic& diagnostic);
 
 }  // namespace pixmill
