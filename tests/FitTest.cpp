@@ -191,6 +191,26 @@ TEST(FitTest, LargeBlackAreaStaysBlackAmongManyColours) {
     }
 }
 
+// Near black, the Oklab distance puts a dark red nearer to (1, 1, 1) than black: a colour
+// whose grid rounding is in the palette takes that entry and is not dithered, in every
+// ordered mode.
+TEST(FitTest, OrderedDitherKeepsAColourWhoseRoundingIsInThePalette) {
+    const auto isRed = [](int x, int y) { return x < 8 && y < 8; };
+    const auto source = MakeBmpImage(
+        32, 32, 24, {}, [&](int x, int y) { return isRed(x, y) ? 0x080000u : 0x010101u; });
+    for (const DitherMode mode : {DitherMode::Bayer2, DitherMode::Bayer4, DitherMode::Bayer8}) {
+        const auto fitted = Fit(*source, kBgr555Characters256, {mode, 100, 0});
+        ASSERT_TRUE(fitted);
+        const std::vector<uint32_t> out = ColorsOf(*fitted);
+        for (int y = 0; y < 32; ++y) {
+            for (int x = 0; x < 32; ++x) {
+                ASSERT_EQ(out[static_cast<size_t>(y * 32 + x)], isRed(x, y) ? 0x080000u : 0u)
+                    << static_cast<int>(mode) << " at " << x << "," << y;
+            }
+        }
+    }
+}
+
 // Half of the light of white, flat, fitted to black and white with a Bayer matrix: black
 // exactly where the matrix index is in its lower half.
 TEST(FitTest, HalfGreyToTwoLevelsGivesTheBayerPattern) {

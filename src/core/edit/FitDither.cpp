@@ -115,7 +115,7 @@ constexpr Spread kAtkinson[] = {{1, 0, 1.0f / 8}, {2, 0, 1.0f / 8}, {-1, 1, 1.0f
 }  // namespace
 
 CRowFitter::CRowFitter(DitherMode mode, int strengthPercent, std::span<const FitColor> palette,
-                       int transparentIndex, int width)
+                       int transparentIndex, const ComponentBits& grid, int width)
     : m_mode(mode),
       m_strength(static_cast<float>(strengthPercent) / 100.0f),
       m_palette(palette.begin(), palette.end()),
@@ -123,8 +123,13 @@ CRowFitter::CRowFitter(DitherMode mode, int strengthPercent, std::span<const Fit
     for (size_t i = 0; i < m_palette.size(); ++i) {
         if (static_cast<int>(i) == transparentIndex && m_palette.size() > 1) continue;
         m_opaquePositions.push_back(static_cast<int>(i));
+        m_exact.emplace_back(m_palette[i].rgb, static_cast<int>(m_opaqueColors.size()));
         m_opaqueColors.push_back(m_palette[i]);
     }
+    // The first of equal colours, as the search gives it.
+    std::stable_sort(m_exact.begin(), m_exact.end(),
+                     [](const auto& x, const auto& y) { return x.first < y.first; });
+    m_paletteGrid.emplace_back(grid);
     m_search.emplace_back(m_opaqueColors);
     m_mostError = MostErrorOf(m_opaqueColors);
     m_matrixSize = MatrixSize(mode);
@@ -154,8 +159,21 @@ uint32_t CRowFitter::Nearest(const LinearRgb& color) const {
         const uint32_t rgb = m_grid[0].Snap(RgbOf(color));
         return rgb == 0 && m_blackIsTransparent ? m_grid[0].DarkestNotBlack() : rgb;
     }
-    const int found = m_search[0].Nearest(OklabOf(color));
+    const int exact = ExactPosition(color);
+    const int found = exact >= 0 ? exact : m_search[0].Nearest(OklabOf(color));
     return static_cast<uint32_t>(m_opaquePositions[static_cast<size_t>(found)]);
+}
+
+int CRowFitter::ExactPosition(const LinearRgb& color) const {
+    // Near black, Oklab's cube root puts a dark red nearer to (1, 1, 1) than black is: the
+    // grid's own rounding decides first. Outside the cube (error carried past the gamut)
+    // the rounding would hide how far off the colour is.
+    const auto inside = [](float v) { return v >= 0 && v <= 1; };
+    if (!inside(color.r) || !inside(color.g) || !inside(color.b)) return -1;
+    const uint32_t rgb = m_paletteGrid[0].Snap(RgbOf(color));
+    const auto found = std::lower_bound(m_exact.begin(), m_exact.end(), rgb,
+                                        [](const auto& e, uint32_t v) { return e.first < v; });
+    return found != m_exact.end() && found->first == rgb ? found->second : -1;
 }
 
 LinearRgb CRowFitter::LinearOfValue(uint32_t value) const {

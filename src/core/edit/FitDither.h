@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "edit/Fit.h"
@@ -17,10 +18,12 @@ namespace pixmill {
 
 class CRowFitter {
   public:
-    // Palette targets: values are positions in `palette`. Opaque pixels never get
-    // `transparentIndex` (-1: none); pixels the mask hides always do when there is one.
+    // Palette targets: values are positions in `palette`, whose colours lie on `grid`.
+    // Opaque pixels never get `transparentIndex` (-1: none); pixels the mask hides always
+    // do when there is one. A colour whose rounding to the grid is a palette colour takes
+    // that colour.
     CRowFitter(DitherMode mode, int strengthPercent, std::span<const FitColor> palette,
-               int transparentIndex, int width);
+               int transparentIndex, const ComponentBits& grid, int width);
     // Direct colour: values are colours on `grid`; where black is transparent, opaque
     // pixels never get black and hidden ones always do.
     CRowFitter(DitherMode mode, int strengthPercent, const ComponentBits& grid,
@@ -43,6 +46,7 @@ class CRowFitter {
     };
 
     uint32_t Nearest(const LinearRgb& color) const;
+    int ExactPosition(const LinearRgb& color) const;
     LinearRgb LinearOfValue(uint32_t value) const;
     uint32_t Hidden(uint32_t rgb) const;
     uint32_t Ordered(uint32_t rgb, float threshold);
@@ -62,8 +66,11 @@ class CRowFitter {
     std::vector<FitColor> m_opaqueColors;
     std::vector<CNearestColor> m_search;  // over m_opaqueColors; empty for direct colour
     int m_transparentIndex = -1;
+    // The opaque colours by rgb, with their positions in m_opaqueColors.
+    std::vector<std::pair<uint32_t, int>> m_exact;
     // Direct colour.
-    std::vector<CColorGrid> m_grid;  // one grid, or none for palette targets
+    std::vector<CColorGrid> m_grid;         // one grid, or none for palette targets
+    std::vector<CColorGrid> m_paletteGrid;  // the palette's grid: one, or none
     bool m_blackIsTransparent = false;
     // Ordered dithering: the matrix, and the pairs of colours already worked out.
     int m_matrixSize = 1;
