@@ -258,6 +258,60 @@ INSTANTIATE_TEST_SUITE_P(Models, FitAverageTest,
                              return std::string(info.param.name);
                          });
 
+// A fixed table whose only orange carries blue that nothing in the table can take back: the
+// blue error of an orange area must not spill into the red area below it and darken it.
+constexpr uint32_t kRedsAndOrange[] = {0x000000, 0x310000, 0x630000, 0x840000, 0xE7A531};
+uint32_t RedOrOrange(int position) {
+    return kRedsAndOrange[position];
+}
+constexpr ColorModel kRedsAndOrangeTable{.palette = ColorModel::Palette::Fixed,
+                                         .colors = 5,
+                                         .grid = {8, 8, 8},
+                                         .fixedColor = RedOrOrange,
+                                         .fixedCount = 5};
+
+TEST(FitTest, DiffusedErrorTheTableCannotTakeBackStaysOutOfTheNextArea) {
+    const auto source =
+        MakeBmpImage(32, 32, 24, {}, [](int, int y) { return y < 16 ? 0xEF9B00u : 0x840400u; });
+    for (const DitherMode mode : {DitherMode::Floyd, DitherMode::Atkinson}) {
+        const auto fitted = Fit(*source, kRedsAndOrangeTable, {mode, 100, 0});
+        ASSERT_TRUE(fitted);
+        const std::vector<uint32_t> out = ColorsOf(*fitted);
+        int darkened = 0;
+        for (size_t i = 20 * 32; i < out.size(); ++i)
+            darkened += out[i] != 0x840000u ? 1 : 0;
+        EXPECT_EQ(darkened, 0) << static_cast<int>(mode);
+    }
+}
+
+// A flat colour between two entries of a table with a third beyond them: error diffusion
+// takes the two around it only, and Floyd-Steinberg keeps its light.
+constexpr uint32_t kThreeGreys[] = {0x000000, 0x606060, 0xFFFFFF};
+uint32_t ThreeGreys(int position) {
+    return kThreeGreys[position];
+}
+constexpr ColorModel kThreeGreysTable{.palette = ColorModel::Palette::Fixed,
+                                      .colors = 3,
+                                      .grid = {8, 8, 8},
+                                      .fixedColor = ThreeGreys,
+                                      .fixedCount = 3};
+
+TEST(FitTest, DiffusionOfAFlatColourStaysBetweenItsTwoEntries) {
+    const auto flat = Flat(48, 48, 0x404040);
+    for (const DitherMode mode : {DitherMode::Floyd, DitherMode::Atkinson}) {
+        const auto fitted = Fit(*flat, kThreeGreysTable, {mode, 100, 0});
+        ASSERT_TRUE(fitted);
+        const std::vector<uint32_t> out = ColorsOf(*fitted);
+        EXPECT_EQ(std::set<uint32_t>(out.begin(), out.end()),
+                  (std::set<uint32_t>{0x000000, 0x606060}))
+            << static_cast<int>(mode);
+        // Atkinson passes on only three quarters of the error, by design.
+        if (mode == DitherMode::Floyd) {
+            EXPECT_NEAR(MeanLinear(out, 0), MeanLinear(ColorsOf(*flat), 0), 0.005);
+        }
+    }
+}
+
 std::unique_ptr<BmpImage> Photo(int width, int height) {
     return MakeBmpImage(width, height, 24, {}, [=](int x, int y) {
         const auto r =

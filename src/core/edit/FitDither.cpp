@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace pixmill {
 
@@ -10,6 +11,10 @@ namespace {
 constexpr size_t kCacheSize = 4096;
 // Columns of error kept left and right of the picture, so that no spread needs a test.
 constexpr size_t kMargin = 2;
+// Grids with at least this many levels a component have steps near the eye's threshold: a
+// flat area keeps its grid rounding rather than a dither between two neighbouring levels.
+// On coarser grids the dither is what gives the colour.
+constexpr int kFineLevels = 32;
 
 int MatrixSize(DitherMode mode) {
     switch (mode) {
@@ -100,6 +105,22 @@ float MostErrorOf(std::span<const FitColor> palette) {
     return palette.size() > 1 ? most : 1.0f;
 }
 
+// For each colour, the distance (in linear light) to its nearest other colour; infinite
+// for a colour alone.
+std::vector<float> ReachOf(std::span<const FitColor> palette, std::span<const FitColor> others) {
+    std::vector<float> reach;
+    for (const FitColor& color : palette) {
+        float nearest = std::numeric_limits<float>::infinity();
+        for (const FitColor& other : others) {
+            const LinearRgb d = Minus(other.linear, color.linear);
+            const float distance = std::sqrt(Dot(d, d));
+            if (distance > 0) nearest = std::min(nearest, distance);
+        }
+        reach.push_back(nearest);
+    }
+    return reach;
+}
+
 // Where the error of a pixel goes: columns ahead (in the direction of the row's walk) and
 // rows down, with its share.
 struct Spread {
@@ -130,6 +151,8 @@ CRowFitter::CRowFitter(DitherMode mode, int strengthPercent, std::span<const Fit
     std::stable_sort(m_exact.begin(), m_exact.end(),
                      [](const auto& x, const auto& y) { return x.first < y.first; });
     m_paletteGrid.emplace_back(grid);
+    m_dropFlatRounding = m_paletteGrid[0].FewestLevels() >= kFineLevels;
+    m_reach = ReachOf(m_palette, m_opaqueColors);
     m_search.emplace_back(m_opaqueColors);
     m_mostError = MostErrorOf(m_opaqueColors);
     m_matrixSize = MatrixSize(mode);
@@ -240,6 +263,22 @@ void CRowFitter::FitOrdered(int y, std::span<const uint32_t> colors,
     }
 }
 
+LinearRgb CRowFitter::PassedOn(const LinearRgb& error, uint32_t value, uint32_t flatRgb) const {
+    LinearRgb passed = Clamp(error, m_mostError);
+    if (!m_grid.empty()) return passed;
+    if (flatRgb != kNoRounding && m_dropFlatRounding) {
+        // The part of a flat area's colour that the grid cannot hold: spread, it would only
+        // sprinkle the neighbouring grid level over the area.
+        passed = Minus(passed, Minus(LinearOf(flatRgb), LinearOf(m_paletteGrid[0].Snap(flatRgb))));
+    }
+    // An error longer than the way from the chosen colour to its nearest neighbour lies
+    // beyond any pair of colours around it: what no neighbour can take back would pile up
+    // and spill into the next area.
+    const float length = std::sqrt(Dot(passed, passed));
+    const float reach = m_reach[value];
+    return length > reach ? Add({}, passed, reach / length) : passed;
+}
+
 void CRowFitter::FitDiffused(int y, std::span<const uint32_t> colors,
                              std::span<const uint8_t> opaque, std::span<uint32_t> values) {
     const std::span<const Spread> spreads = m_mode == DitherMode::Floyd
@@ -264,7 +303,10 @@ void CRowFitter::FitDiffused(int y, std::span<const uint32_t> colors,
         const LinearRgb wanted = Add(pixel, carried);
         carried = {};
         values[x] = Nearest(wanted);
-        const LinearRgb error = Clamp(Minus(wanted, LinearOfValue(values[x])), m_mostError);
+        const bool flat = (x == 0 || colors[x - 1] == colors[x]) &&
+                          (x + 1 == width || colors[x + 1] == colors[x]);
+        const LinearRgb error = PassedOn(Minus(wanted, LinearOfValue(values[x])), values[x],
+                                         flat ? colors[x] : kNoRounding);
         for (const Spread& s : spreads) {
             const auto column =
                 static_cast<std::ptrdiff_t>(x + kMargin) + (leftward ? -s.ahead : s.ahead);

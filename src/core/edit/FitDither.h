@@ -55,6 +55,10 @@ class CRowFitter {
                   std::span<uint32_t> values) const;
     void FitOrdered(int y, std::span<const uint32_t> colors, std::span<const uint8_t> opaque,
                     std::span<uint32_t> values);
+    // The error a diffusing pixel passes on, given its own (wanted less chosen); `flatRgb`
+    // is the pixel's colour where its row neighbours share it, kNoRounding otherwise.
+    static constexpr uint32_t kNoRounding = 0xFFFFFFFFu;
+    LinearRgb PassedOn(const LinearRgb& error, uint32_t value, uint32_t flatRgb) const;
     void FitDiffused(int y, std::span<const uint32_t> colors, std::span<const uint8_t> opaque,
                      std::span<uint32_t> values);
 
@@ -71,6 +75,7 @@ class CRowFitter {
     // Direct colour.
     std::vector<CColorGrid> m_grid;         // one grid, or none for palette targets
     std::vector<CColorGrid> m_paletteGrid;  // the palette's grid: one, or none
+    bool m_dropFlatRounding = false;        // the palette's grid is fine
     bool m_blackIsTransparent = false;
     // Ordered dithering: the matrix, and the pairs of colours already worked out.
     int m_matrixSize = 1;
@@ -79,6 +84,7 @@ class CRowFitter {
     // Error diffusion: the most error a pixel passes on, and the error carried to this row
     // and the two below.
     float m_mostError = 1;
+    std::vector<float> m_reach;  // palette targets: each colour's way to its nearest other
     std::array<std::vector<LinearRgb>, 3> m_errors;
 };
 
