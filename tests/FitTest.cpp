@@ -416,6 +416,28 @@ INSTANTIATE_TEST_SUITE_P(
             "small", {DitherMode::Floyd, 100, 0}, 7, "smaller than the target's 8 x 8 cell"}),
     [](const testing::TestParamInfo<RefusedCase>& info) { return std::string(info.param.name); });
 
+// A linear value's sRGB byte is the byte nearest to its sRGB encoding, over the whole range
+// and at each byte's own value; outside the range the ends.
+TEST(FitTest, SrgbByteOfIsTheNearestByte) {
+    const auto encoded = [](double v) {
+        return 255.0 * (v <= 0.0031308 ? 12.92 * v : 1.055 * std::pow(v, 1 / 2.4) - 0.055);
+    };
+    int last = 0;
+    for (int i = 0; i <= 1 << 20; ++i) {
+        const float v = static_cast<float>(i) / (1 << 20);
+        const int byte = SrgbByteOf(v);
+        ASSERT_GE(byte, last) << v;
+        ASSERT_LE(std::abs(encoded(v) - byte), 0.5 + 1e-3) << v;
+        last = byte;
+    }
+    for (int byte = 0; byte < 256; ++byte) {
+        EXPECT_EQ(SrgbByteOf(SrgbToLinearTable()[static_cast<size_t>(byte)]), byte);
+    }
+    EXPECT_EQ(SrgbByteOf(-0.5f), 0);
+    EXPECT_EQ(SrgbByteOf(1.0f), 255);
+    EXPECT_EQ(SrgbByteOf(2.0f), 255);
+}
+
 TEST(FitTest, DitherModeNamesInAnyCase) {
     EXPECT_EQ(DitherModeFromName("Floyd"), DitherMode::Floyd);
     EXPECT_EQ(DitherModeFromName("BAYER8"), DitherMode::Bayer8);

@@ -150,6 +150,10 @@ CRowFitter::CRowFitter(DitherMode mode, int strengthPercent, std::span<const Fit
     // The first of equal colours, as the search gives it.
     std::stable_sort(m_exact.begin(), m_exact.end(),
                      [](const auto& x, const auto& y) { return x.first < y.first; });
+    for (const auto& [rgb, position] : m_exact) {
+        const size_t bit = FilterBit(rgb);
+        m_exactFilter[bit / 64] |= uint64_t{1} << (bit % 64);
+    }
     m_paletteGrid.emplace_back(grid);
     m_dropFlatRounding = m_paletteGrid[0].FewestLevels() >= kFineLevels;
     m_reach = ReachOf(m_palette, m_opaqueColors);
@@ -178,25 +182,39 @@ CRowFitter::CRowFitter(DitherMode mode, int strengthPercent, const ComponentBits
 }
 
 uint32_t CRowFitter::Nearest(const LinearRgb& color) const {
-    if (!m_grid.empty()) {
-        const uint32_t rgb = m_grid[0].Snap(RgbOf(color));
-        return rgb == 0 && m_blackIsTransparent ? m_grid[0].DarkestNotBlack() : rgb;
-    }
-    const int exact = ExactPosition(color);
+    // Outside the cube (error carried past the gamut) rounding to bytes would hide how far
+    // off the colour is.
+    if (!m_grid.empty()) return NearestOf(RgbOf(color));
+    const auto inside = [](float v) { return v >= 0 && v <= 1; };
+    const int exact =
+        inside(color.r) && inside(color.g) && inside(color.b) ? ExactPosition(RgbOf(color)) : -1;
     const int found = exact >= 0 ? exact : m_search[0].Nearest(OklabOf(color));
     return static_cast<uint32_t>(m_opaquePositions[static_cast<size_t>(found)]);
 }
 
-int CRowFitter::ExactPosition(const LinearRgb& color) const {
+uint32_t CRowFitter::NearestOf(uint32_t rgb) const {
+    if (!m_grid.empty()) {
+        const uint32_t snapped = m_grid[0].Snap(rgb);
+        return snapped == 0 && m_blackIsTransparent ? m_grid[0].DarkestNotBlack() : snapped;
+    }
+    const int exact = ExactPosition(rgb);
+    const int found = exact >= 0 ? exact : m_search[0].Nearest(OklabOf(rgb));
+    return static_cast<uint32_t>(m_opaquePositions[static_cast<size_t>(found)]);
+}
+
+size_t CRowFitter::FilterBit(uint32_t rgb) {
+    return (rgb * 2654435761u >> 20) % (64 * kFilterWords);
+}
+
+int CRowFitter::ExactPosition(uint32_t rgb) const {
     // Near black, Oklab's cube root puts a dark red nearer to (1, 1, 1) than black is: the
-    // grid's own rounding decides first. Outside the cube (error carried past the gamut)
-    // the rounding would hide how far off the colour is.
-    const auto inside = [](float v) { return v >= 0 && v <= 1; };
-    if (!inside(color.r) || !inside(color.g) || !inside(color.b)) return -1;
-    const uint32_t rgb = m_paletteGrid[0].Snap(RgbOf(color));
-    const auto found = std::lower_bound(m_exact.begin(), m_exact.end(), rgb,
+    // grid's own rounding decides first.
+    const uint32_t snapped = m_paletteGrid[0].Snap(rgb);
+    const size_t bit = FilterBit(snapped);
+    if ((m_exactFilter[bit / 64] >> (bit % 64) & 1) == 0) return -1;
+    const auto found = std::lower_bound(m_exact.begin(), m_exact.end(), snapped,
                                         [](const auto& e, uint32_t v) { return e.first < v; });
-    return found != m_exact.end() && found->first == rgb ? found->second : -1;
+    return found != m_exact.end() && found->first == snapped ? found->second : -1;
 }
 
 LinearRgb CRowFitter::LinearOfValue(uint32_t value) const {
@@ -207,14 +225,14 @@ LinearRgb CRowFitter::LinearOfValue(uint32_t value) const {
 uint32_t CRowFitter::Hidden(uint32_t rgb) const {
     if (!m_grid.empty()) return m_blackIsTransparent ? 0 : m_grid[0].Snap(rgb);
     if (m_transparentIndex >= 0) return static_cast<uint32_t>(m_transparentIndex);
-    return Nearest(LinearOf(rgb));
+    return NearestOf(rgb);
 }
 
 CRowFitter::Pair CRowFitter::PalettePair(uint32_t rgb) const {
     // The nearest colour, then the nearest to the colour mirrored through the pixel; the
     // pixel's place on the line between them, in linear light.
     const LinearRgb pixel = LinearOf(rgb);
-    const uint32_t near = Nearest(pixel);
+    const uint32_t near = NearestOf(rgb);
     const LinearRgb nearLinear = LinearOfValue(near);
     const LinearRgb mirrored = Add(pixel, Minus(pixel, nearLinear));
     const uint32_t other = Nearest({Clamp01(mirrored.r), Clamp01(mirrored.g), Clamp01(mirrored.b)});
@@ -249,7 +267,7 @@ void CRowFitter::FitPlain(std::span<const uint32_t> colors, std::span<const uint
                           std::span<uint32_t> values) const {
     for (size_t x = 0; x < values.size(); ++x) {
         const bool shown = opaque.empty() || opaque[x] != 0;
-        values[x] = shown ? Nearest(LinearOf(colors[x])) : Hidden(colors[x]);
+        values[x] = shown ? NearestOf(colors[x]) : Hidden(colors[x]);
     }
 }
 

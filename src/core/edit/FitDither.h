@@ -46,7 +46,9 @@ class CRowFitter {
     };
 
     uint32_t Nearest(const LinearRgb& color) const;
-    int ExactPosition(const LinearRgb& color) const;
+    uint32_t NearestOf(uint32_t rgb) const;  // the same for an sRGB colour
+    int ExactPosition(uint32_t rgb) const;
+    static size_t FilterBit(uint32_t rgb);
     LinearRgb LinearOfValue(uint32_t value) const;
     uint32_t Hidden(uint32_t rgb) const;
     uint32_t Ordered(uint32_t rgb, float threshold);
@@ -72,6 +74,9 @@ class CRowFitter {
     int m_transparentIndex = -1;
     // The opaque colours by rgb, with their positions in m_opaqueColors.
     std::vector<std::pair<uint32_t, int>> m_exact;
+    // A quick no for most colours not in m_exact: a bit per hash of the colour.
+    static constexpr size_t kFilterWords = 64;
+    std::array<uint64_t, kFilterWords> m_exactFilter{};
     // Direct colour.
     std::vector<CColorGrid> m_grid;         // one grid, or none for palette targets
     std::vector<CColorGrid> m_paletteGrid;  // the palette's grid: one, or none
