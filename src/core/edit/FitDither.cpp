@@ -182,9 +182,9 @@ CRowFitter::CRowFitter(DitherMode mode, int strengthPercent, const ComponentBits
 }
 
 uint32_t CRowFitter::Nearest(const LinearRgb& color) const {
+    if (!m_grid.empty()) return NearestOf(RgbOf(color));
     // Outside the cube (error carried past the gamut) rounding to bytes would hide how far
     // off the colour is.
-    if (!m_grid.empty()) return NearestOf(RgbOf(color));
     const auto inside = [](float v) { return v >= 0 && v <= 1; };
     const int exact =
         inside(color.r) && inside(color.g) && inside(color.b) ? ExactPosition(RgbOf(color)) : -1;
@@ -285,8 +285,8 @@ LinearRgb CRowFitter::PassedOn(const LinearRgb& error, uint32_t value, uint32_t 
     LinearRgb passed = Clamp(error, m_mostError);
     if (!m_grid.empty()) return passed;
     if (flatRgb != kNoRounding && m_dropFlatRounding) {
-        // The part of a flat area's colour that the grid cannot hold: spread, it would only
-        // sprinkle the neighbouring grid level over the area.
+        // The part of a flat area's colour that the grid cannot hold is not passed on:
+        // spread, it would only sprinkle the neighbouring grid level over the area.
         passed = Minus(passed, Minus(LinearOf(flatRgb), LinearOf(m_paletteGrid[0].Snap(flatRgb))));
     }
     // An error longer than the way from the chosen colour to its nearest neighbour lies
