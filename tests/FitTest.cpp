@@ -191,6 +191,26 @@ TEST(FitTest, LargeBlackAreaStaysBlackAmongManyColours) {
     }
 }
 
+// Near black, the Oklab distance puts a dark red nearer to (1, 1, 1) than black: a colour
+// whose grid rounding is in the palette takes that entry and is not dithered, in every
+// ordered mode.
+TEST(FitTest, OrderedDitherKeepsAColourWhoseRoundingIsInThePalette) {
+    const auto isRed = [](int x, int y) { return x < 8 && y < 8; };
+    const auto source = MakeBmpImage(
+        32, 32, 24, {}, [&](int x, int y) { return isRed(x, y) ? 0x080000u : 0x010101u; });
+    for (const DitherMode mode : {DitherMode::Bayer2, DitherMode::Bayer4, DitherMode::Bayer8}) {
+        const auto fitted = Fit(*source, kBgr555Characters256, {mode, 100, 0});
+        ASSERT_TRUE(fitted);
+        const std::vector<uint32_t> out = ColorsOf(*fitted);
+        for (int y = 0; y < 32; ++y) {
+            for (int x = 0; x < 32; ++x) {
+                ASSERT_EQ(out[static_cast<size_t>(y * 32 + x)], isRed(x, y) ? 0x080000u : 0u)
+                    << static_cast<int>(mode) << " at " << x << "," << y;
+            }
+        }
+    }
+}
+
 // Half of the light of white, flat, fitted to black and white with a Bayer matrix: black
 // exactly where the matrix index is in its lower half.
 TEST(FitTest, HalfGreyToTwoLevelsGivesTheBayerPattern) {
@@ -237,6 +257,60 @@ INSTANTIATE_TEST_SUITE_P(Models, FitAverageTest,
                          [](const testing::TestParamInfo<AverageCase>& info) {
                              return std::string(info.param.name);
                          });
+
+// A fixed table whose only orange carries blue that nothing in the table can take back: the
+// blue error of an orange area must not spill into the red area below it and darken it.
+constexpr uint32_t kRedsAndOrange[] = {0x000000, 0x310000, 0x630000, 0x840000, 0xE7A531};
+uint32_t RedOrOrange(int position) {
+    return kRedsAndOrange[position];
+}
+constexpr ColorModel kRedsAndOrangeTable{.palette = ColorModel::Palette::Fixed,
+                                         .colors = 5,
+                                         .grid = {8, 8, 8},
+                                         .fixedColor = RedOrOrange,
+                                         .fixedCount = 5};
+
+TEST(FitTest, DiffusedErrorTheTableCannotTakeBackStaysOutOfTheNextArea) {
+    const auto source =
+        MakeBmpImage(32, 32, 24, {}, [](int, int y) { return y < 16 ? 0xEF9B00u : 0x840400u; });
+    for (const DitherMode mode : {DitherMode::Floyd, DitherMode::Atkinson}) {
+        const auto fitted = Fit(*source, kRedsAndOrangeTable, {mode, 100, 0});
+        ASSERT_TRUE(fitted);
+        const std::vector<uint32_t> out = ColorsOf(*fitted);
+        int darkened = 0;
+        for (size_t i = 20 * 32; i < out.size(); ++i)
+            darkened += out[i] != 0x840000u ? 1 : 0;
+        EXPECT_EQ(darkened, 0) << static_cast<int>(mode);
+    }
+}
+
+// A flat colour between two entries of a table with a third beyond them: error diffusion
+// takes the two around it only, and Floyd-Steinberg keeps its light.
+constexpr uint32_t kThreeGreys[] = {0x000000, 0x606060, 0xFFFFFF};
+uint32_t ThreeGreys(int position) {
+    return kThreeGreys[position];
+}
+constexpr ColorModel kThreeGreysTable{.palette = ColorModel::Palette::Fixed,
+                                      .colors = 3,
+                                      .grid = {8, 8, 8},
+                                      .fixedColor = ThreeGreys,
+                                      .fixedCount = 3};
+
+TEST(FitTest, DiffusionOfAFlatColourStaysBetweenItsTwoEntries) {
+    const auto flat = Flat(48, 48, 0x404040);
+    for (const DitherMode mode : {DitherMode::Floyd, DitherMode::Atkinson}) {
+        const auto fitted = Fit(*flat, kThreeGreysTable, {mode, 100, 0});
+        ASSERT_TRUE(fitted);
+        const std::vector<uint32_t> out = ColorsOf(*fitted);
+        EXPECT_EQ(std::set<uint32_t>(out.begin(), out.end()),
+                  (std::set<uint32_t>{0x000000, 0x606060}))
+            << static_cast<int>(mode);
+        // Atkinson passes on only three quarters of the error, by design.
+        if (mode == DitherMode::Floyd) {
+            EXPECT_NEAR(MeanLinear(out, 0), MeanLinear(ColorsOf(*flat), 0), 0.005);
+        }
+    }
+}
 
 std::unique_ptr<BmpImage> Photo(int width, int height) {
     return MakeBmpImage(width, height, 24, {}, [=](int x, int y) {
@@ -341,6 +415,28 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{
             "small", {DitherMode::Floyd, 100, 0}, 7, "smaller than the target's 8 x 8 cell"}),
     [](const testing::TestParamInfo<RefusedCase>& info) { return std::string(info.param.name); });
+
+// A linear value's sRGB byte is the byte nearest to its sRGB encoding, over the whole range
+// and at each byte's own value; outside the range the ends.
+TEST(FitTest, SrgbByteOfIsTheNearestByte) {
+    const auto encoded = [](double v) {
+        return 255.0 * (v <= 0.0031308 ? 12.92 * v : 1.055 * std::pow(v, 1 / 2.4) - 0.055);
+    };
+    int last = 0;
+    for (int i = 0; i <= 1 << 20; ++i) {
+        const float v = static_cast<float>(i) / (1 << 20);
+        const int byte = SrgbByteOf(v);
+        ASSERT_GE(byte, last) << v;
+        ASSERT_LE(std::abs(encoded(v) - byte), 0.5 + 1e-3) << v;
+        last = byte;
+    }
+    for (int byte = 0; byte < 256; ++byte) {
+        EXPECT_EQ(SrgbByteOf(SrgbToLinearTable()[static_cast<size_t>(byte)]), byte);
+    }
+    EXPECT_EQ(SrgbByteOf(-0.5f), 0);
+    EXPECT_EQ(SrgbByteOf(1.0f), 255);
+    EXPECT_EQ(SrgbByteOf(2.0f), 255);
+}
 
 TEST(FitTest, DitherModeNamesInAnyCase) {
     EXPECT_EQ(DitherModeFromName("Floyd"), DitherMode::Floyd);

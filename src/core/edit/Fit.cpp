@@ -263,7 +263,7 @@ Status FitPicture(const BmpImage& source, const BmpImage* mask, const ColorModel
     CRowFitter fitter = onGrid ? CRowFitter(frame.mode, settings.strengthPercent, model.grid,
                                             model.blackIsTransparent, frame.width)
                                : CRowFitter(frame.mode, settings.strengthPercent, target.palette,
-                                            target.transparentIndex, frame.width);
+                                            target.transparentIndex, model.grid, frame.width);
     std::vector<uint32_t> values(static_cast<size_t>(frame.width));
     const int bits = image->BitCount();
     for (int y = 0; y < frame.height; ++y) {

@@ -119,6 +119,10 @@ uint32_t CColorGrid::SnapOklab(const Oklab& lab, bool avoidBlack) const {
     return best == 0 && avoidBlack ? DarkestNotBlack() : best;
 }
 
+int CColorGrid::FewestLevels() const {
+    return static_cast<int>(std::min({m_levels[0].size(), m_levels[1].size(), m_levels[2].size()}));
+}
+
 float CColorGrid::WidestGap() const {
     float widest = 0;
     for (const std::vector<float>& levels : m_linear) {

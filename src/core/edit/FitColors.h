@@ -60,6 +60,8 @@ class CColorGrid {
     uint8_t Level(int c, int position) const {
         return m_levels[static_cast<size_t>(c)][static_cast<size_t>(position)];
     }
+    // The number of levels of the component that has fewest.
+    int FewestLevels() const;
     // The widest step between two neighbouring levels of a component, in linear light.
     float WidestGap() const;
     // The grid's darkest colour other than black (for targets where black is transparent).

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace pixmill {
 
@@ -10,6 +11,10 @@ namespace {
 constexpr size_t kCacheSize = 4096;
 // Columns of error kept left and right of the picture, so that no spread needs a test.
 constexpr size_t kMargin = 2;
+// Grids with at least this many levels a component have steps near the eye's threshold: a
+// flat area keeps its grid rounding rather than a dither between two neighbouring levels.
+// On coarser grids the dither is what gives the colour.
+constexpr int kFineLevels = 32;
 
 int MatrixSize(DitherMode mode) {
     switch (mode) {
@@ -100,6 +105,22 @@ float MostErrorOf(std::span<const FitColor> palette) {
     return palette.size() > 1 ? most : 1.0f;
 }
 
+// For each colour, the distance (in linear light) to its nearest other colour; infinite
+// for a colour alone.
+std::vector<float> ReachOf(std::span<const FitColor> palette, std::span<const FitColor> others) {
+    std::vector<float> reach;
+    for (const FitColor& color : palette) {
+        float nearest = std::numeric_limits<float>::infinity();
+        for (const FitColor& other : others) {
+            const LinearRgb d = Minus(other.linear, color.linear);
+            const float distance = std::sqrt(Dot(d, d));
+            if (distance > 0) nearest = std::min(nearest, distance);
+        }
+        reach.push_back(nearest);
+    }
+    return reach;
+}
+
 // Where the error of a pixel goes: columns ahead (in the direction of the row's walk) and
 // rows down, with its share.
 struct Spread {
@@ -115,7 +136,7 @@ constexpr Spread kAtkinson[] = {{1, 0, 1.0f / 8}, {2, 0, 1.0f / 8}, {-1, 1, 1.0f
 }  // namespace
 
 CRowFitter::CRowFitter(DitherMode mode, int strengthPercent, std::span<const FitColor> palette,
-                       int transparentIndex, int width)
+                       int transparentIndex, const ComponentBits& grid, int width)
     : m_mode(mode),
       m_strength(static_cast<float>(strengthPercent) / 100.0f),
       m_palette(palette.begin(), palette.end()),
@@ -123,8 +144,19 @@ CRowFitter::CRowFitter(DitherMode mode, int strengthPercent, std::span<const Fit
     for (size_t i = 0; i < m_palette.size(); ++i) {
         if (static_cast<int>(i) == transparentIndex && m_palette.size() > 1) continue;
         m_opaquePositions.push_back(static_cast<int>(i));
+        m_exact.emplace_back(m_palette[i].rgb, static_cast<int>(m_opaqueColors.size()));
         m_opaqueColors.push_back(m_palette[i]);
     }
+    // The first of equal colours, as the search gives it.
+    std::stable_sort(m_exact.begin(), m_exact.end(),
+                     [](const auto& x, const auto& y) { return x.first < y.first; });
+    for (const auto& [rgb, position] : m_exact) {
+        const size_t bit = FilterBit(rgb);
+        m_exactFilter[bit / 64] |= uint64_t{1} << (bit % 64);
+    }
+    m_paletteGrid.emplace_back(grid);
+    m_dropFlatRounding = m_paletteGrid[0].FewestLevels() >= kFineLevels;
+    m_reach = ReachOf(m_palette, m_opaqueColors);
     m_search.emplace_back(m_opaqueColors);
     m_mostError = MostErrorOf(m_opaqueColors);
     m_matrixSize = MatrixSize(mode);
@@ -150,12 +182,39 @@ CRowFitter::CRowFitter(DitherMode mode, int strengthPercent, const ComponentBits
 }
 
 uint32_t CRowFitter::Nearest(const LinearRgb& color) const {
-    if (!m_grid.empty()) {
-        const uint32_t rgb = m_grid[0].Snap(RgbOf(color));
-        return rgb == 0 && m_blackIsTransparent ? m_grid[0].DarkestNotBlack() : rgb;
-    }
-    const int found = m_search[0].Nearest(OklabOf(color));
+    if (!m_grid.empty()) return NearestOf(RgbOf(color));
+    // Outside the cube (error carried past the gamut) rounding to bytes would hide how far
+    // off the colour is.
+    const auto inside = [](float v) { return v >= 0 && v <= 1; };
+    const int exact =
+        inside(color.r) && inside(color.g) && inside(color.b) ? ExactPosition(RgbOf(color)) : -1;
+    const int found = exact >= 0 ? exact : m_search[0].Nearest(OklabOf(color));
     return static_cast<uint32_t>(m_opaquePositions[static_cast<size_t>(found)]);
+}
+
+uint32_t CRowFitter::NearestOf(uint32_t rgb) const {
+    if (!m_grid.empty()) {
+        const uint32_t snapped = m_grid[0].Snap(rgb);
+        return snapped == 0 && m_blackIsTransparent ? m_grid[0].DarkestNotBlack() : snapped;
+    }
+    const int exact = ExactPosition(rgb);
+    const int found = exact >= 0 ? exact : m_search[0].Nearest(OklabOf(rgb));
+    return static_cast<uint32_t>(m_opaquePositions[static_cast<size_t>(found)]);
+}
+
+size_t CRowFitter::FilterBit(uint32_t rgb) {
+    return (rgb * 2654435761u >> 20) % (64 * kFilterWords);
+}
+
+int CRowFitter::ExactPosition(uint32_t rgb) const {
+    // Near black, Oklab's cube root puts a dark red nearer to (1, 1, 1) than black is: the
+    // grid's own rounding decides first.
+    const uint32_t snapped = m_paletteGrid[0].Snap(rgb);
+    const size_t bit = FilterBit(snapped);
+    if ((m_exactFilter[bit / 64] >> (bit % 64) & 1) == 0) return -1;
+    const auto found = std::lower_bound(m_exact.begin(), m_exact.end(), snapped,
+                                        [](const auto& e, uint32_t v) { return e.first < v; });
+    return found != m_exact.end() && found->first == snapped ? found->second : -1;
 }
 
 LinearRgb CRowFitter::LinearOfValue(uint32_t value) const {
@@ -166,14 +225,14 @@ LinearRgb CRowFitter::LinearOfValue(uint32_t value) const {
 uint32_t CRowFitter::Hidden(uint32_t rgb) const {
     if (!m_grid.empty()) return m_blackIsTransparent ? 0 : m_grid[0].Snap(rgb);
     if (m_transparentIndex >= 0) return static_cast<uint32_t>(m_transparentIndex);
-    return Nearest(LinearOf(rgb));
+    return NearestOf(rgb);
 }
 
 CRowFitter::Pair CRowFitter::PalettePair(uint32_t rgb) const {
     // The nearest colour, then the nearest to the colour mirrored through the pixel; the
     // pixel's place on the line between them, in linear light.
     const LinearRgb pixel = LinearOf(rgb);
-    const uint32_t near = Nearest(pixel);
+    const uint32_t near = NearestOf(rgb);
     const LinearRgb nearLinear = LinearOfValue(near);
     const LinearRgb mirrored = Add(pixel, Minus(pixel, nearLinear));
     const uint32_t other = Nearest({Clamp01(mirrored.r), Clamp01(mirrored.g), Clamp01(mirrored.b)});
@@ -208,7 +267,7 @@ void CRowFitter::FitPlain(std::span<const uint32_t> colors, std::span<const uint
                           std::span<uint32_t> values) const {
     for (size_t x = 0; x < values.size(); ++x) {
         const bool shown = opaque.empty() || opaque[x] != 0;
-        values[x] = shown ? Nearest(LinearOf(colors[x])) : Hidden(colors[x]);
+        values[x] = shown ? NearestOf(colors[x]) : Hidden(colors[x]);
     }
 }
 
@@ -220,6 +279,22 @@ void CRowFitter::FitOrdered(int y, std::span<const uint32_t> colors,
         const bool shown = opaque.empty() || opaque[x] != 0;
         values[x] = shown ? Ordered(colors[x], row[x % n]) : Hidden(colors[x]);
     }
+}
+
+LinearRgb CRowFitter::PassedOn(const LinearRgb& error, uint32_t value, uint32_t flatRgb) const {
+    LinearRgb passed = Clamp(error, m_mostError);
+    if (!m_grid.empty()) return passed;
+    if (flatRgb != kNoRounding && m_dropFlatRounding) {
+        // The part of a flat area's colour that the grid cannot hold is not passed on:
+        // spread, it would only sprinkle the neighbouring grid level over the area.
+        passed = Minus(passed, Minus(LinearOf(flatRgb), LinearOf(m_paletteGrid[0].Snap(flatRgb))));
+    }
+    // An error longer than the way from the chosen colour to its nearest neighbour lies
+    // beyond any pair of colours around it: what no neighbour can take back would pile up
+    // and spill into the next area.
+    const float length = std::sqrt(Dot(passed, passed));
+    const float reach = m_reach[value];
+    return length > reach ? Add({}, passed, reach / length) : passed;
 }
 
 void CRowFitter::FitDiffused(int y, std::span<const uint32_t> colors,
@@ -246,7 +321,10 @@ void CRowFitter::FitDiffused(int y, std::span<const uint32_t> colors,
         const LinearRgb wanted = Add(pixel, carried);
         carried = {};
         values[x] = Nearest(wanted);
-        const LinearRgb error = Clamp(Minus(wanted, LinearOfValue(values[x])), m_mostError);
+        const bool flat = (x == 0 || colors[x - 1] == colors[x]) &&
+                          (x + 1 == width || colors[x + 1] == colors[x]);
+        const LinearRgb error = PassedOn(Minus(wanted, LinearOfValue(values[x])), values[x],
+                                         flat ? colors[x] : kNoRounding);
         for (const Spread& s : spreads) {
             const auto column =
                 static_cast<std::ptrdiff_t>(x + kMargin) + (leftward ? -s.ahead : s.ahead);

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "edit/Fit.h"
@@ -17,10 +18,12 @@ namespace pixmill {
 
 class CRowFitter {
   public:
-    // Palette targets: values are positions in `palette`. Opaque pixels never get
-    // `transparentIndex` (-1: none); pixels the mask hides always do when there is one.
+    // Palette targets: values are positions in `palette`, whose colours lie on `grid`.
+    // Opaque pixels never get `transparentIndex` (-1: none); pixels the mask hides always
+    // do when there is one. A colour whose rounding to the grid is a palette colour takes
+    // that colour.
     CRowFitter(DitherMode mode, int strengthPercent, std::span<const FitColor> palette,
-               int transparentIndex, int width);
+               int transparentIndex, const ComponentBits& grid, int width);
     // Direct colour: values are colours on `grid`; where black is transparent, opaque
     // pixels never get black and hidden ones always do.
     CRowFitter(DitherMode mode, int strengthPercent, const ComponentBits& grid,
@@ -43,6 +46,9 @@ class CRowFitter {
     };
 
     uint32_t Nearest(const LinearRgb& color) const;
+    uint32_t NearestOf(uint32_t rgb) const;  // the same for an sRGB colour
+    int ExactPosition(uint32_t rgb) const;
+    static size_t FilterBit(uint32_t rgb);
     LinearRgb LinearOfValue(uint32_t value) const;
     uint32_t Hidden(uint32_t rgb) const;
     uint32_t Ordered(uint32_t rgb, float threshold);
@@ -51,6 +57,10 @@ class CRowFitter {
                   std::span<uint32_t> values) const;
     void FitOrdered(int y, std::span<const uint32_t> colors, std::span<const uint8_t> opaque,
                     std::span<uint32_t> values);
+    // The error a diffusing pixel passes on, given its own (wanted less chosen); `flatRgb`
+    // is the pixel's colour where its row neighbours share it, kNoRounding otherwise.
+    static constexpr uint32_t kNoRounding = 0xFFFFFFFFu;
+    LinearRgb PassedOn(const LinearRgb& error, uint32_t value, uint32_t flatRgb) const;
     void FitDiffused(int y, std::span<const uint32_t> colors, std::span<const uint8_t> opaque,
                      std::span<uint32_t> values);
 
@@ -62,8 +72,15 @@ class CRowFitter {
     std::vector<FitColor> m_opaqueColors;
     std::vector<CNearestColor> m_search;  // over m_opaqueColors; empty for direct colour
     int m_transparentIndex = -1;
+    // The opaque colours by rgb, with their positions in m_opaqueColors.
+    std::vector<std::pair<uint32_t, int>> m_exact;
+    // A quick no for most colours not in m_exact: a bit per hash of the colour.
+    static constexpr size_t kFilterWords = 64;
+    std::array<uint64_t, kFilterWords> m_exactFilter{};
     // Direct colour.
-    std::vector<CColorGrid> m_grid;  // one grid, or none for palette targets
+    std::vector<CColorGrid> m_grid;         // one grid, or none for palette targets
+    std::vector<CColorGrid> m_paletteGrid;  // the palette's grid: one, or none
+    bool m_dropFlatRounding = false;        // the palette's grid is fine
     bool m_blackIsTransparent = false;
     // Ordered dithering: the matrix, and the pairs of colours already worked out.
     int m_matrixSize = 1;
@@ -72,6 +89,7 @@ class CRowFitter {
     // Error diffusion: the most error a pixel passes on, and the error carried to this row
     // and the two below.
     float m_mostError = 1;
+    std::vector<float> m_reach;  // palette targets: each colour's way to its nearest other
     std::array<std::vector<LinearRgb>, 3> m_errors;
 };
 

@@ -43,6 +43,26 @@ float CubeRoot(float x) {
     return y;
 }
 
+// The 0-1 range cut into equal steps, with the byte of each step's start: a value's byte is
+// found from its step's by passing the few midpoints (at most two) between them.
+constexpr int kSteps = 4096;
+
+struct ByteSearch {
+    std::array<float, 255> mid;
+    std::array<uint8_t, kSteps + 1> first;
+};
+
+ByteSearch MakeByteSearch() {
+    ByteSearch search{};
+    search.mid = MakeMidpoints();
+    for (int i = 0; i <= kSteps; ++i) {
+        const float start = static_cast<float>(i) / kSteps;
+        search.first[static_cast<size_t>(i)] = static_cast<uint8_t>(
+            std::upper_bound(search.mid.begin(), search.mid.end(), start) - search.mid.begin());
+    }
+    return search;
+}
+
 }  // namespace
 
 const std::array<float, 256>& SrgbToLinearTable() {
@@ -51,8 +71,17 @@ const std::array<float, 256>& SrgbToLinearTable() {
 }
 
 uint8_t SrgbByteOf(float linear) {
-    static const std::array<float, 255> kMid = MakeMidpoints();
-    return static_cast<uint8_t>(std::upper_bound(kMid.begin(), kMid.end(), linear) - kMid.begin());
+    static const ByteSearch kSearch = MakeByteSearch();
+    if (!(linear >= 0 && linear < 1)) {
+        // Outside the cube, and NaN, as the search over every midpoint gives them.
+        return static_cast<uint8_t>(
+            std::upper_bound(kSearch.mid.begin(), kSearch.mid.end(), linear) - kSearch.mid.begin());
+    }
+    size_t byte = kSearch.first[static_cast<size_t>(linear * kSteps)];
+    while (byte < kSearch.mid.size() && kSearch.mid[byte] <= linear) {
+        ++byte;
+    }
+    return static_cast<uint8_t>(byte);
 }
 
 uint32_t RgbOf(const LinearRgb& linear) {
