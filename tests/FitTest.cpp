@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -13,6 +16,7 @@
 #include "base/ColorWords.h"
 #include "base/FormatTable.h"
 #include "edit/Fit.h"
+#include "edit/FitColors.h"
 #include "edit/Oklab.h"
 #include "formats/ColorModels.h"
 #include "picture/PixelRows.h"
@@ -436,6 +440,71 @@ TEST(FitTest, SrgbByteOfIsTheNearestByte) {
     EXPECT_EQ(SrgbByteOf(-0.5f), 0);
     EXPECT_EQ(SrgbByteOf(1.0f), 255);
     EXPECT_EQ(SrgbByteOf(2.0f), 255);
+}
+
+std::array<uint32_t, 3> BitsOf(const Oklab& lab) {
+    return {std::bit_cast<uint32_t>(lab.L), std::bit_cast<uint32_t>(lab.a),
+            std::bit_cast<uint32_t>(lab.b)};
+}
+
+// The Oklab of a colour comes out with the same bits as the one-at-a-time reference: for
+// colours across the cube, for colours outside it (a pixel plus carried error) and for
+// signed zeros.
+TEST(FitTest, OklabIsTheReferenceBitForBit) {
+    std::vector<LinearRgb> colors;
+    for (uint32_t rgb = 0; rgb < 0x1000000; rgb += 251) {
+        colors.push_back(LinearOf(rgb));
+    }
+    colors.push_back(LinearOf(0xFFFFFFu));
+    const float odd[] = {-1.5f, -0.25f, -1e-30f, -0.0f, 0.0f, 1e-30f, 0.5f, 1.0f, 1.75f};
+    for (const float r : odd) {
+        for (const float g : odd) {
+            for (const float b : odd) {
+                colors.push_back({r, g, b});
+            }
+        }
+    }
+    for (const LinearRgb& color : colors) {
+        ASSERT_EQ(BitsOf(OklabOf(color)), BitsOf(OklabOfPlain(color)))
+            << color.r << " " << color.g << " " << color.b;
+    }
+}
+
+// Both nearest-colour searches give the same position, the first of equal colours, for sets
+// of every size around the lane width and the switch between the searches, with repeated
+// colours, for points between the colours, on them and outside the cube.
+TEST(FitTest, NearestSearchesAgree) {
+    std::mt19937 random(12345);
+    std::uniform_int_distribution<uint32_t> anyRgb(0, 0xFFFFFF);
+    std::uniform_real_distribution<float> component(-0.3f, 1.3f);
+    for (const size_t size : {1, 2, 3, 4, 5, 7, 8, 15, 16, 17, 31, 32, 33, 64}) {
+        std::vector<FitColor> colors;
+        for (size_t i = 0; i < size; ++i) {
+            // Every third colour repeats an earlier one: ties go to the first.
+            colors.push_back(i % 3 == 2 ? colors[i / 2] : MakeFitColor(anyRgb(random)));
+        }
+        const CNearestColor search(colors);
+        std::vector<Oklab> points;
+        for (const FitColor& color : colors) {
+            points.push_back(color.lab);
+        }
+        for (int i = 0; i < 2000; ++i) {
+            points.push_back(
+                OklabOf(LinearRgb{component(random), component(random), component(random)}));
+        }
+        for (const Oklab& point : points) {
+            const int expected = search.NearestByLightness(point);
+            ASSERT_EQ(search.NearestOfAll(point), expected) << size;
+            ASSERT_EQ(search.Nearest(point), expected) << size;
+            ASSERT_LE(SquaredDistance(colors[static_cast<size_t>(expected)].lab, point),
+                      SquaredDistance(colors[0].lab, point));
+        }
+        for (size_t i = 0; i < size; ++i) {
+            const int found = search.NearestOfAll(colors[i].lab);
+            EXPECT_EQ(colors[static_cast<size_t>(found)].rgb, colors[i].rgb);
+            EXPECT_LE(found, static_cast<int>(i));
+        }
+    }
 }
 
 TEST(FitTest, DitherModeNamesInAnyCase) {

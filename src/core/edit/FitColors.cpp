@@ -6,6 +6,10 @@
 
 #include "base/ColorWords.h"
 
+#if PIXMILL_FLOAT_LANES
+#include <emmintrin.h>
+#endif
+
 namespace pixmill {
 
 FitColor MakeFitColor(uint32_t rgb) {
@@ -16,6 +20,62 @@ FitColor MakeFitColor(uint32_t rgb) {
     return color;
 }
 
+namespace {
+
+// Sets up to this size are searched by measuring every colour: at 16 colours that takes
+// about half the instructions of the search by lightness, at 64 about the same.
+constexpr size_t kMeasureAllUpTo = 32;
+constexpr size_t kLanes = 4;
+using Lanes = std::array<float, kLanes>;
+using LanePositions = std::array<int, kLanes>;
+
+#if PIXMILL_FLOAT_LANES
+constexpr bool kHasFourLanes = true;
+
+// Lane k measures colours k, k + 4, k + 8 ... and keeps the nearest (the first of equals)
+// in best[k] and position[k]; the arrays hold a multiple of four colours.
+void NearestInLanes(const Oklab& lab, std::span<const float> L, std::span<const float> a,
+                    std::span<const float> b, Lanes& best, LanePositions& position) {
+    const __m128 toL = _mm_set1_ps(lab.L);
+    const __m128 toA = _mm_set1_ps(lab.a);
+    const __m128 toB = _mm_set1_ps(lab.b);
+    __m128 nearest = _mm_set1_ps(std::numeric_limits<float>::infinity());
+    __m128i nearestAt = _mm_setzero_si128();
+    __m128i at = _mm_setr_epi32(0, 1, 2, 3);
+    const __m128i step = _mm_set1_epi32(static_cast<int>(kLanes));
+    for (size_t i = 0; i < L.size(); i += kLanes) {
+        const __m128 dL = _mm_sub_ps(_mm_loadu_ps(L.data() + i), toL);
+        const __m128 da = _mm_sub_ps(_mm_loadu_ps(a.data() + i), toA);
+        const __m128 db = _mm_sub_ps(_mm_loadu_ps(b.data() + i), toB);
+        const __m128 d =
+            _mm_add_ps(_mm_add_ps(_mm_mul_ps(dL, dL), _mm_mul_ps(da, da)), _mm_mul_ps(db, db));
+        const __m128i closer = _mm_castps_si128(_mm_cmplt_ps(d, nearest));
+        nearest = _mm_min_ps(d, nearest);  // d where d < nearest
+        nearestAt = _mm_or_si128(_mm_and_si128(closer, at), _mm_andnot_si128(closer, nearestAt));
+        at = _mm_add_epi32(at, step);
+    }
+    _mm_storeu_ps(best.data(), nearest);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(position.data()), nearestAt);
+}
+#else
+constexpr bool kHasFourLanes = false;
+
+void NearestInLanes(const Oklab& lab, std::span<const float> L, std::span<const float> a,
+                    std::span<const float> b, Lanes& best, LanePositions& position) {
+    best.fill(std::numeric_limits<float>::infinity());
+    position.fill(0);
+    for (size_t i = 0; i < L.size(); ++i) {
+        const float d = SquaredDistance({L[i], a[i], b[i]}, lab);
+        if (d < best[i % kLanes]) {
+            best[i % kLanes] = d;
+            position[i % kLanes] = static_cast<int>(i);
+        }
+    }
+}
+#endif
+
+}  // namespace
+
 CNearestColor::CNearestColor(std::span<const FitColor> colors) {
     m_entries.reserve(colors.size());
     for (size_t i = 0; i < colors.size(); ++i) {
@@ -23,9 +83,22 @@ CNearestColor::CNearestColor(std::span<const FitColor> colors) {
     }
     std::stable_sort(m_entries.begin(), m_entries.end(),
                      [](const Entry& x, const Entry& y) { return x.lab.L < y.lab.L; });
+    if (colors.empty()) return;
+    const size_t padded = (colors.size() + kLanes - 1) / kLanes * kLanes;
+    for (size_t i = 0; i < padded; ++i) {
+        const Oklab& lab = colors[i < colors.size() ? i : 0].lab;
+        m_L.push_back(lab.L);
+        m_a.push_back(lab.a);
+        m_b.push_back(lab.b);
+    }
+    m_measureAll = kHasFourLanes && colors.size() <= kMeasureAllUpTo;
 }
 
 int CNearestColor::Nearest(const Oklab& lab) const {
+    return m_measureAll ? NearestOfAll(lab) : NearestByLightness(lab);
+}
+
+int CNearestColor::NearestByLightness(const Oklab& lab) const {
     const auto start = std::lower_bound(m_entries.begin(), m_entries.end(), lab.L,
                                         [](const Entry& e, float L) { return e.lab.L < L; });
     float best = std::numeric_limits<float>::infinity();
@@ -51,6 +124,22 @@ int CNearestColor::Nearest(const Oklab& lab) const {
         consider(*it);
     }
     return bestPosition;
+}
+
+int CNearestColor::NearestOfAll(const Oklab& lab) const {
+    // Each lane keeps the nearest of every fourth colour, the first of equals; the lanes
+    // are then compared. The distance is summed as SquaredDistance sums it, so both
+    // searches see the same values.
+    std::array<float, kLanes> best{};
+    std::array<int, kLanes> position{};
+    NearestInLanes(lab, m_L, m_a, m_b, best, position);
+    size_t lane = 0;
+    for (size_t k = 1; k < kLanes; ++k) {
+        if (best[k] < best[lane] || (best[k] == best[lane] && position[k] < position[lane])) {
+            lane = k;
+        }
+    }
+    return position[lane];
 }
 
 CColorGrid::CColorGrid(ComponentBits bits) {

@@ -5,6 +5,13 @@
 #include <array>
 #include <cstdint>
 
+// Whether the processor has four-lane float registers (SSE2) the fitting may use.
+#if defined(__SSE2__) || defined(_M_X64)
+#define PIXMILL_FLOAT_LANES 1
+#else
+#define PIXMILL_FLOAT_LANES 0
+#endif
+
 namespace pixmill {
 
 struct LinearRgb {
@@ -31,7 +38,10 @@ inline LinearRgb LinearOf(uint32_t rgb) {
 uint8_t SrgbByteOf(float linear);
 uint32_t RgbOf(const LinearRgb& linear);
 
+// The colour in Oklab: the three cube roots side by side in one register where the
+// processor has four-lane floats (same bits as OklabOfPlain, the one-at-a-time reference).
 Oklab OklabOf(const LinearRgb& linear);
+Oklab OklabOfPlain(const LinearRgb& linear);
 inline Oklab OklabOf(uint32_t rgb) {
     return OklabOf(LinearOf(rgb));
 }
