@@ -1,6 +1,7 @@
 #include "edit/FitColors.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 
@@ -26,16 +27,16 @@ namespace {
 // about half the instructions of the search by lightness, at 64 about the same.
 constexpr size_t kMeasureAllUpTo = 32;
 constexpr size_t kLanes = 4;
-using Lanes = std::array<float, kLanes>;
 using LanePositions = std::array<int, kLanes>;
 
 #if PIXMILL_FLOAT_LANES
 constexpr bool kHasFourLanes = true;
 
-// Lane k measures colours k, k + 4, k + 8 ... and keeps the nearest (the first of equals)
-// in best[k] and position[k]; the arrays hold a multiple of four colours.
-void NearestInLanes(const Oklab& lab, std::span<const float> L, std::span<const float> a,
-                    std::span<const float> b, Lanes& best, LanePositions& position) {
+// Lane k measures colours k, k + 4, k + 8 ... and keeps the position of the nearest (the
+// first of equals) in position[k]; the arrays hold a multiple of four colours. Returns the
+// lanes (bit k for lane k) whose nearest is nearest of all.
+unsigned NearestInLanes(const Oklab& lab, std::span<const float> L, std::span<const float> a,
+                        std::span<const float> b, LanePositions& position) {
     const __m128 toL = _mm_set1_ps(lab.L);
     const __m128 toA = _mm_set1_ps(lab.a);
     const __m128 toB = _mm_set1_ps(lab.b);
@@ -54,14 +55,17 @@ void NearestInLanes(const Oklab& lab, std::span<const float> L, std::span<const 
         nearestAt = _mm_or_si128(_mm_and_si128(closer, at), _mm_andnot_si128(closer, nearestAt));
         at = _mm_add_epi32(at, step);
     }
-    _mm_storeu_ps(best.data(), nearest);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(position.data()), nearestAt);
+    __m128 least = _mm_min_ps(nearest, _mm_shuffle_ps(nearest, nearest, _MM_SHUFFLE(2, 3, 0, 1)));
+    least = _mm_min_ps(least, _mm_shuffle_ps(least, least, _MM_SHUFFLE(1, 0, 3, 2)));
+    return static_cast<unsigned>(_mm_movemask_ps(_mm_cmpeq_ps(nearest, least)));
 }
 #else
 constexpr bool kHasFourLanes = false;
 
-void NearestInLanes(const Oklab& lab, std::span<const float> L, std::span<const float> a,
-                    std::span<const float> b, Lanes& best, LanePositions& position) {
+unsigned NearestInLanes(const Oklab& lab, std::span<const float> L, std::span<const float> a,
+                        std::span<const float> b, LanePositions& position) {
+    std::array<float, kLanes> best;
     best.fill(std::numeric_limits<float>::infinity());
     position.fill(0);
     for (size_t i = 0; i < L.size(); ++i) {
@@ -71,6 +75,12 @@ void NearestInLanes(const Oklab& lab, std::span<const float> L, std::span<const 
             position[i % kLanes] = static_cast<int>(i);
         }
     }
+    const float least = *std::min_element(best.begin(), best.end());
+    unsigned lanes = 0;
+    for (size_t k = 0; k < kLanes; ++k) {
+        if (best[k] == least) lanes |= 1u << k;
+    }
+    return lanes;
 }
 #endif
 
@@ -127,19 +137,17 @@ int CNearestColor::NearestByLightness(const Oklab& lab) const {
 }
 
 int CNearestColor::NearestOfAll(const Oklab& lab) const {
-    // Each lane keeps the nearest of every fourth colour, the first of equals; the lanes
-    // are then compared. The distance is summed as SquaredDistance sums it, so both
-    // searches see the same values.
-    std::array<float, kLanes> best{};
-    std::array<int, kLanes> position{};
-    NearestInLanes(lab, m_L, m_a, m_b, best, position);
-    size_t lane = 0;
-    for (size_t k = 1; k < kLanes; ++k) {
-        if (best[k] < best[lane] || (best[k] == best[lane] && position[k] < position[lane])) {
-            lane = k;
-        }
+    // Each lane keeps the nearest of every fourth colour, the first of equals; of the lanes
+    // at the least distance the first colour wins. The distance is summed as
+    // SquaredDistance sums it, so both searches see the same values.
+    LanePositions position{};
+    const unsigned lanes = NearestInLanes(lab, m_L, m_a, m_b, position);
+    if ((lanes & (lanes - 1)) == 0) return position[static_cast<size_t>(std::countr_zero(lanes))];
+    int first = std::numeric_limits<int>::max();
+    for (size_t k = 0; k < kLanes; ++k) {
+        if ((lanes >> k & 1) != 0) first = std::min(first, position[k]);
     }
-    return position[lane];
+    return first;
 }
 
 CColorGrid::CColorGrid(ComponentBits bits) {

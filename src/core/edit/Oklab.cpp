@@ -75,23 +75,36 @@ const std::array<float, 256>& SrgbToLinearTable() {
     return kTable;
 }
 
-uint8_t SrgbByteOf(float linear) {
+namespace {
+
+const ByteSearch& TheByteSearch() {
     static const ByteSearch kSearch = MakeByteSearch();
+    return kSearch;
+}
+
+uint8_t ByteOf(const ByteSearch& search, float linear) {
     if (!(linear >= 0 && linear < 1)) {
         // Outside the cube, and NaN, as the search over every midpoint gives them.
-        return static_cast<uint8_t>(
-            std::upper_bound(kSearch.mid.begin(), kSearch.mid.end(), linear) - kSearch.mid.begin());
+        return static_cast<uint8_t>(std::upper_bound(search.mid.begin(), search.mid.end(), linear) -
+                                    search.mid.begin());
     }
-    size_t byte = kSearch.first[static_cast<size_t>(linear * kSteps)];
-    while (byte < kSearch.mid.size() && kSearch.mid[byte] <= linear) {
+    size_t byte = search.first[static_cast<size_t>(linear * kSteps)];
+    while (byte < search.mid.size() && search.mid[byte] <= linear) {
         ++byte;
     }
     return static_cast<uint8_t>(byte);
 }
 
+}  // namespace
+
+uint8_t SrgbByteOf(float linear) {
+    return ByteOf(TheByteSearch(), linear);
+}
+
 uint32_t RgbOf(const LinearRgb& linear) {
-    return static_cast<uint32_t>(SrgbByteOf(linear.r)) << 16 |
-           static_cast<uint32_t>(SrgbByteOf(linear.g)) << 8 | SrgbByteOf(linear.b);
+    const ByteSearch& search = TheByteSearch();
+    return static_cast<uint32_t>(ByteOf(search, linear.r)) << 16 |
+           static_cast<uint32_t>(ByteOf(search, linear.g)) << 8 | ByteOf(search, linear.b);
 }
 
 Oklab OklabOfPlain(const LinearRgb& c) {
