@@ -338,7 +338,7 @@ struct StripWorker {
     std::vector<uint32_t> rows[2];  // the row and the one above, when the source fills them
     std::vector<uint8_t> scratch;   // one row for each filter
     PairCounter pairs;
-    std::vector<uint8_t> filtered;  // the dictionary's rows and the strip's, filtered
+    ByteRoom filtered;  // the dictionary's rows and the strip's, filtered
 
     // Throws std::bad_alloc when there is no memory.
     void Prepare(PngLevel level, size_t rowBytes, const StripLayout& layout) {
@@ -348,8 +348,8 @@ struct StripWorker {
         rows[0].resize(rowWords);
         rows[1].resize(rowWords);
         scratch.resize(kFilterCount * rowBytes);
-        filtered.resize(size_t{layout.rowsPerStrip + layout.dictionaryRows} *
-                        layout.filteredRowBytes);
+        filtered =
+            ByteRoom(size_t{layout.rowsPerStrip + layout.dictionaryRows} * layout.filteredRowBytes);
     }
 };
 
