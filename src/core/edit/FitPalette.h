@@ -4,7 +4,9 @@
 // with no more grid colours than the palette holds gets exactly those.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -32,7 +34,11 @@ class CColorHistogram {
         uint32_t count = 0;
         uint32_t low[3] = {0, 0, 0};  // the sums of the bits below each bin's 5
     };
-    std::vector<Sums> m_sums;
+    // The bins in blocks of a page each, a block made when a pixel first falls in it: a
+    // picture of few colours touches (and the system zeroes) few pages of the 512 KiB.
+    static constexpr size_t kBlockBins = 256;
+    using Block = std::array<Sums, kBlockBins>;
+    std::vector<std::unique_ptr<Block>> m_blocks;
 };
 
 // Up to `count` colours on `grid` for the bins (best made of colours already on the grid:

@@ -343,13 +343,16 @@ struct StripWorker {
     // Throws std::bad_alloc when there is no memory.
     void Prepare(PngLevel level, size_t rowBytes, const StripLayout& layout) {
         if (deflater) return;
+        // The filtered rows first: every byte of theirs is written, so they are the buffer
+        // that gains most from memory freed earlier in the run (already touched pages),
+        // where the deflater's room is mostly left untouched.
+        filtered =
+            ByteRoom(size_t{layout.rowsPerStrip + layout.dictionaryRows} * layout.filteredRowBytes);
         deflater.emplace(Effort(level), layout.MaxStripBytes());
         const size_t rowWords = rowBytes / kBytesPerPixel;
         rows[0].resize(rowWords);
         rows[1].resize(rowWords);
         scratch.resize(kFilterCount * rowBytes);
-        filtered =
-            ByteRoom(size_t{layout.rowsPerStrip + layout.dictionaryRows} * layout.filteredRowBytes);
     }
 };
 
