@@ -16,14 +16,6 @@ float LinearFromSrgb(float value) {
     return value <= 0.04045f ? value / 12.92f : std::pow((value + 0.055f) / 1.055f, 2.4f);
 }
 
-std::array<float, 256> MakeLinearTable() {
-    std::array<float, 256> table{};
-    for (int i = 0; i < 256; ++i) {
-        table[static_cast<size_t>(i)] = LinearFromSrgb(static_cast<float>(i) / 255.0f);
-    }
-    return table;
-}
-
 // The linear value halfway between each two neighbouring sRGB bytes: a value's byte is
 // the count of midpoints below it.
 std::array<float, 255> MakeMidpoints() {
@@ -70,9 +62,12 @@ ByteSearch MakeByteSearch() {
 
 }  // namespace
 
-const std::array<float, 256>& SrgbToLinearTable() {
-    static const std::array<float, 256> kTable = MakeLinearTable();
-    return kTable;
+std::array<float, 256> MakeSrgbToLinearTable() {
+    std::array<float, 256> table{};
+    for (int i = 0; i < 256; ++i) {
+        table[static_cast<size_t>(i)] = LinearFromSrgb(static_cast<float>(i) / 255.0f);
+    }
+    return table;
 }
 
 namespace {

@@ -26,8 +26,12 @@ struct Oklab {
     float b = 0;
 };
 
-// Linear light of each sRGB byte value.
-const std::array<float, 256>& SrgbToLinearTable();
+// Linear light of each sRGB byte value, made once (inline: a pixel's lookup costs no call).
+std::array<float, 256> MakeSrgbToLinearTable();
+inline const std::array<float, 256>& SrgbToLinearTable() {
+    static const std::array<float, 256> kTable = MakeSrgbToLinearTable();
+    return kTable;
+}
 
 inline LinearRgb LinearOf(uint32_t rgb) {
     const std::array<float, 256>& table = SrgbToLinearTable();
