@@ -447,15 +447,22 @@ std::array<uint32_t, 3> BitsOf(const Oklab& lab) {
             std::bit_cast<uint32_t>(lab.b)};
 }
 
-// The Oklab of a colour comes out with the same bits as the one-at-a-time reference: for
-// colours across the cube, for colours outside it (a pixel plus carried error) and for
-// signed zeros.
+// The Oklab of a colour, alone or four side by side, comes out with the same bits as the
+// one-at-a-time reference: for colours across the cube, for colours outside it (a pixel
+// plus carried error) and for signed zeros.
 TEST(FitTest, OklabIsTheReferenceBitForBit) {
-    std::vector<LinearRgb> colors;
+    std::vector<uint32_t> bytes;
     for (uint32_t rgb = 0; rgb < 0x1000000; rgb += 251) {
-        colors.push_back(LinearOf(rgb));
+        bytes.push_back(rgb);
     }
-    colors.push_back(LinearOf(0xFFFFFFu));
+    bytes.push_back(0xFFFFFFu);  // an odd count: the last colours go one at a time
+    std::vector<Oklab> together(bytes.size());
+    OklabOfColors(bytes, together);
+    std::vector<LinearRgb> colors;
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        colors.push_back(LinearOf(bytes[i]));
+        ASSERT_EQ(BitsOf(together[i]), BitsOf(OklabOfPlain(colors.back()))) << bytes[i];
+    }
     const float odd[] = {-1.5f, -0.25f, -1e-30f, -0.0f, 0.0f, 1e-30f, 0.5f, 1.0f, 1.75f};
     for (const float r : odd) {
         for (const float g : odd) {

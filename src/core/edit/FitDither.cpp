@@ -202,6 +202,12 @@ uint32_t CRowFitter::NearestOf(uint32_t rgb) const {
     return static_cast<uint32_t>(m_opaquePositions[static_cast<size_t>(found)]);
 }
 
+uint32_t CRowFitter::NearestOf(uint32_t rgb, const Oklab& lab) const {
+    const int exact = ExactPosition(rgb);
+    const int found = exact >= 0 ? exact : m_search[0].Nearest(lab);
+    return static_cast<uint32_t>(m_opaquePositions[static_cast<size_t>(found)]);
+}
+
 size_t CRowFitter::FilterBit(uint32_t rgb) {
     return (rgb * 2654435761u >> 20) % (64 * kFilterWords);
 }
@@ -228,11 +234,11 @@ uint32_t CRowFitter::Hidden(uint32_t rgb) const {
     return NearestOf(rgb);
 }
 
-CRowFitter::Pair CRowFitter::PalettePair(uint32_t rgb) const {
+CRowFitter::Pair CRowFitter::PalettePair(uint32_t rgb, const Oklab& lab) const {
     // The nearest colour, then the nearest to the colour mirrored through the pixel; the
     // pixel's place on the line between them, in linear light.
     const LinearRgb pixel = LinearOf(rgb);
-    const uint32_t near = NearestOf(rgb);
+    const uint32_t near = NearestOf(rgb, lab);
     const LinearRgb nearLinear = LinearOfValue(near);
     const LinearRgb mirrored = Add(pixel, Minus(pixel, nearLinear));
     const uint32_t other = Nearest({Clamp01(mirrored.r), Clamp01(mirrored.g), Clamp01(mirrored.b)});
@@ -255,12 +261,40 @@ uint32_t CRowFitter::Ordered(uint32_t rgb, float threshold) {
         }
         return out == 0 && m_blackIsTransparent ? m_grid[0].DarkestNotBlack() : out;
     }
-    CacheEntry& entry = m_cache[(rgb * 2654435761u >> 20) % kCacheSize];
+    return OrderedOfPalette(rgb, threshold, nullptr);
+}
+
+namespace {
+
+size_t CacheSlot(uint32_t rgb) {
+    return (rgb * 2654435761u >> 20) % kCacheSize;
+}
+
+}  // namespace
+
+uint32_t CRowFitter::OrderedOfPalette(uint32_t rgb, float threshold, const Oklab* lab) {
+    CacheEntry& entry = m_cache[CacheSlot(rgb)];
     if (entry.key != rgb + 1) {
         entry.key = rgb + 1;
-        entry.pair = PalettePair(rgb);
+        entry.pair = PalettePair(rgb, lab != nullptr ? *lab : OklabOf(rgb));
     }
     return threshold < entry.pair.towardOther * m_strength ? entry.pair.other : entry.pair.near;
+}
+
+void CRowFitter::PrepareMisses(std::span<const uint32_t> colors, std::span<const uint8_t> opaque) {
+    m_missAt.clear();
+    m_missColors.clear();
+    for (size_t x = 0; x < colors.size(); ++x) {
+        const bool shown = opaque.empty() || opaque[x] != 0;
+        // A run of one colour misses at its first pixel only.
+        const bool repeat = x > 0 && colors[x - 1] == colors[x] && !m_missAt.empty() &&
+                            m_missColors.back() == colors[x];
+        if (!shown || repeat || m_cache[CacheSlot(colors[x])].key == colors[x] + 1) continue;
+        m_missAt.push_back(x);
+        m_missColors.push_back(colors[x]);
+    }
+    m_missLabs.resize(m_missColors.size());
+    OklabOfColors(m_missColors, m_missLabs);
 }
 
 void CRowFitter::FitPlain(std::span<const uint32_t> colors, std::span<const uint8_t> opaque,
@@ -275,9 +309,22 @@ void CRowFitter::FitOrdered(int y, std::span<const uint32_t> colors,
                             std::span<const uint8_t> opaque, std::span<uint32_t> values) {
     const size_t n = static_cast<size_t>(m_matrixSize);
     const float* row = m_thresholds.data() + (static_cast<size_t>(y) % n) * n;
+    if (!m_grid.empty()) {
+        for (size_t x = 0; x < values.size(); ++x) {
+            const bool shown = opaque.empty() || opaque[x] != 0;
+            values[x] = shown ? Ordered(colors[x], row[x % n]) : Hidden(colors[x]);
+        }
+        return;
+    }
+    // Palette targets: the Oklab of the colours the cache lacks first, for all of them at
+    // once; the pairs come out as they would one pixel at a time.
+    PrepareMisses(colors, opaque);
+    size_t miss = 0;
     for (size_t x = 0; x < values.size(); ++x) {
         const bool shown = opaque.empty() || opaque[x] != 0;
-        values[x] = shown ? Ordered(colors[x], row[x % n]) : Hidden(colors[x]);
+        const Oklab* lab = nullptr;
+        if (miss < m_missAt.size() && m_missAt[miss] == x) lab = &m_missLabs[miss++];
+        values[x] = shown ? OrderedOfPalette(colors[x], row[x % n], lab) : Hidden(colors[x]);
     }
 }
 

@@ -52,7 +52,12 @@ class CRowFitter {
     LinearRgb LinearOfValue(uint32_t value) const;
     uint32_t Hidden(uint32_t rgb) const;
     uint32_t Ordered(uint32_t rgb, float threshold);
-    Pair PalettePair(uint32_t rgb) const;
+    uint32_t OrderedOfPalette(uint32_t rgb, float threshold, const Oklab* lab);
+    // `lab`: the colour's Oklab.
+    Pair PalettePair(uint32_t rgb, const Oklab& lab) const;
+    uint32_t NearestOf(uint32_t rgb, const Oklab& lab) const;
+    // The Oklab of the row's colours that the cache does not hold, worked out together.
+    void PrepareMisses(std::span<const uint32_t> colors, std::span<const uint8_t> opaque);
     void FitPlain(std::span<const uint32_t> colors, std::span<const uint8_t> opaque,
                   std::span<uint32_t> values) const;
     void FitOrdered(int y, std::span<const uint32_t> colors, std::span<const uint8_t> opaque,
@@ -86,6 +91,10 @@ class CRowFitter {
     int m_matrixSize = 1;
     std::vector<float> m_thresholds;
     std::vector<CacheEntry> m_cache;
+    // The row's pixels whose colour the cache lacked before the row, and their Oklab.
+    std::vector<size_t> m_missAt;
+    std::vector<uint32_t> m_missColors;
+    std::vector<Oklab> m_missLabs;
     // Error diffusion: the most error a pixel passes on, and the error carried to this row
     // and the two below.
     float m_mostError = 1;

@@ -114,26 +114,44 @@ Oklab OklabOfPlain(const LinearRgb& c) {
 #if PIXMILL_FLOAT_LANES
 namespace {
 
-// CubeRoot of each lane, with the same steps in the same order, so the same bits.
-__m128 CubeRoots(__m128 x) {
+// CubeRoot of each lane of each register, with the same steps in the same order, so the
+// same bits; the registers' steps interleaved, so that their divisions overlap.
+template <size_t N>
+struct Registers {
+    __m128 v[N];
+};
+
+template <size_t N>
+Registers<N> CubeRoots(const Registers<N>& in) {
+    const __m128* x = in.v;
     const __m128 signBit = _mm_set1_ps(-0.0f);
-    const __m128 size = _mm_andnot_ps(signBit, x);
-    // The first guess: each lane's bits / 3 + 0x2A514067, the division as a multiplication
-    // by the inverse of 3 (0xAAAAAAAB / 2^33), as for one value.
-    const __m128i bits = _mm_castps_si128(size);
-    const __m128i inverse = _mm_set1_epi32(static_cast<int>(0xAAAAAAABu));
-    const __m128i even = _mm_srli_epi64(_mm_mul_epu32(bits, inverse), 33);
-    const __m128i odd = _mm_srli_epi64(_mm_mul_epu32(_mm_srli_epi64(bits, 32), inverse), 33);
-    const __m128i third = _mm_or_si128(even, _mm_slli_epi64(odd, 32));
-    __m128 y = _mm_castsi128_ps(_mm_add_epi32(third, _mm_set1_epi32(0x2A514067)));
     const __m128 three = _mm_set1_ps(3.0f);
-    for (int i = 0; i < 3; ++i) {
-        const __m128 cube = _mm_mul_ps(_mm_mul_ps(y, y), y);
-        const __m128 slope = _mm_mul_ps(_mm_mul_ps(three, y), y);
-        y = _mm_sub_ps(y, _mm_div_ps(_mm_sub_ps(cube, size), slope));
+    const __m128i inverse = _mm_set1_epi32(static_cast<int>(0xAAAAAAABu));
+    __m128 size[N];
+    Registers<N> out;
+    __m128* y = out.v;
+    for (size_t k = 0; k < N; ++k) {
+        size[k] = _mm_andnot_ps(signBit, x[k]);
+        // The first guess: each lane's bits / 3 + 0x2A514067, the division as a
+        // multiplication by the inverse of 3 (0xAAAAAAAB / 2^33), as for one value.
+        const __m128i bits = _mm_castps_si128(size[k]);
+        const __m128i even = _mm_srli_epi64(_mm_mul_epu32(bits, inverse), 33);
+        const __m128i odd = _mm_srli_epi64(_mm_mul_epu32(_mm_srli_epi64(bits, 32), inverse), 33);
+        const __m128i third = _mm_or_si128(even, _mm_slli_epi64(odd, 32));
+        y[k] = _mm_castsi128_ps(_mm_add_epi32(third, _mm_set1_epi32(0x2A514067)));
     }
-    y = _mm_xor_ps(y, _mm_and_ps(signBit, x));  // x < 0: -y
-    return _mm_andnot_ps(_mm_cmpeq_ps(x, _mm_setzero_ps()), y);
+    for (int i = 0; i < 3; ++i) {
+        for (size_t k = 0; k < N; ++k) {
+            const __m128 cube = _mm_mul_ps(_mm_mul_ps(y[k], y[k]), y[k]);
+            const __m128 slope = _mm_mul_ps(_mm_mul_ps(three, y[k]), y[k]);
+            y[k] = _mm_sub_ps(y[k], _mm_div_ps(_mm_sub_ps(cube, size[k]), slope));
+        }
+    }
+    for (size_t k = 0; k < N; ++k) {
+        y[k] = _mm_xor_ps(y[k], _mm_and_ps(signBit, x[k]));  // x < 0: -y
+        y[k] = _mm_andnot_ps(_mm_cmpeq_ps(x[k], _mm_setzero_ps()), y[k]);
+    }
+    return out;
 }
 
 // a * x + b * y + c * z lane by lane, summed left to right.
@@ -146,10 +164,11 @@ __m128 Combine(__m128 a, float x, __m128 b, float y, __m128 c, float z) {
 
 Oklab OklabOf(const LinearRgb& c) {
     // Lanes l, m, s (and an unused fourth); a - k * v is a + (-k) * v exactly.
-    const __m128 cone =
-        CubeRoots(Combine(_mm_setr_ps(0.4122214708f, 0.2119034982f, 0.0883024619f, 0), c.r,
-                          _mm_setr_ps(0.5363325363f, 0.6806995451f, 0.2817188376f, 0), c.g,
-                          _mm_setr_ps(0.0514459929f, 0.1073969566f, 0.6299787005f, 0), c.b));
+    const Registers<1> lmsIn = {
+        {Combine(_mm_setr_ps(0.4122214708f, 0.2119034982f, 0.0883024619f, 0), c.r,
+                 _mm_setr_ps(0.5363325363f, 0.6806995451f, 0.2817188376f, 0), c.g,
+                 _mm_setr_ps(0.0514459929f, 0.1073969566f, 0.6299787005f, 0), c.b)}};
+    const __m128 cone = CubeRoots(lmsIn).v[0];
     alignas(16) float lms[4];
     _mm_store_ps(lms, cone);
     alignas(16) float lab[4];
@@ -159,7 +178,61 @@ Oklab OklabOf(const LinearRgb& c) {
                          _mm_setr_ps(-0.0040720468f, 0.4505937099f, -0.8086757660f, 0), lms[2]));
     return {lab[0], lab[1], lab[2]};
 }
+
+namespace {
+
+// k0 * x + k1 * y + k2 * z for four colours at once (a lane each), summed left to right.
+__m128 Mix(float k0, __m128 x, float k1, __m128 y, float k2, __m128 z) {
+    return _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(k0), x), _mm_mul_ps(_mm_set1_ps(k1), y)),
+                      _mm_mul_ps(_mm_set1_ps(k2), z));
+}
+
+// Four colours, one a lane: the steps of OklabOfPlain in the same order.
+void OklabOfFour(const uint32_t* rgb, Oklab* out) {
+    const std::array<float, 256>& table = SrgbToLinearTable();
+    alignas(16) float channel[3][4];
+    for (size_t k = 0; k < 4; ++k) {
+        channel[0][k] = table[(rgb[k] >> 16) & 0xFF];
+        channel[1][k] = table[(rgb[k] >> 8) & 0xFF];
+        channel[2][k] = table[rgb[k] & 0xFF];
+    }
+    const __m128 r = _mm_load_ps(channel[0]);
+    const __m128 g = _mm_load_ps(channel[1]);
+    const __m128 b = _mm_load_ps(channel[2]);
+    const Registers<3> cone =
+        CubeRoots<3>({{Mix(0.4122214708f, r, 0.5363325363f, g, 0.0514459929f, b),
+                       Mix(0.2119034982f, r, 0.6806995451f, g, 0.1073969566f, b),
+                       Mix(0.0883024619f, r, 0.2817188376f, g, 0.6299787005f, b)}});
+    const __m128 l = cone.v[0];
+    const __m128 m = cone.v[1];
+    const __m128 s = cone.v[2];
+    alignas(16) float lab[3][4];
+    _mm_store_ps(lab[0], Mix(0.2104542553f, l, 0.7936177850f, m, -0.0040720468f, s));
+    _mm_store_ps(lab[1], Mix(1.9779984951f, l, -2.4285922050f, m, 0.4505937099f, s));
+    _mm_store_ps(lab[2], Mix(0.0259040371f, l, 0.7827717662f, m, -0.8086757660f, s));
+    for (size_t k = 0; k < 4; ++k) {
+        out[k] = {lab[0][k], lab[1][k], lab[2][k]};
+    }
+}
+
+}  // namespace
+
+void OklabOfColors(std::span<const uint32_t> rgb, std::span<Oklab> out) {
+    size_t i = 0;
+    for (; i + 4 <= rgb.size(); i += 4) {
+        OklabOfFour(rgb.data() + i, out.data() + i);
+    }
+    for (; i < rgb.size(); ++i) {
+        out[i] = OklabOf(rgb[i]);
+    }
+}
 #else
+void OklabOfColors(std::span<const uint32_t> rgb, std::span<Oklab> out) {
+    for (size_t i = 0; i < rgb.size(); ++i) {
+        out[i] = OklabOf(rgb[i]);
+    }
+}
+
 Oklab OklabOf(const LinearRgb& c) {
     return OklabOfPlain(c);
 }
