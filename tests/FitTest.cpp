@@ -451,18 +451,11 @@ std::array<uint32_t, 3> BitsOf(const Oklab& lab) {
 // one-at-a-time reference: for colours across the cube, for colours outside it (a pixel
 // plus carried error) and for signed zeros.
 TEST(FitTest, OklabIsTheReferenceBitForBit) {
-    std::vector<uint32_t> bytes;
-    for (uint32_t rgb = 0; rgb < 0x1000000; rgb += 251) {
-        bytes.push_back(rgb);
-    }
-    bytes.push_back(0xFFFFFFu);  // an odd count: the last colours go one at a time
-    std::vector<Oklab> together(bytes.size());
-    OklabOfColors(bytes, together);
     std::vector<LinearRgb> colors;
-    for (size_t i = 0; i < bytes.size(); ++i) {
-        colors.push_back(LinearOf(bytes[i]));
-        ASSERT_EQ(BitsOf(together[i]), BitsOf(OklabOfPlain(colors.back()))) << bytes[i];
+    for (uint32_t rgb = 0; rgb < 0x1000000; rgb += 251) {
+        colors.push_back(LinearOf(rgb));
     }
+    colors.push_back(LinearOf(0xFFFFFFu));
     const float odd[] = {-1.5f, -0.25f, -1e-30f, -0.0f, 0.0f, 1e-30f, 0.5f, 1.0f, 1.75f};
     for (const float r : odd) {
         for (const float g : odd) {
@@ -471,8 +464,14 @@ TEST(FitTest, OklabIsTheReferenceBitForBit) {
             }
         }
     }
-    for (const LinearRgb& color : colors) {
+    colors.push_back(LinearOf(0x808080u));  // 67573 colours: the last goes alone
+    std::vector<Oklab> together(colors.size());
+    OklabOfAll(colors, together);
+    for (size_t i = 0; i < colors.size(); ++i) {
+        const LinearRgb& color = colors[i];
         ASSERT_EQ(BitsOf(OklabOf(color)), BitsOf(OklabOfPlain(color)))
+            << color.r << " " << color.g << " " << color.b;
+        ASSERT_EQ(BitsOf(together[i]), BitsOf(OklabOfPlain(color)))
             << color.r << " " << color.g << " " << color.b;
     }
 }

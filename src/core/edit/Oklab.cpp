@@ -188,13 +188,12 @@ __m128 Mix(float k0, __m128 x, float k1, __m128 y, float k2, __m128 z) {
 }
 
 // Four colours, one a lane: the steps of OklabOfPlain in the same order.
-void OklabOfFour(const uint32_t* rgb, Oklab* out) {
-    const std::array<float, 256>& table = SrgbToLinearTable();
+void OklabOfFour(const LinearRgb* colors, Oklab* out) {
     alignas(16) float channel[3][4];
     for (size_t k = 0; k < 4; ++k) {
-        channel[0][k] = table[(rgb[k] >> 16) & 0xFF];
-        channel[1][k] = table[(rgb[k] >> 8) & 0xFF];
-        channel[2][k] = table[rgb[k] & 0xFF];
+        channel[0][k] = colors[k].r;
+        channel[1][k] = colors[k].g;
+        channel[2][k] = colors[k].b;
     }
     const __m128 r = _mm_load_ps(channel[0]);
     const __m128 g = _mm_load_ps(channel[1]);
@@ -217,19 +216,19 @@ void OklabOfFour(const uint32_t* rgb, Oklab* out) {
 
 }  // namespace
 
-void OklabOfColors(std::span<const uint32_t> rgb, std::span<Oklab> out) {
+void OklabOfAll(std::span<const LinearRgb> colors, std::span<Oklab> out) {
     size_t i = 0;
-    for (; i + 4 <= rgb.size(); i += 4) {
-        OklabOfFour(rgb.data() + i, out.data() + i);
+    for (; i + 4 <= colors.size(); i += 4) {
+        OklabOfFour(colors.data() + i, out.data() + i);
     }
-    for (; i < rgb.size(); ++i) {
-        out[i] = OklabOf(rgb[i]);
+    for (; i < colors.size(); ++i) {
+        out[i] = OklabOf(colors[i]);
     }
 }
 #else
-void OklabOfColors(std::span<const uint32_t> rgb, std::span<Oklab> out) {
-    for (size_t i = 0; i < rgb.size(); ++i) {
-        out[i] = OklabOf(rgb[i]);
+void OklabOfAll(std::span<const LinearRgb> colors, std::span<Oklab> out) {
+    for (size_t i = 0; i < colors.size(); ++i) {
+        out[i] = OklabOf(colors[i]);
     }
 }
 

@@ -50,9 +50,9 @@ Oklab OklabOfPlain(const LinearRgb& linear);
 inline Oklab OklabOf(uint32_t rgb) {
     return OklabOf(LinearOf(rgb));
 }
-// OklabOf of each sRGB colour into `out` (as long): four colours side by side, so that the
+// OklabOf of each colour into `out` (as long): four colours side by side, so that the
 // slow steps of one overlap those of the others.
-void OklabOfColors(std::span<const uint32_t> rgb, std::span<Oklab> out);
+void OklabOfAll(std::span<const LinearRgb> colors, std::span<Oklab> out);
 LinearRgb LinearOf(const Oklab& lab);
 
 inline float SquaredDistance(const Oklab& x, const Oklab& y) {
