@@ -17,6 +17,7 @@
 #include "base/FormatTable.h"
 #include "edit/Fit.h"
 #include "edit/FitColors.h"
+#include "edit/FitDither.h"
 #include "edit/Oklab.h"
 #include "formats/ColorModels.h"
 #include "picture/PixelRows.h"
@@ -509,6 +510,40 @@ TEST(FitTest, NearestSearchesAgree) {
             const int found = search.NearestOfAll(colors[i].lab);
             EXPECT_EQ(colors[static_cast<size_t>(found)].rgb, colors[i].rgb);
             EXPECT_LE(found, static_cast<int>(i));
+        }
+    }
+}
+
+// Ordered dithering to a palette gives the same values whether a row's missing pairs are
+// worked out together or one pixel at a time: on noise (every pixel a new colour), with
+// runs of one colour, hidden pixels and colours that evict each other from the cache.
+TEST(FitTest, OrderedPairsOfARowAreThoseOfOnePixelAtATime) {
+    std::mt19937 random(777);
+    std::uniform_int_distribution<uint32_t> anyRgb(0, 0xFFFFFF);
+    const ComponentBits grid{5, 5, 5};
+    const CColorGrid snap(grid);
+    std::vector<FitColor> palette;
+    for (int i = 0; i < 16; ++i) {
+        palette.push_back(MakeFitColor(snap.Snap(anyRgb(random))));
+    }
+    constexpr int kWidth = 203;  // not a multiple of four
+    for (const int strength : {100, 60}) {
+        CRowFitter together(DitherMode::Bayer4, strength, palette, 0, grid, kWidth);
+        CRowFitter alone(DitherMode::Bayer4, strength, palette, 0, grid, kWidth);
+        alone.PairsOneByOne();
+        for (int y = 0; y < 48; ++y) {
+            std::vector<uint32_t> colors(kWidth);
+            std::vector<uint8_t> opaque(kWidth, 1);
+            for (size_t x = 0; x < colors.size(); ++x) {
+                const bool run = x > 0 && x % 7 < 3;
+                colors[x] = run ? colors[x - 1] : anyRgb(random) % (y < 24 ? 0x1000000u : 0x300u);
+                opaque[x] = x % 11 != 5;
+            }
+            std::vector<uint32_t> expected(kWidth);
+            std::vector<uint32_t> values(kWidth);
+            alone.Fit(y, colors, opaque, expected);
+            together.Fit(y, colors, opaque, values);
+            ASSERT_EQ(values, expected) << "row " << y << " strength " << strength;
         }
     }
 }

@@ -360,7 +360,11 @@ void CRowFitter::FitOrdered(int y, std::span<const uint32_t> colors,
     }
     // Palette targets: the pairs of the colours the cache lacks first, all of them together;
     // they come out as they would one pixel at a time.
-    PrepareMisses(colors, opaque);
+    if (m_pairsByRow) {
+        PrepareMisses(colors, opaque);
+    } else {
+        m_misses.at.clear();
+    }
     size_t miss = 0;
     for (size_t x = 0; x < values.size(); ++x) {
         const bool shown = opaque.empty() || opaque[x] != 0;

@@ -34,6 +34,10 @@ class CRowFitter {
     void Fit(int y, std::span<const uint32_t> colors, std::span<const uint8_t> opaque,
              std::span<uint32_t> values);
 
+    // Ordered dithering to a palette works out the pairs a row lacks together; told so, it
+    // works out each one as its pixel comes (the reference the tests compare against).
+    void PairsOneByOne() { m_pairsByRow = false; }
+
   private:
     struct Pair {
         uint32_t near;
@@ -117,6 +121,7 @@ class CRowFitter {
         std::vector<Pair> pairs;
     };
     RowMisses m_misses;
+    bool m_pairsByRow = true;
     // Error diffusion: the most error a pixel passes on, and the error carried to this row
     // and the two below.
     float m_mostError = 1;
