@@ -101,7 +101,7 @@ Status ResolveTileOptions(const FormatInfo& format, const TileArguments& argumen
 }
 
 bool TilesGiven(const TileArguments& arguments) {
-    return Given(arguments.tilesOption);
+    return arguments.tiles.has_value();
 }
 
 Status ResolveDecodeTileOptions(const FormatInfo& format, const TileArguments& arguments,
