@@ -14,6 +14,9 @@ constexpr int kLowBits = 8 - kBinBits;
 constexpr uint32_t kBinMask = (1u << kBinBits) - 1;
 constexpr size_t kBinCount = size_t{1} << (3 * kBinBits);
 constexpr int kRefineRounds = 12;
+constexpr int kSettleRounds = 40;
+// A centre that moves less than this (a squared Oklab distance) has settled.
+constexpr float kSettled = 1e-8f;
 
 using Bin = CColorHistogram::Bin;
 
@@ -27,40 +30,77 @@ struct Box {
     size_t end;
     double weight;
     double error;  // weighed squared distance of its bins to their mean
-    int axis;      // the axis of the largest spread
+};
+
+// Weighed sums of a run of bins: enough for their mean and their squared error.
+struct Moments {
+    double weight = 0;
+    double sum[3] = {0, 0, 0};
+    double squares = 0;
+    void Add(const Bin& bin) {
+        weight += bin.weight;
+        for (int axis = 0; axis < 3; ++axis) {
+            const double v = Component(bin.color.lab, axis);
+            sum[axis] += bin.weight * v;
+            squares += bin.weight * v * v;
+        }
+    }
+    double SumSquaredOfMean() const {
+        return weight > 0 ? (sum[0] * sum[0] + sum[1] * sum[1] + sum[2] * sum[2]) / weight : 0;
+    }
+    double Error() const { return std::max(0.0, squares - SumSquaredOfMean()); }
 };
 
 Box MakeBox(std::span<const Bin> bins, const std::vector<size_t>& order, size_t begin, size_t end) {
-    double w = 0;
-    double mean[3] = {0, 0, 0};
+    Moments m;
     for (size_t i = begin; i < end; ++i) {
-        const Bin& bin = bins[order[i]];
-        w += bin.weight;
-        for (int axis = 0; axis < 3; ++axis) {
-            mean[axis] += bin.weight * Component(bin.color.lab, axis);
+        m.Add(bins[order[i]]);
+    }
+    return {begin, end, m.weight, m.Error()};
+}
+
+// The cut of a box into two along one axis that lowers the squared error most: the box's
+// bins sorted along `axis` in `sorted`, the cut's position and how much it lowers the error.
+struct Cut {
+    size_t at = 0;
+    double gain = -1;
+};
+
+Cut BestCut(std::span<const Bin> bins, std::vector<size_t>& sorted, int axis) {
+    std::sort(sorted.begin(), sorted.end(), [&](size_t x, size_t y) {
+        const float cx = Component(bins[x].color.lab, axis);
+        const float cy = Component(bins[y].color.lab, axis);
+        return cx < cy || (cx == cy && x < y);
+    });
+    Moments all;
+    for (const size_t i : sorted) {
+        all.Add(bins[i]);
+    }
+    // Cutting keeps the sum of squares; the error falls by what the two means gain.
+    Cut best;
+    Moments below;
+    for (size_t i = 0; i + 1 < sorted.size(); ++i) {
+        below.Add(bins[sorted[i]]);
+        Moments above;
+        above.weight = all.weight - below.weight;
+        for (int a = 0; a < 3; ++a) {
+            above.sum[a] = all.sum[a] - below.sum[a];
         }
+        const double gain =
+            below.SumSquaredOfMean() + above.SumSquaredOfMean() - all.SumSquaredOfMean();
+        if (gain > best.gain) best = {i + 1, gain};
     }
-    double spread[3] = {0, 0, 0};
-    for (int axis = 0; axis < 3; ++axis) {
-        mean[axis] /= w;
-    }
-    for (size_t i = begin; i < end; ++i) {
-        const Bin& bin = bins[order[i]];
-        for (int axis = 0; axis < 3; ++axis) {
-            const double d = Component(bin.color.lab, axis) - mean[axis];
-            spread[axis] += bin.weight * d * d;
-        }
-    }
-    const int axis = static_cast<int>(std::max_element(spread, spread + 3) - spread);
-    return {begin, end, w, spread[0] + spread[1] + spread[2], axis};
+    return best;
 }
 
 // Splits the boxes until there are `count` of them or none can be split; each split cuts
-// the box of the largest error at the weighed median of its widest axis.
+// the box of the largest error where that error falls most, along whichever axis does
+// best (a split by weight alone can cut through one cluster and leave two others joined).
 std::vector<Box> MedianCut(std::span<const Bin> bins, int count, std::vector<size_t>& order) {
     order.resize(bins.size());
     std::iota(order.begin(), order.end(), size_t{0});
     std::vector<Box> boxes{MakeBox(bins, order, 0, order.size())};
+    std::vector<size_t> sorted;
     while (static_cast<int>(boxes.size()) < count) {
         const auto widest =
             std::max_element(boxes.begin(), boxes.end(), [](const Box& x, const Box& y) {
@@ -71,21 +111,23 @@ std::vector<Box> MedianCut(std::span<const Bin> bins, int count, std::vector<siz
             });
         if (widest->end - widest->begin < 2 || widest->error <= 0) break;
         const Box box = *widest;
-        std::sort(order.begin() + static_cast<std::ptrdiff_t>(box.begin),
-                  order.begin() + static_cast<std::ptrdiff_t>(box.end), [&](size_t x, size_t y) {
-                      const float cx = Component(bins[x].color.lab, box.axis);
-                      const float cy = Component(bins[y].color.lab, box.axis);
-                      return cx < cy || (cx == cy && x < y);
-                  });
-        double half = 0;
-        size_t cut = box.begin + 1;
-        for (size_t i = box.begin; i + 1 < box.end; ++i) {
-            half += bins[order[i]].weight;
-            cut = i + 1;
-            if (half >= box.weight / 2) break;
+        const auto first = order.begin() + static_cast<std::ptrdiff_t>(box.begin);
+        const auto last = order.begin() + static_cast<std::ptrdiff_t>(box.end);
+        Cut best;
+        int bestAxis = 0;
+        for (int axis = 0; axis < 3; ++axis) {
+            sorted.assign(first, last);
+            const Cut cut = BestCut(bins, sorted, axis);
+            if (cut.gain > best.gain) {
+                best = cut;
+                bestAxis = axis;
+            }
         }
-        *widest = MakeBox(bins, order, box.begin, cut);
-        boxes.push_back(MakeBox(bins, order, cut, box.end));
+        sorted.assign(first, last);
+        BestCut(bins, sorted, bestAxis);
+        std::copy(sorted.begin(), sorted.end(), first);
+        *widest = MakeBox(bins, order, box.begin, box.begin + best.at);
+        boxes.push_back(MakeBox(bins, order, box.begin + best.at, box.end));
     }
     return boxes;
 }
@@ -135,6 +177,24 @@ std::vector<Cluster> Assign(std::span<const Bin> bins, std::span<const FitColor>
     std::vector<Cluster> clusters(colors.size());
     for (const Bin& bin : bins) {
         clusters[static_cast<size_t>(nearest.Nearest(bin.color.lab))].Add(bin);
+    }
+    return clusters;
+}
+
+// Lloyd's rounds off the grid: each centre moves to the mean of the bins nearest to it,
+// until none moves; then the bins nearest to each centre.
+std::vector<Cluster> Settle(std::span<const Bin> bins, std::vector<FitColor>& centres) {
+    std::vector<Cluster> clusters = Assign(bins, centres);
+    for (int round = 0; round < kSettleRounds; ++round) {
+        float moved = 0;
+        for (size_t i = 0; i < centres.size(); ++i) {
+            if (clusters[i].weight <= 0) continue;
+            const Oklab mean = clusters[i].Mean();
+            moved = std::max(moved, SquaredDistance(mean, centres[i].lab));
+            centres[i].lab = mean;
+        }
+        clusters = Assign(bins, centres);
+        if (moved < kSettled) break;
     }
     return clusters;
 }
@@ -203,8 +263,14 @@ std::vector<FitColor> ChooseGridPalette(std::span<const Bin> bins, int count,
         return palette;
     }
     std::vector<size_t> order;
+    std::vector<FitColor> centres;
     for (const Box& box : MedianCut(bins, count, order)) {
-        palette.push_back(MakeFitColor(ClusterOf(bins, order, box).Entry(snap, avoidBlack)));
+        FitColor centre;
+        centre.lab = ClusterOf(bins, order, box).Mean();
+        centres.push_back(centre);
+    }
+    for (const Cluster& cluster : Settle(bins, centres)) {
+        if (cluster.weight > 0) palette.push_back(MakeFitColor(cluster.Entry(snap, avoidBlack)));
     }
     for (int round = 0; round < kRefineRounds; ++round) {
         const std::vector<Cluster> clusters = Assign(bins, palette);
