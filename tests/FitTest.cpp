@@ -211,6 +211,40 @@ TEST(FitTest, OrderedDitherKeepsAColourWhoseRoundingIsInThePalette) {
     }
 }
 
+// A small flat patch of a colour far from the rest keeps an entry of its own when the
+// palette has one entry more than the four grainy areas around it, though splitting one of
+// them would lower the error of more pixels: grain hides an error that a flat patch shows.
+TEST(FitTest, SmallDistinctPatchKeepsItsOwnEntry) {
+    constexpr uint32_t kGreen = 0x00FF00;
+    constexpr uint32_t kAreas[] = {0x804040, 0x406080, 0xA0A060, 0x605050};
+    const auto isPatch = [](int x, int y) { return x >= 30 && x < 34 && y >= 30 && y < 34; };
+    uint32_t state = 7;
+    const auto grain = [&state](uint32_t level) {
+        state = state * 1103515245u + 12345u;
+        const int v = static_cast<int>(level) + static_cast<int>(state >> 16 & 63) - 32;
+        return static_cast<uint32_t>(std::clamp(v, 0, 255));
+    };
+    const auto source = MakeBmpImage(64, 64, 24, {}, [&](int x, int y) {
+        if (isPatch(x, y)) return kGreen;
+        const uint32_t area = kAreas[(x / 32) + 2 * (y / 32)];
+        return grain(area >> 16 & 0xFF) << 16 | grain(area >> 8 & 0xFF) << 8 | grain(area & 0xFF);
+    });
+    for (const ColorModel* model : {&kBgr555Characters16, &kBgr555Characters256}) {
+        for (const DitherMode mode : {DitherMode::None, DitherMode::Bayer4, DitherMode::Floyd}) {
+            const auto fitted = Fit(*source, *model, {mode, 100, 5});
+            ASSERT_TRUE(fitted);
+            const std::vector<uint32_t> out = ColorsOf(*fitted);
+            for (int y = 30; y < 34; ++y) {
+                for (int x = 30; x < 34; ++x) {
+                    ASSERT_EQ(out[static_cast<size_t>(y * 64 + x)], kGreen)
+                        << model->colors << " colours, mode " << static_cast<int>(mode) << ", " << x
+                        << "," << y;
+                }
+            }
+        }
+    }
+}
+
 // Half of the light of white, flat, fitted to black and white with a Bayer matrix: black
 // exactly where the matrix index is in its lower half.
 TEST(FitTest, HalfGreyToTwoLevelsGivesTheBayerPattern) {

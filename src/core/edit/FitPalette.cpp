@@ -18,7 +18,19 @@ constexpr int kSettleRounds = 40;
 // A centre that moves less than this (a squared Oklab distance) has settled.
 constexpr float kSettled = 1e-8f;
 
+// A pixel's weight falls to half where its most alike neighbour differs by this much (the
+// sum of the three components' byte differences).
+constexpr double kGrain = 24;
+
 using Bin = CColorHistogram::Bin;
+
+int ByteDistance(uint32_t x, uint32_t y) {
+    int sum = 0;
+    for (int shift = 0; shift < 24; shift += 8) {
+        sum += std::abs(static_cast<int>(x >> shift & 0xFF) - static_cast<int>(y >> shift & 0xFF));
+    }
+    return sum;
+}
 
 float Component(const Oklab& lab, int axis) {
     return axis == 0 ? lab.L : axis == 1 ? lab.a : lab.b;
@@ -208,24 +220,39 @@ void SortDarkestFirst(std::vector<FitColor>& colors) {
                  colors.end());
 }
 
+// How far a pixel's colour lies from the most alike of its neighbours left, right and
+// above (`above` empty for the first row); 0 for a pixel with none.
+int Unlikeness(std::span<const uint32_t> colors, std::span<const uint32_t> above, size_t x) {
+    const uint32_t c = colors[x];
+    int unlike = std::numeric_limits<int>::max();
+    if (x > 0) unlike = std::min(unlike, ByteDistance(c, colors[x - 1]));
+    if (x + 1 < colors.size()) unlike = std::min(unlike, ByteDistance(c, colors[x + 1]));
+    if (!above.empty()) unlike = std::min(unlike, ByteDistance(c, above[x]));
+    return unlike == std::numeric_limits<int>::max() ? 0 : unlike;
+}
+
 }  // namespace
 
 CColorHistogram::CColorHistogram() : m_sums(kBinCount) {}
 
 void CColorHistogram::Add(std::span<const uint32_t> colors, std::span<const uint8_t> opaque) {
     constexpr uint32_t kLow = (1u << kLowBits) - 1;
+    const bool hasAbove = m_above.size() == colors.size();
     for (size_t x = 0; x < colors.size(); ++x) {
         if (!opaque.empty() && opaque[x] == 0) continue;
         const uint32_t c = colors[x];
         const size_t bin = (c >> (16 + kLowBits) & kBinMask) << (2 * kBinBits) |
                            (c >> (8 + kLowBits) & kBinMask) << kBinBits |
                            (c >> kLowBits & kBinMask);
+        const int unlike = Unlikeness(colors, hasAbove ? m_above : std::span<const uint32_t>{}, x);
         Sums& sums = m_sums[bin];
         ++sums.count;
         sums.low[0] += c >> 16 & kLow;
         sums.low[1] += c >> 8 & kLow;
         sums.low[2] += c & kLow;
+        sums.weight += kGrain / (kGrain + static_cast<double>(unlike));
     }
+    m_above.assign(colors.begin(), colors.end());
 }
 
 std::vector<Bin> CColorHistogram::Bins() const {
@@ -242,7 +269,7 @@ std::vector<Bin> CColorHistogram::Bins() const {
                                       (2 * static_cast<uint64_t>(sums.count)));
             rgb = rgb << 8 | std::min<uint32_t>(mean, 255);
         }
-        bins.push_back({MakeFitColor(rgb), static_cast<float>(sums.count)});
+        bins.push_back({MakeFitColor(rgb), static_cast<float>(sums.weight)});
     }
     return bins;
 }

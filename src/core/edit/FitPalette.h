@@ -14,7 +14,10 @@
 namespace pixmill {
 
 // The opaque pixels' colours, gathered in bins of 5 bits a component; each bin keeps its
-// pixels' count and mean colour.
+// pixels' mean colour and their weight. A pixel weighs less the more it differs from the
+// most alike of its neighbours left, right and above: grain hides a colour error that a
+// flat area or a clean edge shows, so a small flat patch of a distinct colour outweighs
+// as many pixels of grain. Rows are added from the top.
 class CColorHistogram {
   public:
     CColorHistogram();
@@ -22,7 +25,7 @@ class CColorHistogram {
 
     struct Bin {
         FitColor color;  // the mean of its pixels
-        float weight;    // its pixel count
+        float weight;    // its pixels' weights
     };
     // The bins that hold pixels, in bin order.
     std::vector<Bin> Bins() const;
@@ -31,8 +34,10 @@ class CColorHistogram {
     struct Sums {
         uint32_t count = 0;
         uint32_t low[3] = {0, 0, 0};  // the sums of the bits below each bin's 5
+        double weight = 0;
     };
     std::vector<Sums> m_sums;
+    std::vector<uint32_t> m_above;  // the row added last
 };
 
 // Up to `count` colours on `grid` for the bins (best made of colours already on the grid:
