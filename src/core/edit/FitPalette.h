@@ -1,7 +1,8 @@
-// Palette choice for the fitting: the picture's colours gathered into a weighed
-// histogram, split by median cut in Oklab, then refined by k-means with every entry kept
-// on the target's colour grid (or, for a fixed table, chosen among its colours). A picture
-// with no more grid colours than the palette holds gets exactly those.
+// Palette choice for the fitting: the picture's colours gathered into a histogram weighed
+// by how flat each pixel's surroundings are, split in Oklab where the squared error falls
+// most, settled by k-means, then refined by k-means with every entry kept on the target's
+// colour grid (or, for a fixed table, chosen among its colours). A picture with no more
+// grid colours than the palette holds gets exactly those.
 #pragma once
 
 #include <cstdint>
