@@ -216,6 +216,71 @@ TEST(FitTest, OrderedDitherKeepsAColourWhoseRoundingIsInThePalette) {
     }
 }
 
+// A small flat patch of a colour far from the rest of the picture keeps an entry of its
+// own, in the middle of four grainy areas with one entry more than the areas (splitting an
+// area would lower the squared error of more pixels, but grain hides an error that a flat
+// patch shows), and in a smooth gradient (where each further shade would lower it too).
+struct DistinctPatchCase {
+    const char* name;
+    uint32_t (*background)(int x, int y);
+    int colors;
+};
+
+constexpr uint32_t kPatchColor = 0xFF00FF;
+
+uint32_t Grain(uint32_t level, int x, int y) {
+    const uint32_t hash = (static_cast<uint32_t>(x) * 73856093u ^
+                           static_cast<uint32_t>(y) * 19349663u ^ level * 83492791u) *
+                          2654435761u;
+    return static_cast<uint32_t>(
+        std::clamp(static_cast<int>(level) + static_cast<int>(hash >> 24 & 63) - 32, 0, 255));
+}
+
+uint32_t Grainy(uint32_t rgb, int x, int y) {
+    return Grain(rgb >> 16 & 0xFF, x, y) << 16 | Grain(rgb >> 8 & 0xFF, x, y + 64) << 8 |
+           Grain(rgb & 0xFF, x, y + 128);
+}
+
+uint32_t GrainyAreas(int x, int y) {
+    constexpr uint32_t kAreas[] = {0x804040, 0x406080, 0xA0A060, 0x605050};
+    return Grainy(kAreas[(x / 32) + 2 * (y / 32)], x, y);
+}
+
+uint32_t GreenBrownGradient(int x, int y) {
+    return static_cast<uint32_t>(40 + 2 * x) << 16 | static_cast<uint32_t>(60 + 2 * y) << 8 | 0x20u;
+}
+
+class FitDistinctPatchTest : public testing::TestWithParam<DistinctPatchCase> {};
+
+TEST_P(FitDistinctPatchTest, SmallDistinctPatchKeepsItsOwnEntry) {
+    const DistinctPatchCase& c = GetParam();
+    const auto isPatch = [](int x, int y) { return x >= 30 && x < 33 && y >= 30 && y < 33; };
+    const auto source = MakeBmpImage(64, 64, 24, {}, [&](int x, int y) {
+        return isPatch(x, y) ? kPatchColor : c.background(x, y);
+    });
+    for (const ColorModel* model : {&kBgr555Characters16, &kBgr555Characters256}) {
+        for (const DitherMode mode : {DitherMode::None, DitherMode::Bayer4, DitherMode::Floyd}) {
+            const auto fitted = Fit(*source, *model, {mode, 100, c.colors});
+            ASSERT_TRUE(fitted);
+            const std::vector<uint32_t> out = ColorsOf(*fitted);
+            for (int y = 30; y < 33; ++y) {
+                for (int x = 30; x < 33; ++x) {
+                    ASSERT_EQ(out[static_cast<size_t>(y * 64 + x)], kPatchColor)
+                        << model->colors << " colours, mode " << static_cast<int>(mode) << ", " << x
+                        << "," << y;
+                }
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Pictures, FitDistinctPatchTest,
+                         testing::Values(DistinctPatchCase{"grainy_areas", GrainyAreas, 5},
+                                         DistinctPatchCase{"gradient", GreenBrownGradient, 16}),
+                         [](const testing::TestParamInfo<DistinctPatchCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
 // Half of the light of white, flat, fitted to black and white with a Bayer matrix: black
 // exactly where the matrix index is in its lower half.
 TEST(FitTest, HalfGreyToTwoLevelsGivesTheBayerPattern) {

@@ -83,6 +83,29 @@ TEST(ManifestTest, AManifestInTheCurrentFolderKeepsItsPathsAsTheyAre) {
     EXPECT_EQ(manifest.entries.at(0).options.output, "a.c");
 }
 
+// Names in any script reach the entry as written: kana and CJK punctuation, Latin-1 and
+// Cyrillic, in basic, literal and multi-line strings (a line-ending backslash included).
+TEST(ManifestTest, NamesInAnyScriptAreReadAsWritten) {
+    const std::string text =
+        "[[convert]]\n"
+        "input = 'がぞう「一」.png'\n"
+        "output = \"é/ü\\u00e8.bin\"\n"
+        "format = 'gba16'\n"
+        "kind = 'bin'\n"
+        "name = '''ñame'''\n"
+        "mask = \"\"\"дом\\\n    ик.png\"\"\"\n"
+        "map = 'マップ　地図.map'\n";
+    Manifest manifest;
+    const Status status = ParseManifest(text, "m.toml", manifest);
+    ASSERT_TRUE(status) << status.message;
+    const ConvertOptions& entry = manifest.entries.at(0).options;
+    EXPECT_EQ(entry.input, "がぞう「一」.png");
+    EXPECT_EQ(entry.output, "é/üè.bin");
+    EXPECT_EQ(entry.name, "ñame");
+    EXPECT_EQ(entry.mask, "домик.png");
+    EXPECT_EQ(entry.tiles.map, "マップ　地図.map");
+}
+
 struct RefusalCase {
     const char* what;
     const char* text;
@@ -152,6 +175,17 @@ INSTANTIATE_TEST_SUITE_P(
                     "m.toml:2: key 'tile_base' must be a whole number, 0 or more"},
         RefusalCase{"BankNotANumber", "[[convert]]\npalette_bank = '2'\n",
                     "m.toml:2: key 'palette_bank' must be a whole number, 0 or more"},
+        RefusalCase{"LetterAfterANumber", "[[convert]]\ncolors = 3é\n",
+                    "m.toml:2: Error while parsing decimal integer: expected digit, saw 'é'"},
+        RefusalCase{"KeyInKana", "[[convert]]\n\"がぞう\" = 1\n",
+                    "m.toml:2: key 'がぞう' is not a setting (the settings are input, output, "
+                    "format, kind, name, mask, edits, fit, dither, dither_strength, colors, tiles, "
+                    "map, tile_base, palette_bank, max_tiles)"},
+        RefusalCase{"EscapedLetter", "[[convert]]\n\ninput = \"\"\"a\\ё\"\"\"\n",
+                    "m.toml:3: Error while parsing string: unknown escape sequence '\\ё'"},
+        RefusalCase{"PrivateUsePlane", "[[convert]]\ninput = '\U000F00E9'\n",
+                    "m.toml:2: characters of the private-use planes (U+F0000 and up) cannot be "
+                    "read"},
         RefusalCase{"DefaultsNotATable", "defaults = 3\n",
                     "m.toml:1: key 'defaults' must be a table"},
         RefusalCase{"BrokenToml", "[[convert]\ninput = 'a'\n",

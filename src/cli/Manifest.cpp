@@ -19,6 +19,106 @@ namespace pixmill::cli {
 
 namespace {
 
+// The TOML library's whitespace test reaches an "unreachable" point (undefined behaviour)
+// for many characters of U+00A1-U+FEFF, which a manifest may hold in names and which the
+// parser tests in keys, escapes and between tokens. So the parser never sees them: each
+// such character is moved into the private-use plane 15 (U+F0000 + c), which that test
+// passes over, and moved back in every text read from the tree. A manifest that already
+// holds characters of planes 15 and 16 is refused.
+constexpr char32_t kShieldBase = 0xF0000;
+
+// The UTF-8 bytes of a character.
+void AppendUtf8(char32_t c, std::string& out) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+// The character at `text[at]` and its length in bytes; length 0 when the bytes there are
+// not well-formed UTF-8 (the parser refuses them itself).
+std::pair<char32_t, size_t> DecodeUtf8(std::string_view text, size_t at) {
+    const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[at + i]); };
+    const auto continuation = [&](size_t i) {
+        return at + i < text.size() && (byte(i) & 0xC0) == 0x80;
+    };
+    const unsigned char lead = byte(0);
+    if (lead < 0x80) return {lead, 1};
+    if (lead >= 0xC2 && lead <= 0xDF && continuation(1)) {
+        return {static_cast<char32_t>(((lead & 0x1F) << 6) | (byte(1) & 0x3F)), 2};
+    }
+    if (lead >= 0xE0 && lead <= 0xEF && continuation(1) && continuation(2)) {
+        const auto c = static_cast<char32_t>(((lead & 0x0F) << 12) | ((byte(1) & 0x3F) << 6) |
+                                             (byte(2) & 0x3F));
+        if (c >= 0x800 && (c < 0xD800 || c > 0xDFFF)) return {c, 3};
+        return {0, 0};
+    }
+    if (lead >= 0xF0 && lead <= 0xF4 && continuation(1) && continuation(2) && continuation(3)) {
+        const auto c = static_cast<char32_t>(((lead & 0x07) << 18) | ((byte(1) & 0x3F) << 12) |
+                                             ((byte(2) & 0x3F) << 6) | (byte(3) & 0x3F));
+        if (c >= 0x10000 && c <= 0x10FFFF) return {c, 4};
+    }
+    return {0, 0};
+}
+
+// The text with every character of U+0080-U+FFFF moved to plane 15; bytes that are not
+// UTF-8 stay as they are.
+Status ShieldText(std::string_view text, const std::string& path, std::string& shielded) {
+    shielded.clear();
+    shielded.reserve(text.size() + text.size() / 2);
+    int line = 1;
+    for (size_t at = 0; at < text.size();) {
+        const auto [c, length] = DecodeUtf8(text, at);
+        if (length == 0) {
+            shielded += text[at++];
+            continue;
+        }
+        if (c == '\n') ++line;
+        if (c >= kShieldBase) {
+            return Status::Error(path + ":" + std::to_string(line) +
+                                 ": characters of the private-use planes (U+F0000 and up) "
+                                 "cannot be read");
+        }
+        AppendUtf8(c >= 0x80 && c < 0x10000 ? kShieldBase + c : c, shielded);
+        at += length;
+    }
+    return Status::Ok();
+}
+
+// The text as the manifest wrote it.
+std::string UnshieldText(std::string_view text) {
+    std::string plain;
+    plain.reserve(text.size());
+    for (size_t at = 0; at < text.size();) {
+        const auto [c, length] = DecodeUtf8(text, at);
+        if (length == 0) {
+            plain += text[at++];
+            continue;
+        }
+        AppendUtf8(c >= kShieldBase && c < kShieldBase + 0x10000 ? c - kShieldBase : c, plain);
+        at += length;
+    }
+    return plain;
+}
+
+// A string value of the tree, as the manifest wrote it.
+std::optional<std::string> StringOf(const toml::node& node) {
+    const std::optional<std::string> text = node.value_exact<std::string>();
+    if (!text) return std::nullopt;
+    return UnshieldText(*text);
+}
+
 // Where a value stands and what it is, for the messages.
 struct KeyPlace {
     const std::string& file;
@@ -41,7 +141,7 @@ using KeyReader = std::function<Status(const toml::node&, const KeyPlace&, Conve
 
 KeyReader Text(std::string ConvertOptions::*field) {
     return [field](const toml::node& node, const KeyPlace& place, ConvertOptions& options) {
-        const std::optional<std::string> text = node.value_exact<std::string>();
+        const std::optional<std::string> text = StringOf(node);
         if (!text) return KeyError(place, "must be a string");
         options.*field = *text;
         return Status::Ok();
@@ -55,7 +155,7 @@ KeyReader NameOrIndex(std::string ConvertOptions::*field) {
             options.*field = std::to_string(*index);
             return Status::Ok();
         }
-        const std::optional<std::string> text = node.value_exact<std::string>();
+        const std::optional<std::string> text = StringOf(node);
         if (!text) return KeyError(place, "must be a name or an index");
         options.*field = *text;
         return Status::Ok();
@@ -73,7 +173,7 @@ Status ReadEdits(const toml::node& node, const KeyPlace& place, ConvertOptions& 
     if (edits == nullptr) return KeyError(place, "must be an array of edit strings");
     options.edits.clear();
     for (const toml::node& edit : *edits) {
-        const std::optional<std::string> text = edit.value_exact<std::string>();
+        const std::optional<std::string> text = StringOf(edit);
         if (!text) {
             return KeyError({place.file, place.key, LineOf(edit, place.line)},
                             "must be an array of edit strings");
@@ -91,7 +191,7 @@ Status ReadFit(const toml::node& node, const KeyPlace& place, ConvertOptions& op
 }
 
 Status ReadDither(const toml::node& node, const KeyPlace& place, ConvertOptions& options) {
-    const std::optional<std::string> mode = node.value_exact<std::string>();
+    const std::optional<std::string> mode = StringOf(node);
     if (!mode || !DitherModeFromName(*mode)) {
         std::string names;
         for (const DitherModeName& entry : DitherModeNames()) {
@@ -117,14 +217,14 @@ KeyReader Number(int FitCliOptions::*field, int least, int most) {
 }
 
 Status ReadTiles(const toml::node& node, const KeyPlace& place, ConvertOptions& options) {
-    const std::optional<std::string> mode = node.value_exact<std::string>();
+    const std::optional<std::string> mode = StringOf(node);
     if (!mode || !TileModeFromName(*mode)) return KeyError(place, "must be all, unique or flips");
     options.tiles.tiles = *mode;
     return Status::Ok();
 }
 
 Status ReadMap(const toml::node& node, const KeyPlace& place, ConvertOptions& options) {
-    const std::optional<std::string> path = node.value_exact<std::string>();
+    const std::optional<std::string> path = StringOf(node);
     if (!path || path->empty()) return KeyError(place, "must be the map file's path");
     options.tiles.map = *path;
     return Status::Ok();
@@ -176,7 +276,7 @@ Status ReadTable(const toml::table& table, const std::string& file, ConvertOptio
         const KeyPlace place{file, key.str(), LineOf(node, LineOf(table, 0))};
         const auto& rules = KeyRules();
         const auto rule = std::find_if(rules.begin(), rules.end(),
-                                       [&](const KeyRule& r) { return r.key == key.str(); });
+                                       [&place](const KeyRule& r) { return r.key == place.key; });
         if (rule == rules.end()) {
             std::string known;
             for (const KeyRule& r : rules) {
@@ -248,8 +348,10 @@ Status ReadEntries(const toml::table& root, const std::string& file, Manifest& m
 
 }  // namespace
 
-Status ParseManifest(std::string_view text, const std::string& path, Manifest& manifest) {
-    manifest = Manifest{path, {}};
+namespace {
+
+// Reads a manifest whose text ShieldText made.
+Status ReadShieldedManifest(std::string_view text, const std::string& path, Manifest& manifest) {
     toml::table root;
     try {
         root = toml::parse(text, path);
@@ -264,6 +366,17 @@ Status ParseManifest(std::string_view text, const std::string& path, Manifest& m
         }
     }
     return ReadEntries(root, path, manifest);
+}
+
+}  // namespace
+
+Status ParseManifest(std::string_view text, const std::string& path, Manifest& manifest) {
+    manifest = Manifest{path, {}};
+    std::string shielded;
+    if (Status status = ShieldText(text, path, shielded); !status) return status;
+    Status status = ReadShieldedManifest(shielded, path, manifest);
+    if (!status) status.message = UnshieldText(status.message);
+    return status;
 }
 
 Status LoadManifest(const std::string& path, Manifest& manifest) {

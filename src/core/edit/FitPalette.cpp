@@ -14,8 +14,23 @@ constexpr int kLowBits = 8 - kBinBits;
 constexpr uint32_t kBinMask = (1u << kBinBits) - 1;
 constexpr size_t kBinCount = size_t{1} << (3 * kBinBits);
 constexpr int kRefineRounds = 12;
+constexpr int kSettleRounds = 40;
+// A centre that moves less than this (a squared Oklab distance) has settled.
+constexpr float kSettled = 1e-8f;
+
+// A pixel's weight falls to half where its most alike neighbour differs by this much (the
+// sum of the three components' byte differences).
+constexpr double kGrain = 24;
 
 using Bin = CColorHistogram::Bin;
+
+int ByteDistance(uint32_t x, uint32_t y) {
+    int sum = 0;
+    for (int shift = 0; shift < 24; shift += 8) {
+        sum += std::abs(static_cast<int>(x >> shift & 0xFF) - static_cast<int>(y >> shift & 0xFF));
+    }
+    return sum;
+}
 
 float Component(const Oklab& lab, int axis) {
     return axis == 0 ? lab.L : axis == 1 ? lab.a : lab.b;
@@ -27,40 +42,77 @@ struct Box {
     size_t end;
     double weight;
     double error;  // weighed squared distance of its bins to their mean
-    int axis;      // the axis of the largest spread
+};
+
+// Weighed sums of a run of bins: enough for their mean and their squared error.
+struct Moments {
+    double weight = 0;
+    double sum[3] = {0, 0, 0};
+    double squares = 0;
+    void Add(const Bin& bin) {
+        weight += bin.weight;
+        for (int axis = 0; axis < 3; ++axis) {
+            const double v = Component(bin.color.lab, axis);
+            sum[axis] += bin.weight * v;
+            squares += bin.weight * v * v;
+        }
+    }
+    double SumSquaredOfMean() const {
+        return weight > 0 ? (sum[0] * sum[0] + sum[1] * sum[1] + sum[2] * sum[2]) / weight : 0;
+    }
+    double Error() const { return std::max(0.0, squares - SumSquaredOfMean()); }
 };
 
 Box MakeBox(std::span<const Bin> bins, const std::vector<size_t>& order, size_t begin, size_t end) {
-    double w = 0;
-    double mean[3] = {0, 0, 0};
+    Moments m;
     for (size_t i = begin; i < end; ++i) {
-        const Bin& bin = bins[order[i]];
-        w += bin.weight;
-        for (int axis = 0; axis < 3; ++axis) {
-            mean[axis] += bin.weight * Component(bin.color.lab, axis);
+        m.Add(bins[order[i]]);
+    }
+    return {begin, end, m.weight, m.Error()};
+}
+
+// The cut of a box into two along one axis that lowers the squared error most: the box's
+// bins sorted along `axis` in `sorted`, the cut's position and how much it lowers the error.
+struct Cut {
+    size_t at = 0;
+    double gain = -1;
+};
+
+Cut BestCut(std::span<const Bin> bins, std::vector<size_t>& sorted, int axis) {
+    std::sort(sorted.begin(), sorted.end(), [&](size_t x, size_t y) {
+        const float cx = Component(bins[x].color.lab, axis);
+        const float cy = Component(bins[y].color.lab, axis);
+        return cx < cy || (cx == cy && x < y);
+    });
+    Moments all;
+    for (const size_t i : sorted) {
+        all.Add(bins[i]);
+    }
+    // Cutting keeps the sum of squares; the error falls by what the two means gain.
+    Cut best;
+    Moments below;
+    for (size_t i = 0; i + 1 < sorted.size(); ++i) {
+        below.Add(bins[sorted[i]]);
+        Moments above;
+        above.weight = all.weight - below.weight;
+        for (int a = 0; a < 3; ++a) {
+            above.sum[a] = all.sum[a] - below.sum[a];
         }
+        const double gain =
+            below.SumSquaredOfMean() + above.SumSquaredOfMean() - all.SumSquaredOfMean();
+        if (gain > best.gain) best = {i + 1, gain};
     }
-    double spread[3] = {0, 0, 0};
-    for (int axis = 0; axis < 3; ++axis) {
-        mean[axis] /= w;
-    }
-    for (size_t i = begin; i < end; ++i) {
-        const Bin& bin = bins[order[i]];
-        for (int axis = 0; axis < 3; ++axis) {
-            const double d = Component(bin.color.lab, axis) - mean[axis];
-            spread[axis] += bin.weight * d * d;
-        }
-    }
-    const int axis = static_cast<int>(std::max_element(spread, spread + 3) - spread);
-    return {begin, end, w, spread[0] + spread[1] + spread[2], axis};
+    return best;
 }
 
 // Splits the boxes until there are `count` of them or none can be split; each split cuts
-// the box of the largest error at the weighed median of its widest axis.
+// the box of the largest error where that error falls most, along whichever axis does
+// best (a split by weight alone can cut through one cluster and leave two others joined).
 std::vector<Box> MedianCut(std::span<const Bin> bins, int count, std::vector<size_t>& order) {
     order.resize(bins.size());
     std::iota(order.begin(), order.end(), size_t{0});
     std::vector<Box> boxes{MakeBox(bins, order, 0, order.size())};
+    std::vector<size_t> sorted;
     while (static_cast<int>(boxes.size()) < count) {
         const auto widest =
             std::max_element(boxes.begin(), boxes.end(), [](const Box& x, const Box& y) {
@@ -71,21 +123,23 @@ std::vector<Box> MedianCut(std::span<const Bin> bins, int count, std::vector<siz
             });
         if (widest->end - widest->begin < 2 || widest->error <= 0) break;
         const Box box = *widest;
-        std::sort(order.begin() + static_cast<std::ptrdiff_t>(box.begin),
-                  order.begin() + static_cast<std::ptrdiff_t>(box.end), [&](size_t x, size_t y) {
-                      const float cx = Component(bins[x].color.lab, box.axis);
-                      const float cy = Component(bins[y].color.lab, box.axis);
-                      return cx < cy || (cx == cy && x < y);
-                  });
-        double half = 0;
-        size_t cut = box.begin + 1;
-        for (size_t i = box.begin; i + 1 < box.end; ++i) {
-            half += bins[order[i]].weight;
-            cut = i + 1;
-            if (half >= box.weight / 2) break;
+        const auto first = order.begin() + static_cast<std::ptrdiff_t>(box.begin);
+        const auto last = order.begin() + static_cast<std::ptrdiff_t>(box.end);
+        Cut best;
+        int bestAxis = 0;
+        for (int axis = 0; axis < 3; ++axis) {
+            sorted.assign(first, last);
+            const Cut cut = BestCut(bins, sorted, axis);
+            if (cut.gain > best.gain) {
+                best = cut;
+                bestAxis = axis;
+            }
         }
-        *widest = MakeBox(bins, order, box.begin, cut);
-        boxes.push_back(MakeBox(bins, order, cut, box.end));
+        sorted.assign(first, last);
+        BestCut(bins, sorted, bestAxis);
+        std::copy(sorted.begin(), sorted.end(), first);
+        *widest = MakeBox(bins, order, box.begin, box.begin + best.at);
+        boxes.push_back(MakeBox(bins, order, box.begin + best.at, box.end));
     }
     return boxes;
 }
@@ -139,6 +193,24 @@ std::vector<Cluster> Assign(std::span<const Bin> bins, std::span<const FitColor>
     return clusters;
 }
 
+// Lloyd's rounds off the grid: each centre moves to the mean of the bins nearest to it,
+// until none moves; then the bins nearest to each centre.
+std::vector<Cluster> Settle(std::span<const Bin> bins, std::vector<FitColor>& centres) {
+    std::vector<Cluster> clusters = Assign(bins, centres);
+    for (int round = 0; round < kSettleRounds; ++round) {
+        float moved = 0;
+        for (size_t i = 0; i < centres.size(); ++i) {
+            if (clusters[i].weight <= 0) continue;
+            const Oklab mean = clusters[i].Mean();
+            moved = std::max(moved, SquaredDistance(mean, centres[i].lab));
+            centres[i].lab = mean;
+        }
+        clusters = Assign(bins, centres);
+        if (moved < kSettled) break;
+    }
+    return clusters;
+}
+
 void SortDarkestFirst(std::vector<FitColor>& colors) {
     std::sort(colors.begin(), colors.end(), [](const FitColor& x, const FitColor& y) {
         return x.lab.L < y.lab.L || (x.lab.L == y.lab.L && x.rgb < y.rgb);
@@ -148,18 +220,31 @@ void SortDarkestFirst(std::vector<FitColor>& colors) {
                  colors.end());
 }
 
+// How far a pixel's colour lies from the most alike of its neighbours left, right and
+// above (`above` empty for the first row); 0 for a pixel with none.
+int Unlikeness(std::span<const uint32_t> colors, std::span<const uint32_t> above, size_t x) {
+    const uint32_t c = colors[x];
+    int unlike = std::numeric_limits<int>::max();
+    if (x > 0) unlike = std::min(unlike, ByteDistance(c, colors[x - 1]));
+    if (x + 1 < colors.size()) unlike = std::min(unlike, ByteDistance(c, colors[x + 1]));
+    if (!above.empty()) unlike = std::min(unlike, ByteDistance(c, above[x]));
+    return unlike == std::numeric_limits<int>::max() ? 0 : unlike;
+}
+
 }  // namespace
 
 CColorHistogram::CColorHistogram() : m_blocks(kBinCount / kBlockBins) {}
 
 void CColorHistogram::Add(std::span<const uint32_t> colors, std::span<const uint8_t> opaque) {
     constexpr uint32_t kLow = (1u << kLowBits) - 1;
+    const bool hasAbove = m_above.size() == colors.size();
     for (size_t x = 0; x < colors.size(); ++x) {
         if (!opaque.empty() && opaque[x] == 0) continue;
         const uint32_t c = colors[x];
         const size_t bin = (c >> (16 + kLowBits) & kBinMask) << (2 * kBinBits) |
                            (c >> (8 + kLowBits) & kBinMask) << kBinBits |
                            (c >> kLowBits & kBinMask);
+        const int unlike = Unlikeness(colors, hasAbove ? m_above : std::span<const uint32_t>{}, x);
         std::unique_ptr<Block>& block = m_blocks[bin / kBlockBins];
         if (!block) block = std::make_unique<Block>();
         Sums& sums = (*block)[bin % kBlockBins];
@@ -167,7 +252,9 @@ void CColorHistogram::Add(std::span<const uint32_t> colors, std::span<const uint
         sums.low[0] += c >> 16 & kLow;
         sums.low[1] += c >> 8 & kLow;
         sums.low[2] += c & kLow;
+        sums.weight += kGrain / (kGrain + static_cast<double>(unlike));
     }
+    m_above.assign(colors.begin(), colors.end());
 }
 
 std::vector<Bin> CColorHistogram::Bins() const {
@@ -196,7 +283,7 @@ std::vector<Bin> CColorHistogram::Bins() const {
                                       (2 * static_cast<uint64_t>(sums.count)));
             rgb = rgb << 8 | std::min<uint32_t>(mean, 255);
         }
-        bins.push_back({MakeFitColor(rgb), static_cast<float>(sums.count)});
+        bins.push_back({MakeFitColor(rgb), static_cast<float>(sums.weight)});
     }
     return bins;
 }
@@ -217,8 +304,14 @@ std::vector<FitColor> ChooseGridPalette(std::span<const Bin> bins, int count,
         return palette;
     }
     std::vector<size_t> order;
+    std::vector<FitColor> centres;
     for (const Box& box : MedianCut(bins, count, order)) {
-        palette.push_back(MakeFitColor(ClusterOf(bins, order, box).Entry(snap, avoidBlack)));
+        FitColor centre;
+        centre.lab = ClusterOf(bins, order, box).Mean();
+        centres.push_back(centre);
+    }
+    for (const Cluster& cluster : Settle(bins, centres)) {
+        if (cluster.weight > 0) palette.push_back(MakeFitColor(cluster.Entry(snap, avoidBlack)));
     }
     for (int round = 0; round < kRefineRounds; ++round) {
         const std::vector<Cluster> clusters = Assign(bins, palette);
