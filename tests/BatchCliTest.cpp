@@ -29,25 +29,11 @@ void WriteText(const std::string& path, const std::string& text) {
 }
 
 std::vector<uint8_t> Picture(int width, int height, int bits, int seed) {
-    std::vector<uint32_t> palette;
-    for (int i = 0; bits < 16 && i < (1 << bits); ++i) {
-        palette.push_back(0x3D1F07u * static_cast<uint32_t>(i + seed) & 0xFFFFFFu);
-    }
-    return test::MakeBmpFile(width, height, bits, palette, [seed](int x, int y) {
-        return static_cast<uint32_t>(x * 7 + y * 13 + seed) * 0x010305u & 0xFFFFFF;
-    });
+    return test::MakeSeededBmpFile(width, height, bits, seed);
 }
 
-using Files = std::map<std::string, std::vector<uint8_t>>;
-
-Files FilesIn(const std::filesystem::path& dir) {
-    Files files;
-    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-        if (entry.is_regular_file())
-            files[entry.path().filename().string()] = ReadFileBytes(entry.path());
-    }
-    return files;
-}
+using Files = test::FolderFiles;
+using test::FilesInFolder;
 
 // One conversion as convert's arguments (after INPUT) and as a manifest entry.
 struct Conversion {
@@ -111,10 +97,10 @@ TEST(BatchCliTest, EntriesWriteWhatSingleConversionsWrite) {
     WriteText(dir.File("all/m.toml"), manifest);
     const ProcessResult batch = RunCliIn(dir.Path(), {"batch", "all/m.toml", "-j", "2"});
     ASSERT_EQ(batch.exitCode, 0) << batch.err;
-    Files all = FilesIn(dir.File("all"));
+    Files all = FilesInFolder(dir.File("all"));
     all.erase("m.toml");
     EXPECT_EQ(all.size(), 17u);
-    EXPECT_EQ(all, FilesIn(dir.File("one")));
+    EXPECT_EQ(all, FilesInFolder(dir.File("one")));
 }
 
 // A picture that gba16 stores exactly: no warnings.
@@ -147,11 +133,11 @@ TEST_P(BatchCollisionTest, IsRefusedBeforeAnythingRuns) {
     test::WriteFileBytes(dir.File("old.c"), {'o', 'l', 'd'});
     std::filesystem::create_hard_link(dir.File("old.c"), dir.File("hard.c"));
     WriteText(dir.File("m.toml"), GetParam().manifest);
-    const auto before = FilesIn(dir.Path());
+    const auto before = FilesInFolder(dir.Path());
     const ProcessResult run = RunCliIn(dir.Path(), {"batch", "m.toml"});
     EXPECT_EQ(run.exitCode, 2);
     EXPECT_EQ(run.err, std::string("pixmill-cli: ") + GetParam().message + "\n");
-    EXPECT_EQ(FilesIn(dir.Path()), before);
+    EXPECT_EQ(FilesInFolder(dir.Path()), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -247,7 +233,7 @@ TEST(BatchCliTest, InterruptKeepsEarlierFilesAndLeavesNoTemporary) {
     EXPECT_EQ(cli.Wait(), 130);
     EXPECT_EQ(ReadFileText(dir.File("err.txt")),
               "pixmill-cli: interrupted; 1 of 3 entries were converted\n");
-    Files files = FilesIn(dir.Path());
+    Files files = FilesInFolder(dir.Path());
     EXPECT_EQ(files.at("1.c"), files.at("one.c"));
     for (const auto& [name, bytes] : files) {
         EXPECT_TRUE(name == "1.c" || name == "one.c" || name.ends_with(".bmp") ||

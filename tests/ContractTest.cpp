@@ -33,31 +33,10 @@ using test::TempDir;
 using ContractCase = test::FormatKindCase;
 
 std::vector<uint8_t> PictureFile(const FormatInfo& format, int width, int height, int seed) {
-    const int bits = test::FirstOfferedDepth(format);
-    std::vector<uint32_t> palette;
-    if (bits < 16) {
-        for (int i = 0; i < (1 << bits); ++i) {
-            palette.push_back(0x3D1F07u * static_cast<uint32_t>(i + seed) & 0xFFFFFFu);
-        }
-    }
-    return test::MakeBmpFile(width, height, bits, palette, [seed](int x, int y) {
-        // Unsigned: the product passes INT_MAX on the tall pictures.
-        return static_cast<uint32_t>(x * 7 + y * 13 + seed) * 0x010305u & 0xFFFFFF;
-    });
+    return test::MakeSeededBmpFile(width, height, test::FirstOfferedDepth(format), seed);
 }
 
-using Files = std::map<std::string, std::vector<uint8_t>>;
-
-// Every file in the folder with its bytes.
-Files Snapshot(const std::filesystem::path& dir) {
-    Files files;
-    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-        if (entry.is_regular_file()) {
-            files[entry.path().filename().string()] = ReadFileBytes(entry.path());
-        }
-    }
-    return files;
-}
+using Files = test::FolderFiles;
 
 // The bytes of one file of a snapshot; none when it is not there (a format whose plane
 // files stand in for the output never writes the output path itself).
@@ -84,7 +63,7 @@ class ConverterContractTest : public testing::TestWithParam<ContractCase> {
         Load(64, 64, /*seed=*/1);
         EXPECT_EQ(Convert(dir.File(OutName())).outcome, ConversionOutcome::Succeeded);
         Load(64, 64, /*seed=*/2);
-        return Snapshot(dir.Path());
+        return test::FilesInFolder(dir.Path());
     }
     void ExpectIdle() {
         EXPECT_FALSE(doc.IsBusy());
@@ -103,7 +82,7 @@ TEST_P(ConverterContractTest, CancelBeforeTheFirstUnitKeepsOlderOutputs) {
     });
     EXPECT_EQ(Convert(dir.File(OutName())).outcome, ConversionOutcome::Cancelled);
     ExpectIdle();
-    const auto after = Snapshot(dir.Path());
+    const auto after = test::FilesInFolder(dir.Path());
     // The main output is as it was; side files are either as they were or, where the
     // format keeps them on a cancel, complete new ones. Nothing else appears.
     EXPECT_EQ(FileOf(after, OutName()), FileOf(before, OutName()));
@@ -121,7 +100,7 @@ TEST_P(ConverterContractTest, CancelAtEveryUnitKeepsOlderOutputs) {
     Load(32, 32, /*seed=*/4);
     TempDir completeDir;
     ASSERT_EQ(Convert(completeDir.File(OutName())).outcome, ConversionOutcome::Succeeded);
-    const auto complete = Snapshot(completeDir.Path());
+    const auto complete = test::FilesInFolder(completeDir.Path());
     const uint64_t units = doc.GetUnitsTotal();
     ASSERT_GT(units, 0u);
     for (uint64_t cancelAt = 1; cancelAt <= units; ++cancelAt) {
@@ -132,7 +111,7 @@ TEST_P(ConverterContractTest, CancelAtEveryUnitKeepsOlderOutputs) {
         });
         EXPECT_EQ(Convert(dir.File(OutName())).outcome, ConversionOutcome::Cancelled);
         ExpectIdle();
-        const auto after = Snapshot(dir.Path());
+        const auto after = test::FilesInFolder(dir.Path());
         EXPECT_EQ(FileOf(after, OutName()), FileOf(before, OutName()));
         EXPECT_EQ(after.size(), before.size());
         for (const auto& [name, bytes] : after) {
@@ -157,12 +136,12 @@ TEST_P(ConverterContractTest, UnwritableFolderFailsWithTheCause) {
             std::printf("note: this file system cannot mark a folder immutable; skipped\n");
             continue;
         }
-        const auto before = Snapshot(faultDir.Path());
+        const auto before = test::FilesInFolder(faultDir.Path());
         const ConversionResult result = Convert(folder.File(OutName()));
         EXPECT_EQ(result.outcome, ConversionOutcome::Failed);
         EXPECT_NE(result.message.find(fault.cause), std::string::npos) << result.message;
         ExpectIdle();
-        EXPECT_EQ(Snapshot(faultDir.Path()), before);
+        EXPECT_EQ(test::FilesInFolder(faultDir.Path()), before);
     }
 }
 
@@ -201,7 +180,7 @@ TEST_P(ConverterContractTest, FullDiskKeepsOlderOutputsAndLeavesNoTemporary) {
         EXPECT_EQ(result.outcome, ConversionOutcome::Failed);
         EXPECT_NE(result.message.find("File too large"), std::string::npos) << result.message;
         ExpectIdle();
-        EXPECT_EQ(Snapshot(dir.Path()), before);
+        EXPECT_EQ(test::FilesInFolder(dir.Path()), before);
     }
 }
 
@@ -209,18 +188,18 @@ TEST_P(ConverterContractTest, OutputEqualToTheInputIsRefused) {
     const std::string input = dir.File("pic" + std::string(ExtensionFor(Format(), Kind())));
     test::WriteFileBytes(input, PictureFile(Format(), 64, 64, 3));
     ASSERT_TRUE(doc.OnOpenDocument(input));
-    const auto before = Snapshot(dir.Path());
+    const auto before = test::FilesInFolder(dir.Path());
     const ConversionResult result = Convert(input);
     EXPECT_EQ(result.outcome, ConversionOutcome::Failed);
     EXPECT_NE(result.message.find("input file"), std::string::npos) << result.message;
     ExpectIdle();
-    EXPECT_EQ(Snapshot(dir.Path()), before);
+    EXPECT_EQ(test::FilesInFolder(dir.Path()), before);
 }
 
 TEST_P(ConverterContractTest, FifoGetsTheFileBytesOrAClearRefusal) {
     Load(64, 64);
     ASSERT_EQ(Convert(dir.File(OutName())).outcome, ConversionOutcome::Succeeded);
-    const auto files = Snapshot(dir.Path());
+    const auto files = test::FilesInFolder(dir.Path());
     const std::string fifo = dir.File("pipe");
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     if (files.size() == 1) {
@@ -242,7 +221,7 @@ TEST_P(ConverterContractTest, FifoGetsTheFileBytesOrAClearRefusal) {
     }
     ExpectIdle();
     EXPECT_TRUE(std::filesystem::is_fifo(fifo));
-    EXPECT_EQ(Snapshot(dir.Path()), files);
+    EXPECT_EQ(test::FilesInFolder(dir.Path()), files);
 }
 
 // Run under AddressSanitizer these read nothing outside the picture's block.

@@ -79,4 +79,15 @@ void PatchLe32(std::vector<uint8_t>& bytes, size_t offset, uint32_t value) {
     WriteLe32(bytes.data() + offset, value);
 }
 
+std::vector<uint8_t> MakeSeededBmpFile(int width, int height, int bitCount, int seed) {
+    std::vector<uint32_t> palette;
+    for (int i = 0; bitCount < 16 && i < (1 << bitCount); ++i) {
+        palette.push_back(0x3D1F07u * static_cast<uint32_t>(i + seed) & 0xFFFFFFu);
+    }
+    return MakeBmpFile(width, height, bitCount, palette, [seed](int x, int y) {
+        // Unsigned: the product passes INT_MAX on the tall pictures.
+        return static_cast<uint32_t>(x * 7 + y * 13 + seed) * 0x010305u & 0xFFFFFF;
+    });
+}
+
 }  // namespace pixmill::test

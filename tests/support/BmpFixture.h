@@ -18,6 +18,10 @@ using PixelFunction = std::function<uint32_t(int x, int y)>;
 std::vector<uint8_t> MakeBmpFile(int width, int height, int bitCount,
                                  const std::vector<uint32_t>& palette, const PixelFunction& pixel);
 
+// A busy picture that `seed` varies: every colour-table entry and every pixel differ from
+// those of another seed (a colour table of 2^bitCount entries below 16 bits).
+std::vector<uint8_t> MakeSeededBmpFile(int width, int height, int bitCount, int seed);
+
 // The same picture as a block, as the loader would hold it.
 std::unique_ptr<BmpImage> MakeBmpImage(int width, int height, int bitCount,
                                        const std::vector<uint32_t>& palette,

@@ -46,4 +46,14 @@ std::filesystem::path SampleDir() {
     return PIXMILL_SAMPLE_DIR;
 }
 
+FolderFiles FilesInFolder(const std::filesystem::path& dir) {
+    FolderFiles files;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+        if (entry.is_regular_file()) {
+            files[entry.path().filename().string()] = ReadFileBytes(entry.path());
+        }
+    }
+    return files;
+}
+
 }  // namespace pixmill::test

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,10 @@ class TempDir {
 std::vector<uint8_t> ReadFileBytes(const std::filesystem::path& path);
 void WriteFileBytes(const std::filesystem::path& path, const std::vector<uint8_t>& bytes);
 std::string ReadFileText(const std::filesystem::path& path);
+
+// Every plain file directly in a folder, by name, with its bytes.
+using FolderFiles = std::map<std::string, std::vector<uint8_t>>;
+FolderFiles FilesInFolder(const std::filesystem::path& dir);
 
 // Folder of the third-party conformance suites: pngsuite/ and bmpsuite/{g,q,b,x}/.
 std::filesystem::path ThirdPartyDataDir();
