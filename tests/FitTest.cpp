@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -13,6 +16,8 @@
 #include "base/ColorWords.h"
 #include "base/FormatTable.h"
 #include "edit/Fit.h"
+#include "edit/FitColors.h"
+#include "edit/FitDither.h"
 #include "edit/Oklab.h"
 #include "formats/ColorModels.h"
 #include "picture/PixelRows.h"
@@ -501,6 +506,111 @@ TEST(FitTest, SrgbByteOfIsTheNearestByte) {
     EXPECT_EQ(SrgbByteOf(-0.5f), 0);
     EXPECT_EQ(SrgbByteOf(1.0f), 255);
     EXPECT_EQ(SrgbByteOf(2.0f), 255);
+}
+
+std::array<uint32_t, 3> BitsOf(const Oklab& lab) {
+    return {std::bit_cast<uint32_t>(lab.L), std::bit_cast<uint32_t>(lab.a),
+            std::bit_cast<uint32_t>(lab.b)};
+}
+
+// The Oklab of a colour, alone or four side by side, comes out with the same bits as the
+// one-at-a-time reference: for colours across the cube, for colours outside it (a pixel
+// plus carried error) and for signed zeros.
+TEST(FitTest, OklabIsTheReferenceBitForBit) {
+    std::vector<LinearRgb> colors;
+    for (uint32_t rgb = 0; rgb < 0x1000000; rgb += 251) {
+        colors.push_back(LinearOf(rgb));
+    }
+    colors.push_back(LinearOf(0xFFFFFFu));
+    const float odd[] = {-1.5f, -0.25f, -1e-30f, -0.0f, 0.0f, 1e-30f, 0.5f, 1.0f, 1.75f};
+    for (const float r : odd) {
+        for (const float g : odd) {
+            for (const float b : odd) {
+                colors.push_back({r, g, b});
+            }
+        }
+    }
+    colors.push_back(LinearOf(0x808080u));  // 67573 colours: the last goes alone
+    std::vector<Oklab> together(colors.size());
+    OklabOfAll(colors, together);
+    for (size_t i = 0; i < colors.size(); ++i) {
+        const LinearRgb& color = colors[i];
+        ASSERT_EQ(BitsOf(OklabOf(color)), BitsOf(OklabOfPlain(color)))
+            << color.r << " " << color.g << " " << color.b;
+        ASSERT_EQ(BitsOf(together[i]), BitsOf(OklabOfPlain(color)))
+            << color.r << " " << color.g << " " << color.b;
+    }
+}
+
+// Both nearest-colour searches give the same position, the first of equal colours, for sets
+// of every size around the lane width and the switch between the searches, with repeated
+// colours, for points between the colours, on them and outside the cube.
+TEST(FitTest, NearestSearchesAgree) {
+    std::mt19937 random(12345);
+    std::uniform_int_distribution<uint32_t> anyRgb(0, 0xFFFFFF);
+    std::uniform_real_distribution<float> component(-0.3f, 1.3f);
+    for (const size_t size : {1, 2, 3, 4, 5, 7, 8, 15, 16, 17, 31, 32, 33, 64}) {
+        std::vector<FitColor> colors;
+        for (size_t i = 0; i < size; ++i) {
+            // Every third colour repeats an earlier one: ties go to the first.
+            colors.push_back(i % 3 == 2 ? colors[i / 2] : MakeFitColor(anyRgb(random)));
+        }
+        const CNearestColor search(colors);
+        std::vector<Oklab> points;
+        for (const FitColor& color : colors) {
+            points.push_back(color.lab);
+        }
+        for (int i = 0; i < 2000; ++i) {
+            points.push_back(
+                OklabOf(LinearRgb{component(random), component(random), component(random)}));
+        }
+        for (const Oklab& point : points) {
+            const int expected = search.NearestByLightness(point);
+            ASSERT_EQ(search.NearestOfAll(point), expected) << size;
+            ASSERT_EQ(search.Nearest(point), expected) << size;
+            ASSERT_LE(SquaredDistance(colors[static_cast<size_t>(expected)].lab, point),
+                      SquaredDistance(colors[0].lab, point));
+        }
+        for (size_t i = 0; i < size; ++i) {
+            const int found = search.NearestOfAll(colors[i].lab);
+            EXPECT_EQ(colors[static_cast<size_t>(found)].rgb, colors[i].rgb);
+            EXPECT_LE(found, static_cast<int>(i));
+        }
+    }
+}
+
+// Ordered dithering to a palette gives the same values whether a row's missing pairs are
+// worked out together or one pixel at a time: on noise (every pixel a new colour), with
+// runs of one colour, hidden pixels and colours that evict each other from the cache.
+TEST(FitTest, OrderedPairsOfARowAreThoseOfOnePixelAtATime) {
+    std::mt19937 random(777);
+    std::uniform_int_distribution<uint32_t> anyRgb(0, 0xFFFFFF);
+    const ComponentBits grid{5, 5, 5};
+    const CColorGrid snap(grid);
+    std::vector<FitColor> palette;
+    for (int i = 0; i < 16; ++i) {
+        palette.push_back(MakeFitColor(snap.Snap(anyRgb(random))));
+    }
+    constexpr int kWidth = 203;  // not a multiple of four
+    for (const int strength : {100, 60}) {
+        CRowFitter together(DitherMode::Bayer4, strength, palette, 0, grid, kWidth);
+        CRowFitter alone(DitherMode::Bayer4, strength, palette, 0, grid, kWidth);
+        alone.PairsOneByOne();
+        for (int y = 0; y < 48; ++y) {
+            std::vector<uint32_t> colors(kWidth);
+            std::vector<uint8_t> opaque(kWidth, 1);
+            for (size_t x = 0; x < colors.size(); ++x) {
+                const bool run = x > 0 && x % 7 < 3;
+                colors[x] = run ? colors[x - 1] : anyRgb(random) % (y < 24 ? 0x1000000u : 0x300u);
+                opaque[x] = x % 11 != 5;
+            }
+            std::vector<uint32_t> expected(kWidth);
+            std::vector<uint32_t> values(kWidth);
+            alone.Fit(y, colors, opaque, expected);
+            together.Fit(y, colors, opaque, values);
+            ASSERT_EQ(values, expected) << "row " << y << " strength " << strength;
+        }
+    }
 }
 
 TEST(FitTest, DitherModeNamesInAnyCase) {

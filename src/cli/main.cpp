@@ -56,6 +56,7 @@
 #include "doc/PIXMILLDoc.h"
 #include "picture/FileType.h"
 #include "platform/Console.h"
+#include "platform/Memory.h"
 #include "platform/Paths.h"
 #include "platform/StopSignals.h"
 #include "platform/Waiting.h"
@@ -750,6 +751,7 @@ std::optional<int> CheckFirstArgument(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    KeepFreedMemoryForReuse();
     PrepareStandardStreams();
     CSignalWatch signals;
     // UTF-8 on every system, so file names in any script reach the core as they are.

@@ -1,10 +1,15 @@
 #include "edit/FitColors.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 
 #include "base/ColorWords.h"
+
+#if PIXMILL_FLOAT_LANES
+#include <emmintrin.h>
+#endif
 
 namespace pixmill {
 
@@ -16,6 +21,71 @@ FitColor MakeFitColor(uint32_t rgb) {
     return color;
 }
 
+namespace {
+
+// Sets up to this size are searched by measuring every colour: at 16 colours that takes
+// about half the instructions of the search by lightness, at 64 about the same.
+constexpr size_t kMeasureAllUpTo = 32;
+constexpr size_t kLanes = 4;
+using LanePositions = std::array<int, kLanes>;
+
+#if PIXMILL_FLOAT_LANES
+constexpr bool kHasFourLanes = true;
+
+// Lane k measures colours k, k + 4, k + 8 ... and keeps the position of the nearest (the
+// first of equals) in position[k]; the arrays hold a multiple of four colours. Returns the
+// lanes (bit k for lane k) whose nearest is nearest of all.
+unsigned NearestInLanes(const Oklab& lab, std::span<const float> L, std::span<const float> a,
+                        std::span<const float> b, LanePositions& position) {
+    const __m128 toL = _mm_set1_ps(lab.L);
+    const __m128 toA = _mm_set1_ps(lab.a);
+    const __m128 toB = _mm_set1_ps(lab.b);
+    __m128 nearest = _mm_set1_ps(std::numeric_limits<float>::infinity());
+    __m128i nearestAt = _mm_setzero_si128();
+    __m128i at = _mm_setr_epi32(0, 1, 2, 3);
+    const __m128i step = _mm_set1_epi32(static_cast<int>(kLanes));
+    for (size_t i = 0; i < L.size(); i += kLanes) {
+        const __m128 dL = _mm_sub_ps(_mm_loadu_ps(L.data() + i), toL);
+        const __m128 da = _mm_sub_ps(_mm_loadu_ps(a.data() + i), toA);
+        const __m128 db = _mm_sub_ps(_mm_loadu_ps(b.data() + i), toB);
+        const __m128 d =
+            _mm_add_ps(_mm_add_ps(_mm_mul_ps(dL, dL), _mm_mul_ps(da, da)), _mm_mul_ps(db, db));
+        const __m128i closer = _mm_castps_si128(_mm_cmplt_ps(d, nearest));
+        nearest = _mm_min_ps(d, nearest);  // d where d < nearest
+        nearestAt = _mm_or_si128(_mm_and_si128(closer, at), _mm_andnot_si128(closer, nearestAt));
+        at = _mm_add_epi32(at, step);
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(position.data()), nearestAt);
+    __m128 least = _mm_min_ps(nearest, _mm_shuffle_ps(nearest, nearest, _MM_SHUFFLE(2, 3, 0, 1)));
+    least = _mm_min_ps(least, _mm_shuffle_ps(least, least, _MM_SHUFFLE(1, 0, 3, 2)));
+    return static_cast<unsigned>(_mm_movemask_ps(_mm_cmpeq_ps(nearest, least)));
+}
+#else
+constexpr bool kHasFourLanes = false;
+
+unsigned NearestInLanes(const Oklab& lab, std::span<const float> L, std::span<const float> a,
+                        std::span<const float> b, LanePositions& position) {
+    std::array<float, kLanes> best;
+    best.fill(std::numeric_limits<float>::infinity());
+    position.fill(0);
+    for (size_t i = 0; i < L.size(); ++i) {
+        const float d = SquaredDistance({L[i], a[i], b[i]}, lab);
+        if (d < best[i % kLanes]) {
+            best[i % kLanes] = d;
+            position[i % kLanes] = static_cast<int>(i);
+        }
+    }
+    const float least = *std::min_element(best.begin(), best.end());
+    unsigned lanes = 0;
+    for (size_t k = 0; k < kLanes; ++k) {
+        if (best[k] == least) lanes |= 1u << k;
+    }
+    return lanes;
+}
+#endif
+
+}  // namespace
+
 CNearestColor::CNearestColor(std::span<const FitColor> colors) {
     m_entries.reserve(colors.size());
     for (size_t i = 0; i < colors.size(); ++i) {
@@ -23,9 +93,22 @@ CNearestColor::CNearestColor(std::span<const FitColor> colors) {
     }
     std::stable_sort(m_entries.begin(), m_entries.end(),
                      [](const Entry& x, const Entry& y) { return x.lab.L < y.lab.L; });
+    if (colors.empty()) return;
+    const size_t padded = (colors.size() + kLanes - 1) / kLanes * kLanes;
+    for (size_t i = 0; i < padded; ++i) {
+        const Oklab& lab = colors[i < colors.size() ? i : 0].lab;
+        m_L.push_back(lab.L);
+        m_a.push_back(lab.a);
+        m_b.push_back(lab.b);
+    }
+    m_measureAll = kHasFourLanes && colors.size() <= kMeasureAllUpTo;
 }
 
 int CNearestColor::Nearest(const Oklab& lab) const {
+    return m_measureAll ? NearestOfAll(lab) : NearestByLightness(lab);
+}
+
+int CNearestColor::NearestByLightness(const Oklab& lab) const {
     const auto start = std::lower_bound(m_entries.begin(), m_entries.end(), lab.L,
                                         [](const Entry& e, float L) { return e.lab.L < L; });
     float best = std::numeric_limits<float>::infinity();
@@ -51,6 +134,20 @@ int CNearestColor::Nearest(const Oklab& lab) const {
         consider(*it);
     }
     return bestPosition;
+}
+
+int CNearestColor::NearestOfAll(const Oklab& lab) const {
+    // Each lane keeps the nearest of every fourth colour, the first of equals; of the lanes
+    // at the least distance the first colour wins. The distance is summed as
+    // SquaredDistance sums it, so both searches see the same values.
+    LanePositions position{};
+    const unsigned lanes = NearestInLanes(lab, m_L, m_a, m_b, position);
+    if ((lanes & (lanes - 1)) == 0) return position[static_cast<size_t>(std::countr_zero(lanes))];
+    int first = std::numeric_limits<int>::max();
+    for (size_t k = 0; k < kLanes; ++k) {
+        if ((lanes >> k & 1) != 0) first = std::min(first, position[k]);
+    }
+    return first;
 }
 
 CColorGrid::CColorGrid(ComponentBits bits) {

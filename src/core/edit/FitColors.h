@@ -20,14 +20,22 @@ struct FitColor {
 };
 FitColor MakeFitColor(uint32_t rgb);
 
-// The nearest of a set of colours to a point in Oklab. The colours are kept sorted by
-// lightness, so a search looks only at those whose lightness alone is not already
-// farther than the best found. Ties go to the lower position in the given order.
+// The nearest of a set of colours to a point in Oklab. Ties go to the lower position in
+// the given order. Two searches give the same answers: one looks only at the colours,
+// sorted by lightness, whose lightness alone is not already farther than the best found;
+// the other measures every colour, four at a time, which small sets make cheaper than
+// finding where to start and when to stop.
 class CNearestColor {
   public:
     explicit CNearestColor(std::span<const FitColor> colors);
-    // Position in the given colours; the set must not be empty.
+    // Position in the given colours; the set must not be empty. The cheaper of the two
+    // searches for the set's size.
     int Nearest(const Oklab& lab) const;
+    // Each search on its own.
+    int NearestByLightness(const Oklab& lab) const;
+    int NearestOfAll(const Oklab& lab) const;
+    // Whether Nearest measures every colour.
+    bool MeasuresAll() const { return m_measureAll; }
 
   private:
     struct Entry {
@@ -35,6 +43,12 @@ class CNearestColor {
         int position;
     };
     std::vector<Entry> m_entries;  // by lightness
+    // Every colour in the given order, a component to an array, filled up to a multiple
+    // of four with copies of the first colour (which win no tie against it).
+    std::vector<float> m_L;
+    std::vector<float> m_a;
+    std::vector<float> m_b;
+    bool m_measureAll = false;
 };
 
 // The levels of each component of a colour grid, as sRGB bytes and in linear light.

@@ -183,12 +183,18 @@ CRowFitter::CRowFitter(DitherMode mode, int strengthPercent, const ComponentBits
 
 uint32_t CRowFitter::Nearest(const LinearRgb& color) const {
     if (!m_grid.empty()) return NearestOf(RgbOf(color));
+    const int exact = ExactOfLinear(color);
+    return PositionOf(exact >= 0 ? exact : m_search[0].Nearest(OklabOf(color)));
+}
+
+int CRowFitter::ExactOfLinear(const LinearRgb& color) const {
     // Outside the cube (error carried past the gamut) rounding to bytes would hide how far
     // off the colour is.
     const auto inside = [](float v) { return v >= 0 && v <= 1; };
-    const int exact =
-        inside(color.r) && inside(color.g) && inside(color.b) ? ExactPosition(RgbOf(color)) : -1;
-    const int found = exact >= 0 ? exact : m_search[0].Nearest(OklabOf(color));
+    return inside(color.r) && inside(color.g) && inside(color.b) ? ExactPosition(RgbOf(color)) : -1;
+}
+
+uint32_t CRowFitter::PositionOf(int found) const {
     return static_cast<uint32_t>(m_opaquePositions[static_cast<size_t>(found)]);
 }
 
@@ -200,6 +206,11 @@ uint32_t CRowFitter::NearestOf(uint32_t rgb) const {
     const int exact = ExactPosition(rgb);
     const int found = exact >= 0 ? exact : m_search[0].Nearest(OklabOf(rgb));
     return static_cast<uint32_t>(m_opaquePositions[static_cast<size_t>(found)]);
+}
+
+uint32_t CRowFitter::NearestOf(uint32_t rgb, const Oklab& lab) const {
+    const int exact = ExactPosition(rgb);
+    return PositionOf(exact >= 0 ? exact : m_search[0].Nearest(lab));
 }
 
 size_t CRowFitter::FilterBit(uint32_t rgb) {
@@ -228,18 +239,32 @@ uint32_t CRowFitter::Hidden(uint32_t rgb) const {
     return NearestOf(rgb);
 }
 
-CRowFitter::Pair CRowFitter::PalettePair(uint32_t rgb) const {
+CRowFitter::PairStart CRowFitter::StartPair(uint32_t rgb, const Oklab& lab) const {
     // The nearest colour, then the nearest to the colour mirrored through the pixel; the
     // pixel's place on the line between them, in linear light.
-    const LinearRgb pixel = LinearOf(rgb);
-    const uint32_t near = NearestOf(rgb);
-    const LinearRgb nearLinear = LinearOfValue(near);
-    const LinearRgb mirrored = Add(pixel, Minus(pixel, nearLinear));
-    const uint32_t other = Nearest({Clamp01(mirrored.r), Clamp01(mirrored.g), Clamp01(mirrored.b)});
-    const LinearRgb span = Minus(LinearOfValue(other), nearLinear);
+    PairStart start;
+    start.pixel = LinearOf(rgb);
+    start.near = NearestOf(rgb, lab);
+    start.nearLinear = LinearOfValue(start.near);
+    const LinearRgb mirrored = Add(start.pixel, Minus(start.pixel, start.nearLinear));
+    start.mirrored = {Clamp01(mirrored.r), Clamp01(mirrored.g), Clamp01(mirrored.b)};
+    start.exact = ExactOfLinear(start.mirrored);
+    return start;
+}
+
+CRowFitter::Pair CRowFitter::FinishPair(const PairStart& start, const Oklab& mirroredLab) const {
+    const uint32_t other =
+        PositionOf(start.exact >= 0 ? start.exact : m_search[0].Nearest(mirroredLab));
+    const LinearRgb span = Minus(LinearOfValue(other), start.nearLinear);
     const float length = Dot(span, span);
-    const float toward = length > 0 ? Clamp01(Dot(Minus(pixel, nearLinear), span) / length) : 0;
-    return {near, other, toward};
+    const float toward =
+        length > 0 ? Clamp01(Dot(Minus(start.pixel, start.nearLinear), span) / length) : 0;
+    return {start.near, other, toward};
+}
+
+CRowFitter::Pair CRowFitter::PalettePair(uint32_t rgb, const Oklab& lab) const {
+    const PairStart start = StartPair(rgb, lab);
+    return FinishPair(start, start.exact >= 0 ? Oklab{} : OklabOf(start.mirrored));
 }
 
 uint32_t CRowFitter::Ordered(uint32_t rgb, float threshold) {
@@ -255,12 +280,63 @@ uint32_t CRowFitter::Ordered(uint32_t rgb, float threshold) {
         }
         return out == 0 && m_blackIsTransparent ? m_grid[0].DarkestNotBlack() : out;
     }
-    CacheEntry& entry = m_cache[(rgb * 2654435761u >> 20) % kCacheSize];
+    return OrderedOfPalette(rgb, threshold, nullptr);
+}
+
+namespace {
+
+size_t CacheSlot(uint32_t rgb) {
+    return (rgb * 2654435761u >> 20) % kCacheSize;
+}
+
+}  // namespace
+
+uint32_t CRowFitter::OrderedOfPalette(uint32_t rgb, float threshold, const Pair* pair) {
+    CacheEntry& entry = m_cache[CacheSlot(rgb)];
     if (entry.key != rgb + 1) {
         entry.key = rgb + 1;
-        entry.pair = PalettePair(rgb);
+        entry.pair = pair != nullptr ? *pair : PalettePair(rgb, OklabOf(rgb));
     }
     return threshold < entry.pair.towardOther * m_strength ? entry.pair.other : entry.pair.near;
+}
+
+void CRowFitter::PrepareMisses(std::span<const uint32_t> colors, std::span<const uint8_t> opaque) {
+    RowMisses& misses = m_misses;
+    const size_t width = colors.size();
+    misses.at.resize(width);
+    misses.colors.resize(width);
+    misses.linear.resize(width);
+    size_t count = 0;
+    for (size_t x = 0; x < width; ++x) {
+        const uint32_t rgb = colors[x];
+        const bool shown = opaque.empty() || opaque[x] != 0;
+        // A run of one colour misses at its first pixel only.
+        const bool repeat = count > 0 && misses.colors[count - 1] == rgb && colors[x - 1] == rgb;
+        if (!shown || repeat || m_cache[CacheSlot(rgb)].key == rgb + 1) continue;
+        misses.at[count] = x;
+        misses.colors[count] = rgb;
+        misses.linear[count] = LinearOf(rgb);
+        ++count;
+    }
+    misses.at.resize(count);
+    misses.labs.resize(count);
+    OklabOfAll(std::span(misses.linear).first(count), misses.labs);
+    misses.starts.resize(count);
+    misses.mirrored.resize(count);
+    size_t searched = 0;
+    for (size_t i = 0; i < count; ++i) {
+        misses.starts[i] = StartPair(misses.colors[i], misses.labs[i]);
+        if (misses.starts[i].exact < 0) misses.mirrored[searched++] = misses.starts[i].mirrored;
+    }
+    misses.mirroredLabs.resize(searched);
+    OklabOfAll(std::span(misses.mirrored).first(searched), misses.mirroredLabs);
+    misses.pairs.resize(count);
+    searched = 0;
+    for (size_t i = 0; i < count; ++i) {
+        const bool exact = misses.starts[i].exact >= 0;
+        misses.pairs[i] =
+            FinishPair(misses.starts[i], exact ? Oklab{} : misses.mirroredLabs[searched++]);
+    }
 }
 
 void CRowFitter::FitPlain(std::span<const uint32_t> colors, std::span<const uint8_t> opaque,
@@ -275,9 +351,26 @@ void CRowFitter::FitOrdered(int y, std::span<const uint32_t> colors,
                             std::span<const uint8_t> opaque, std::span<uint32_t> values) {
     const size_t n = static_cast<size_t>(m_matrixSize);
     const float* row = m_thresholds.data() + (static_cast<size_t>(y) % n) * n;
+    if (!m_grid.empty()) {
+        for (size_t x = 0; x < values.size(); ++x) {
+            const bool shown = opaque.empty() || opaque[x] != 0;
+            values[x] = shown ? Ordered(colors[x], row[x % n]) : Hidden(colors[x]);
+        }
+        return;
+    }
+    // Palette targets: the pairs of the colours the cache lacks first, all of them together;
+    // they come out as they would one pixel at a time.
+    if (m_pairsByRow) {
+        PrepareMisses(colors, opaque);
+    } else {
+        m_misses.at.clear();
+    }
+    size_t miss = 0;
     for (size_t x = 0; x < values.size(); ++x) {
         const bool shown = opaque.empty() || opaque[x] != 0;
-        values[x] = shown ? Ordered(colors[x], row[x % n]) : Hidden(colors[x]);
+        const Pair* pair = nullptr;
+        if (miss < m_misses.at.size() && m_misses.at[miss] == x) pair = &m_misses.pairs[miss++];
+        values[x] = shown ? OrderedOfPalette(colors[x], row[x % n], pair) : Hidden(colors[x]);
     }
 }
 

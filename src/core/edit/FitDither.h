@@ -34,6 +34,10 @@ class CRowFitter {
     void Fit(int y, std::span<const uint32_t> colors, std::span<const uint8_t> opaque,
              std::span<uint32_t> values);
 
+    // Ordered dithering to a palette works out the pairs a row lacks together; told so, it
+    // works out each one as its pixel comes (the reference the tests compare against).
+    void PairsOneByOne() { m_pairsByRow = false; }
+
   private:
     struct Pair {
         uint32_t near;
@@ -52,7 +56,26 @@ class CRowFitter {
     LinearRgb LinearOfValue(uint32_t value) const;
     uint32_t Hidden(uint32_t rgb) const;
     uint32_t Ordered(uint32_t rgb, float threshold);
-    Pair PalettePair(uint32_t rgb) const;
+    // `pair`: the colour's pair when already worked out.
+    uint32_t OrderedOfPalette(uint32_t rgb, float threshold, const Pair* pair);
+    // A pair in two halves, so that a row's pairs share their Oklab work: the nearest
+    // colour and the mirrored colour, then the mirrored colour's nearest. `lab` is the
+    // colour's Oklab; `mirroredLab` that of the mirrored colour, used only without `exact`.
+    struct PairStart {
+        uint32_t near;
+        LinearRgb pixel;
+        LinearRgb nearLinear;
+        LinearRgb mirrored;
+        int exact;  // the mirrored colour's position by its grid rounding, or -1
+    };
+    PairStart StartPair(uint32_t rgb, const Oklab& lab) const;
+    Pair FinishPair(const PairStart& start, const Oklab& mirroredLab) const;
+    Pair PalettePair(uint32_t rgb, const Oklab& lab) const;
+    uint32_t NearestOf(uint32_t rgb, const Oklab& lab) const;
+    int ExactOfLinear(const LinearRgb& color) const;
+    uint32_t PositionOf(int found) const;
+    // The pairs of the row's colours that the cache does not hold, worked out together.
+    void PrepareMisses(std::span<const uint32_t> colors, std::span<const uint8_t> opaque);
     void FitPlain(std::span<const uint32_t> colors, std::span<const uint8_t> opaque,
                   std::span<uint32_t> values) const;
     void FitOrdered(int y, std::span<const uint32_t> colors, std::span<const uint8_t> opaque,
@@ -86,6 +109,19 @@ class CRowFitter {
     int m_matrixSize = 1;
     std::vector<float> m_thresholds;
     std::vector<CacheEntry> m_cache;
+    // The row's pixels whose colour the cache lacked before the row, and their pairs.
+    struct RowMisses {
+        std::vector<size_t> at;
+        std::vector<uint32_t> colors;
+        std::vector<LinearRgb> linear;
+        std::vector<Oklab> labs;
+        std::vector<PairStart> starts;
+        std::vector<LinearRgb> mirrored;  // of the starts without `exact`
+        std::vector<Oklab> mirroredLabs;
+        std::vector<Pair> pairs;
+    };
+    RowMisses m_misses;
+    bool m_pairsByRow = true;
     // Error diffusion: the most error a pixel passes on, and the error carried to this row
     // and the two below.
     float m_mostError = 1;

@@ -233,7 +233,7 @@ int Unlikeness(std::span<const uint32_t> colors, std::span<const uint32_t> above
 
 }  // namespace
 
-CColorHistogram::CColorHistogram() : m_sums(kBinCount) {}
+CColorHistogram::CColorHistogram() : m_blocks(kBinCount / kBlockBins) {}
 
 void CColorHistogram::Add(std::span<const uint32_t> colors, std::span<const uint8_t> opaque) {
     constexpr uint32_t kLow = (1u << kLowBits) - 1;
@@ -245,7 +245,9 @@ void CColorHistogram::Add(std::span<const uint32_t> colors, std::span<const uint
                            (c >> (8 + kLowBits) & kBinMask) << kBinBits |
                            (c >> kLowBits & kBinMask);
         const int unlike = Unlikeness(colors, hasAbove ? m_above : std::span<const uint32_t>{}, x);
-        Sums& sums = m_sums[bin];
+        std::unique_ptr<Block>& block = m_blocks[bin / kBlockBins];
+        if (!block) block = std::make_unique<Block>();
+        Sums& sums = (*block)[bin % kBlockBins];
         ++sums.count;
         sums.low[0] += c >> 16 & kLow;
         sums.low[1] += c >> 8 & kLow;
@@ -256,9 +258,21 @@ void CColorHistogram::Add(std::span<const uint32_t> colors, std::span<const uint
 }
 
 std::vector<Bin> CColorHistogram::Bins() const {
+    size_t filled = 0;
+    for (const std::unique_ptr<Block>& block : m_blocks) {
+        if (!block) continue;
+        filled += static_cast<size_t>(std::count_if(
+            block->begin(), block->end(), [](const Sums& sums) { return sums.count != 0; }));
+    }
     std::vector<Bin> bins;
-    for (size_t bin = 0; bin < m_sums.size(); ++bin) {
-        const Sums& sums = m_sums[bin];
+    bins.reserve(filled);
+    for (size_t bin = 0; bin < kBinCount; ++bin) {
+        const std::unique_ptr<Block>& block = m_blocks[bin / kBlockBins];
+        if (!block) {
+            bin += kBlockBins - 1;
+            continue;
+        }
+        const Sums& sums = (*block)[bin % kBlockBins];
         if (sums.count == 0) continue;
         uint32_t rgb = 0;
         for (int c = 0; c < 3; ++c) {

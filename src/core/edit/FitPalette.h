@@ -5,7 +5,9 @@
 // grid colours than the palette holds gets exactly those.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -37,7 +39,11 @@ class CColorHistogram {
         uint32_t low[3] = {0, 0, 0};  // the sums of the bits below each bin's 5
         double weight = 0;
     };
-    std::vector<Sums> m_sums;
+    // The bins in blocks of 256, a block made when a pixel first falls in it: a picture of
+    // few colours touches (and the system zeroes) few pages of the whole table.
+    static constexpr size_t kBlockBins = 256;
+    using Block = std::array<Sums, kBlockBins>;
+    std::vector<std::unique_ptr<Block>> m_blocks;
     std::vector<uint32_t> m_above;  // the row added last
 };
 

@@ -4,6 +4,14 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
+
+// Whether the processor has four-lane float registers (SSE2) the fitting may use.
+#if defined(__SSE2__) || defined(_M_X64)
+#define PIXMILL_FLOAT_LANES 1
+#else
+#define PIXMILL_FLOAT_LANES 0
+#endif
 
 namespace pixmill {
 
@@ -19,8 +27,12 @@ struct Oklab {
     float b = 0;
 };
 
-// Linear light of each sRGB byte value.
-const std::array<float, 256>& SrgbToLinearTable();
+// Linear light of each sRGB byte value, made once (inline: a pixel's lookup costs no call).
+std::array<float, 256> MakeSrgbToLinearTable();
+inline const std::array<float, 256>& SrgbToLinearTable() {
+    static const std::array<float, 256> kTable = MakeSrgbToLinearTable();
+    return kTable;
+}
 
 inline LinearRgb LinearOf(uint32_t rgb) {
     const std::array<float, 256>& table = SrgbToLinearTable();
@@ -31,10 +43,16 @@ inline LinearRgb LinearOf(uint32_t rgb) {
 uint8_t SrgbByteOf(float linear);
 uint32_t RgbOf(const LinearRgb& linear);
 
+// The colour in Oklab: the three cube roots side by side in one register where the
+// processor has four-lane floats (same bits as OklabOfPlain, the one-at-a-time reference).
 Oklab OklabOf(const LinearRgb& linear);
+Oklab OklabOfPlain(const LinearRgb& linear);
 inline Oklab OklabOf(uint32_t rgb) {
     return OklabOf(LinearOf(rgb));
 }
+// OklabOf of each colour into `out` (as long): four colours side by side, so that the
+// slow steps of one overlap those of the others.
+void OklabOfAll(std::span<const LinearRgb> colors, std::span<Oklab> out);
 LinearRgb LinearOf(const Oklab& lab);
 
 inline float SquaredDistance(const Oklab& x, const Oklab& y) {

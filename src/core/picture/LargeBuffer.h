@@ -7,6 +7,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <span>
 #include <vector>
 
 #include "platform/Memory.h"
@@ -28,5 +30,24 @@ void ResizeLarge(std::vector<T>& buffer, size_t count) {
     ReserveLarge(buffer, count);
     buffer.resize(count);
 }
+
+// Room for bytes that are written before they are read, left unset: the system gives a
+// large block's pages only where it is written, where a zero-filled vector takes every
+// page at once (a small picture's PNG stream fills a few pages of the room it reserves).
+class ByteRoom {
+  public:
+    ByteRoom() = default;
+    // Throws std::bad_alloc when there is no memory.
+    explicit ByteRoom(size_t size) : m_bytes(new uint8_t[size]), m_size(size) {}
+
+    uint8_t* data() { return m_bytes.get(); }
+    const uint8_t* data() const { return m_bytes.get(); }
+    size_t size() const { return m_size; }
+    std::span<uint8_t> Span() { return {m_bytes.get(), m_size}; }
+
+  private:
+    std::unique_ptr<uint8_t[]> m_bytes;
+    size_t m_size = 0;
+};
 
 }  // namespace pixmill

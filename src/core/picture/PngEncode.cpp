@@ -13,6 +13,10 @@
 #include <system_error>
 #include <thread>
 
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#endif
+
 #include "picture/LargeBuffer.h"
 #include "picture/StripDeflate.h"
 
@@ -64,14 +68,56 @@ void FilterAverage(const uint8_t* row, const uint8_t* previous, size_t rowBytes,
     }
 }
 
-void FilterPaeth(const uint8_t* row, const uint8_t* previous, size_t rowBytes, uint8_t* out) {
-    for (size_t i = 0; i < rowBytes; ++i) {
+// Bytes [from, to) of the row; bytes of the first pixel see zeros to their left.
+void FilterPaethBytes(const uint8_t* row, const uint8_t* previous, size_t from, size_t to,
+                      uint8_t* out) {
+    for (size_t i = from; i < to; ++i) {
         const bool hasLeft = i >= kBytesPerPixel;
         const int left = hasLeft ? row[i - kBytesPerPixel] : 0;
         const int upLeft = hasLeft ? previous[i - kBytesPerPixel] : 0;
         out[i] = static_cast<uint8_t>(row[i] - PaethPredictor(left, previous[i], upLeft));
     }
 }
+
+#if defined(__SSE2__) || defined(_M_X64)
+// Eight bytes at a time in 16-bit lanes, the predictor chosen as PaethPredictor chooses
+// it; every byte depends only on the row and the row above, so the lanes stand alone.
+void FilterPaeth(const uint8_t* row, const uint8_t* previous, size_t rowBytes, uint8_t* out) {
+    constexpr size_t kStep = 8;
+    const size_t first = std::min(rowBytes, kBytesPerPixel);
+    FilterPaethBytes(row, previous, 0, first, out);
+    const __m128i zero = _mm_setzero_si128();
+    const auto load = [&](const uint8_t* bytes) {
+        return _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(bytes)), zero);
+    };
+    const auto abs = [&](__m128i v) { return _mm_max_epi16(v, _mm_sub_epi16(zero, v)); };
+    size_t i = first;
+    for (; i + kStep <= rowBytes; i += kStep) {
+        const __m128i left = load(row + i - kBytesPerPixel);
+        const __m128i up = load(previous + i);
+        const __m128i upLeft = load(previous + i - kBytesPerPixel);
+        const __m128i towardsLeft = abs(_mm_sub_epi16(up, upLeft));
+        const __m128i towardsUp = abs(_mm_sub_epi16(left, upLeft));
+        const __m128i towardsUpLeft =
+            abs(_mm_sub_epi16(_mm_add_epi16(left, up), _mm_add_epi16(upLeft, upLeft)));
+        const __m128i notLeft = _mm_or_si128(_mm_cmpgt_epi16(towardsLeft, towardsUp),
+                                             _mm_cmpgt_epi16(towardsLeft, towardsUpLeft));
+        const __m128i notUp = _mm_cmpgt_epi16(towardsUp, towardsUpLeft);
+        const __m128i upOrUpLeft =
+            _mm_or_si128(_mm_andnot_si128(notUp, up), _mm_and_si128(notUp, upLeft));
+        const __m128i predictor =
+            _mm_or_si128(_mm_andnot_si128(notLeft, left), _mm_and_si128(notLeft, upOrUpLeft));
+        const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + i));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i),
+                         _mm_sub_epi8(bytes, _mm_packus_epi16(predictor, zero)));
+    }
+    FilterPaethBytes(row, previous, i, rowBytes, out);
+}
+#else
+void FilterPaeth(const uint8_t* row, const uint8_t* previous, size_t rowBytes, uint8_t* out) {
+    FilterPaethBytes(row, previous, 0, rowBytes, out);
+}
+#endif
 
 // Counts the different pairs of neighbouring bytes in a row. Each pair value keeps the
 // number of the count that saw it last, so no table is cleared between counts. A pixel
@@ -338,18 +384,21 @@ struct StripWorker {
     std::vector<uint32_t> rows[2];  // the row and the one above, when the source fills them
     std::vector<uint8_t> scratch;   // one row for each filter
     PairCounter pairs;
-    std::vector<uint8_t> filtered;  // the dictionary's rows and the strip's, filtered
+    ByteRoom filtered;  // the dictionary's rows and the strip's, filtered
 
     // Throws std::bad_alloc when there is no memory.
     void Prepare(PngLevel level, size_t rowBytes, const StripLayout& layout) {
         if (deflater) return;
+        // The filtered rows first: every byte of theirs is written, so they are the buffer
+        // that gains most from memory freed earlier in the run (already touched pages),
+        // where the deflater's room is mostly left untouched.
+        filtered =
+            ByteRoom(size_t{layout.rowsPerStrip + layout.dictionaryRows} * layout.filteredRowBytes);
         deflater.emplace(Effort(level), layout.MaxStripBytes());
         const size_t rowWords = rowBytes / kBytesPerPixel;
         rows[0].resize(rowWords);
         rows[1].resize(rowWords);
         scratch.resize(kFilterCount * rowBytes);
-        filtered.resize(size_t{layout.rowsPerStrip + layout.dictionaryRows} *
-                        layout.filteredRowBytes);
     }
 };
 

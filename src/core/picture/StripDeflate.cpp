@@ -58,7 +58,7 @@ double OrderZeroBits(std::span<const uint8_t> data) {
 
 // Deflates with zlib, raw, after the last 32 KiB of `dictionary`.
 std::optional<size_t> WithZlib(std::span<const uint8_t> dictionary, std::span<const uint8_t> data,
-                               bool last, int strategy, int chain, std::vector<uint8_t>& out) {
+                               bool last, int strategy, int chain, std::span<uint8_t> out) {
     constexpr int level = kZlibLevel;
     z_stream stream{};
     if (deflateInit2(&stream, level, Z_DEFLATED, -15, kZlibMemoryLevel, strategy) != Z_OK) {
@@ -116,12 +116,12 @@ StripDeflater::StripDeflater(StripEffort effort, size_t maxStripBytes)
       m_compressor(libdeflate_alloc_compressor(effort.libdeflateLevel)),
       m_probe(libdeflate_alloc_compressor(1)) {
     if (!m_compressor || !m_probe) throw std::bad_alloc();
-    m_out.resize(Bound(maxStripBytes));
-    if (effort.keepSmallest) m_other.resize(m_out.size());
+    m_out = ByteRoom(Bound(maxStripBytes));
+    if (effort.keepSmallest) m_other = ByteRoom(m_out.size());
 }
 
 std::optional<size_t> StripDeflater::WithLibdeflate(std::span<const uint8_t> data, bool last,
-                                                    std::vector<uint8_t>& out) const {
+                                                    std::span<uint8_t> out) const {
     const size_t length =
         libdeflate_deflate_compress(m_compressor.get(), data.data(), data.size(), out.data(),
                                     out.size() - kDeflateContinueSlack);
@@ -135,15 +135,13 @@ std::optional<std::span<const uint8_t>> StripDeflater::Deflate(std::span<const u
                                                                bool last) {
     const StripContent content = ClassifyStrip(data, m_probe.get());
     // Huffman codes alone have no use for the dictionary: they repeat nothing.
-    const auto huffman = [&](std::vector<uint8_t>& out) {
-        return WithZlib({}, data, last, Z_HUFFMAN_ONLY, m_effort.zlibChain, out);
+    const auto huffman = [&](ByteRoom& out) {
+        return WithZlib({}, data, last, Z_HUFFMAN_ONLY, m_effort.zlibChain, out.Span());
     };
-    const auto zlib = [&](std::vector<uint8_t>& out) {
-        return WithZlib(dictionary, data, last, Z_DEFAULT_STRATEGY, m_effort.zlibChain, out);
+    const auto zlib = [&](ByteRoom& out) {
+        return WithZlib(dictionary, data, last, Z_DEFAULT_STRATEGY, m_effort.zlibChain, out.Span());
     };
-    const auto libdeflate = [&](std::vector<uint8_t>& out) {
-        return WithLibdeflate(data, last, out);
-    };
+    const auto libdeflate = [&](ByteRoom& out) { return WithLibdeflate(data, last, out.Span()); };
     std::optional<size_t> length;
     std::optional<size_t> other;
     switch (content) {

@@ -16,6 +16,8 @@
 #include <span>
 #include <vector>
 
+#include "picture/LargeBuffer.h"
+
 namespace pixmill {
 
 struct StripEffort {
@@ -63,13 +65,13 @@ class StripDeflater {
     using Compressor = std::unique_ptr<libdeflate_compressor, CompressorDeleter>;
 
     std::optional<size_t> WithLibdeflate(std::span<const uint8_t> data, bool last,
-                                         std::vector<uint8_t>& out) const;
+                                         std::span<uint8_t> out) const;
 
     StripEffort m_effort;
     Compressor m_compressor;
     Compressor m_probe;
-    std::vector<uint8_t> m_out;
-    std::vector<uint8_t> m_other;
+    ByteRoom m_out;
+    ByteRoom m_other;
 };
 
 }  // namespace pixmill

@@ -2,6 +2,9 @@
 
 #include <cstdint>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #ifdef __linux__
 #include <sys/mman.h>
 #include <unistd.h>
@@ -20,6 +23,15 @@ void AdviseHugePages(const void* data, size_t bytes) {
 #else
     (void)data;
     (void)bytes;
+#endif
+}
+
+void KeepFreedMemoryForReuse() {
+#ifdef __GLIBC__
+    // Freed memory at the heap's top is kept up to this much.
+    constexpr size_t kKeptBytes = 8 * kLargeBufferBytes;
+    mallopt(M_MMAP_THRESHOLD, static_cast<int>(kLargeBufferBytes));
+    mallopt(M_TRIM_THRESHOLD, static_cast<int>(kKeptBytes));
 #endif
 }
 
