@@ -120,8 +120,17 @@ struct LimitCase {
 
 class OversizedFile : public testing::TestWithParam<LimitCase> {};
 
+// What the program itself takes to start, which the limit comes on top of: a few MiB in
+// a release build, some 70 MiB under AddressSanitizer.
+long StartupPeakKiB(const TempDir& dir) {
+    const ChildRun run = RunMeasured({"--version"}, dir);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    return run.peakKiB;
+}
+
 TEST_P(OversizedFile, IsRefusedWithinSixtyFourMebibytes) {
     TempDir dir;
+    const long startup = StartupPeakKiB(dir);
     const std::vector<uint8_t> bytes = GetParam().make();
     EXPECT_LT(bytes.size(), size_t{8} << 20) << "the file itself is small";
     const std::string input = dir.File(GetParam().name);
@@ -133,7 +142,7 @@ TEST_P(OversizedFile, IsRefusedWithinSixtyFourMebibytes) {
         const ChildRun run = RunMeasured(args, dir);
         EXPECT_EQ(run.exitCode, 1) << run.err;
         EXPECT_NE(run.err.find(GetParam().cause), std::string::npos) << run.err;
-        EXPECT_LT(run.peakKiB, 64 * 1024) << args[0];
+        EXPECT_LT(run.peakKiB - startup, 64 * 1024) << args[0] << ", start-up " << startup;
         std::printf("%s %s: peak %ld KiB\n", GetParam().name, args[0].c_str(), run.peakKiB);
     }
     EXPECT_FALSE(std::filesystem::exists(dir.File("out.png")));
