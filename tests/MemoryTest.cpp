@@ -13,7 +13,18 @@
 namespace pixmill {
 namespace {
 
+// AddressSanitizer and ThreadSanitizer bring allocators of their own, which glibc's
+// settings and counts do not describe.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kGlibcAllocator = false;
+#elif defined(__GLIBC__)
+constexpr bool kGlibcAllocator = true;
+#else
+constexpr bool kGlibcAllocator = false;
+#endif
+
 TEST(MemoryTest, BlocksBelowTheLargeSizeComeFromTheHeap) {
+    if (!kGlibcAllocator) GTEST_SKIP() << "glibc's allocator is not the one in use";
 #ifdef __GLIBC__
     KeepFreedMemoryForReuse();
     const size_t mappedBefore = mallinfo2().hblks;
@@ -25,8 +36,6 @@ TEST(MemoryTest, BlocksBelowTheLargeSizeComeFromTheHeap) {
     ASSERT_NE(large, nullptr);
     EXPECT_EQ(mallinfo2().hblks, mappedBefore + 1);
     std::free(large);
-#else
-    GTEST_SKIP() << "the allocator has no such setting";
 #endif
 }
 
