@@ -21,6 +21,9 @@ windows_zip() {
   cp "$deps"/libpng1.6-*/LICENSE "$staging/licences/libpng.txt"
   cp /usr/share/doc/libz-mingw-w64-dev/copyright "$staging/licences/zlib.txt"
   cp "$deps"/libdeflate-*/COPYING "$staging/licences/libdeflate.txt"
+  # Header-only libraries compiled into the program.
+  cp /usr/share/doc/libcli11-dev/copyright "$staging/licences/CLI11.txt"
+  cp /usr/share/doc/libtomlplusplus-dev/copyright "$staging/licences/tomlplusplus.txt"
   [ ! -f LICENSE ] || cp LICENSE "$staging/licences/pixmill.txt"
   (cd "$(dirname "$staging")" && zip -q -r -X "$zip" "$(basename "$staging")")
   echo "$zip"
