@@ -100,10 +100,6 @@ Status ResolveTileOptions(const FormatInfo& format, const TileArguments& argumen
     return CheckTileOptions(format, options);
 }
 
-bool TilesGiven(const TileArguments& arguments) {
-    return arguments.tiles.has_value();
-}
-
 Status ResolveDecodeTileOptions(const FormatInfo& format, const TileArguments& arguments,
                                 TileOptions& options) {
     if (format.description->TileMap() == nullptr) {

@@ -30,9 +30,6 @@ void AddDecodeTileOptions(CLI::App& command, TileArguments& arguments);
 // the format or each other.
 Status ResolveTileOptions(const FormatInfo& format, const TileArguments& arguments,
                           TileOptions& options);
-// Whether the command line gave --tiles: the diagnostic picture then frames where each
-// character first appears.
-bool TilesGiven(const TileArguments& arguments);
 // The same for decode, which reads a map only.
 Status ResolveDecodeTileOptions(const FormatInfo& format, const TileArguments& arguments,
                                 TileOptions& options);

@@ -487,11 +487,10 @@ void RunConvert(const ConvertOptions& options, CRunWatch& signals) {
         signals.Warn("pixmill-cli: " + TileSummaryText(result.tiles) + '\n');
     }
     // With --tiles the diagnostic picture frames where each character first appears.
-    WriteExtras(
-        options,
-        {&format, kind, start.output, doc.GetBitmap(), doc.GetMask(), doc.GetTileOptions(),
-         TilesGiven(options.tiles) ? result.tiles.firstAppearance : std::vector<CellPosition>{}},
-        signals);
+    WriteExtras(options,
+                {&format, kind, start.output, doc.GetBitmap(), doc.GetMask(), doc.GetTileOptions(),
+                 options.tiles.tiles ? result.tiles.firstAppearance : std::vector<CellPosition>{}},
+                signals);
 }
 
 }  // namespace pixmill::cli
