@@ -154,7 +154,7 @@ void FcFormat::Convert(CConversionJob& job) const {
         for (size_t i = 0; i < dat.size(); ++i) {
             dat[i] = palette[i % 4];
         }
-        job.WriteSideFile(".dat", dat, /*keepOnCancel=*/true);
+        job.WriteSideFile(kFcPaletteExtension, dat, /*keepOnCancel=*/true);
     }
     CRawFile& out = job.CreateMain();
     if (cSource) {
@@ -183,7 +183,7 @@ void FcFormat::Convert(CConversionJob& job) const {
 
 std::vector<std::string> FcFormat::Files(FileKind kind, std::string_view outPath) const {
     if (kind == FileKind::C) return {std::string(outPath)};
-    return {SidePath(outPath, ".dat"), std::string(outPath)};
+    return {SidePath(outPath, kFcPaletteExtension), std::string(outPath)};
 }
 
 }  // namespace pixmill

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string_view>
 
 #include "base/FormatTable.h"
 #include "convert/NearestColor.h"
@@ -37,6 +38,7 @@ std::array<uint8_t, 16> MakeFcCharacter(const CCell& cell);
 
 inline constexpr int kFcCharacterBytes = 16;
 inline constexpr int kFcPaletteBytes = 4;  // the ".dat" file: four FC colour numbers
+inline constexpr std::string_view kFcPaletteExtension = ".dat";
 
 class FcFormat final : public FormatDescription {
   public:

@@ -84,7 +84,7 @@ Status BuildPicture(CDecodeJob& job, std::span<const uint8_t> data, int width,
 
 Status DecodeBinary(CDecodeJob& job) {
     std::vector<uint8_t> dat;
-    if (Status status = job.ReadSideFile(".dat", dat); !status) return status;
+    if (Status status = job.ReadSideFile(kFcPaletteExtension, dat); !status) return status;
     if (dat.size() < kFcPaletteBytes) return job.Error("the .dat palette holds fewer than 4 bytes");
     int width = 0;
     if (Status status = job.ResolveWidth(std::nullopt, width); !status) return status;
